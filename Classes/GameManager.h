@@ -1,0 +1,70 @@
+// GameManager.h — the player's progress and the in-memory state shared by the scenes.
+//
+// A process-wide singleton (getInstance) created on first use, which reads the progress
+// from the settings store:
+//   "bestlevel"      integer, default 1    -> highest unlocked level
+//   "runatfirsttime" boolean, default true -> first-run guide not yet used
+//   "bestscore"      integer, default 0    -> best score
+// The store is set with setSettingsStore before the first getInstance (default: an
+// in-memory store). Every change of a stored value is saved and flushed at once.
+// level, playCount, scaleFactor and levelScene live only in memory.
+//
+// RamdomNumber(n) is the game's only random draw: lrand48 (never seeded), scaled to a
+// resolution of one thousandth, then taken modulo n.
+#pragma once
+
+#include <memory>
+
+#include "SettingsStore.h"
+
+class LevelScene;
+
+class GameManager {
+public:
+    virtual ~GameManager() = default;
+
+    static GameManager* getInstance();
+    // The store used by the instance created next (the current one keeps its store until
+    // resetForTesting). Null restores the in-memory default.
+    static void setSettingsStore(std::shared_ptr<SettingsStore> store);
+    static std::shared_ptr<SettingsStore> getSettingsStore();
+    // Drops the instance; the next getInstance builds a new one from the store (a relaunch).
+    static void resetForTesting();
+
+    void loadConfig();
+    void saveConfig();
+
+    void selectCurrentLevel(int newLevel) { level = newLevel; }
+    int getLevel() const { return level; }
+    void comeToNextLevel() { ++level; }
+    // Unlocks level + 1: -1 when it is already unlocked, else the new highest level.
+    int levelUpAuto();
+    bool passedCurrentLevel() const { return level < highestLevel; }
+    int getHighestLevel() const { return highestLevel; }
+    // Raises the best score when `score` beats it; returns the best score.
+    int setHighestScore(int score);
+    int getHighestScore() const { return highestScore; }
+    bool gameFirstRun() const { return firstRun; }
+    void gameRunAtFirstTime();  // clears and saves the first-run flag
+    int increasePlayCount() { return ++playCount; }
+    int getPlayCountForAd() const { return playCount; }
+    void setScaleFactor(float factor) { scaleFactor = factor; }
+    float getScaleFactor() const { return scaleFactor; }
+
+    // A draw in [0, n). For n < 1 the result is 0 and no draw is made.
+    static int RamdomNumber(int n);
+
+    // The level-selection scene that opened the current match (not owned), may be null.
+    LevelScene* levelScene = nullptr;
+
+private:
+    explicit GameManager(std::shared_ptr<SettingsStore> store);
+
+    std::shared_ptr<SettingsStore> settings;
+    float scaleFactor = 1.0f;
+    int level = 1;
+    int highestLevel = 1;
+    int highestScore = 0;
+    bool firstRun = true;
+    int playCount = 0;
+};

@@ -1,0 +1,39 @@
+// SettingsStore.h — the small key-value interface behind the persisted progress.
+//
+// Integers and booleans by string key. Setters change the store's contents in memory;
+// flush() makes them durable (for a file-backed store: one atomic save) and reports
+// whether that worked. Reads of an absent key give the caller's default.
+// MemorySettingsStore keeps everything in memory (the default store and the tests' store).
+#pragma once
+
+#include <map>
+#include <string>
+
+struct SettingsStore {
+    virtual ~SettingsStore() = default;
+    virtual int getIntegerForKey(const char* key, int defaultValue) = 0;
+    virtual bool getBoolForKey(const char* key, bool defaultValue) = 0;
+    virtual void setIntegerForKey(const char* key, int value) = 0;
+    virtual void setBoolForKey(const char* key, bool value) = 0;
+    // Makes every change durable; false when that failed (the previous record then stays).
+    virtual bool flush() = 0;
+};
+
+class MemorySettingsStore final : public SettingsStore {
+public:
+    int getIntegerForKey(const char* key, int defaultValue) override;
+    bool getBoolForKey(const char* key, bool defaultValue) override;
+    void setIntegerForKey(const char* key, int value) override;
+    void setBoolForKey(const char* key, bool value) override;
+    bool flush() override;
+
+    bool hasKey(const std::string& key) const;
+    int flushCount() const { return flushes; }
+    int writeCount() const { return writes; }  // setter calls since creation
+
+private:
+    std::map<std::string, int> integers;
+    std::map<std::string, bool> booleans;
+    int flushes = 0;
+    int writes = 0;
+};

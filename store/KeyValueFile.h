@@ -1,0 +1,72 @@
+// KeyValueFile.h — a crash-safe key-value file: integers and booleans by string key.
+//
+// File format (UTF-8 text, '\n' line ends):
+//   dravolin-kv 1                       header: magic and format version
+//   int <key> <decimal int32>           one line per entry, keys in sorted order
+//   bool <key> 0|1
+//   end <crc32 of every byte above, 8 lowercase hex digits>
+// Keys are percent-encoded: bytes other than [A-Za-z0-9_.-] are written as %XX, so any
+// key round-trips and no key can break a line.
+//
+// Loading: a missing file gives an empty store silently. A file that cannot be read, or
+// whose header, entries or trailer are wrong (truncation, garbling, a stray byte), gives an
+// empty store and exactly one log line naming the file; the bad file stays on disk
+// untouched until the next save.
+//
+// Saving (save): the whole record is written to "<file>.tmp" in the same directory,
+// fsync'ed, renamed over the file, and the directory is fsync'ed. A crash or power loss
+// at any moment leaves either the old or the new record. On failure the old file stays,
+// the temporary file is removed, one log line is written and save() returns false.
+//
+// Not thread-safe; one writer per file.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace dravolin::store {
+
+using LogFunction = std::function<void(const std::string& line)>;
+
+class KeyValueFile {
+public:
+    enum class LoadResult { Loaded, Missing, Invalid };
+
+    // Reads the file at `path` (see Loading). `log` receives diagnostics; when empty
+    // they go to stderr.
+    explicit KeyValueFile(std::string path, LogFunction log = {});
+
+    // Re-reads the file, replacing the contents in memory.
+    LoadResult load();
+    LoadResult lastLoadResult() const { return loadResult; }
+
+    std::optional<int> getInt(std::string_view key) const;    // nullopt: absent or a bool
+    std::optional<bool> getBool(std::string_view key) const;  // nullopt: absent or an int
+    void setInt(std::string_view key, int value);
+    void setBool(std::string_view key, bool value);
+    bool contains(std::string_view key) const;
+
+    // Writes the record atomically (see Saving). True on success.
+    bool save();
+    bool isDirty() const { return dirty; }  // changed since the last load or save
+
+    const std::string& path() const { return filePath; }
+
+    // The exact bytes save() would write; exposed for tests.
+    std::string serialize() const;
+
+private:
+    void logLine(const std::string& line) const;
+
+    std::string filePath;
+    LogFunction logger;
+    std::map<std::string, std::variant<int, bool>, std::less<>> entries;
+    LoadResult loadResult = LoadResult::Missing;
+    bool dirty = false;
+};
+
+}  // namespace dravolin::store
