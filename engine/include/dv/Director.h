@@ -1,0 +1,91 @@
+// Director.h: the display controller, the scene stack and transitions, the frame step.
+//
+// Contract
+// - Design resolution with the fixed-width policy: the design width stays as given (640)
+//   and the design height follows the frame's aspect ratio; visible size = that design
+//   size, visible origin (0, 0).
+// - The scene stack: runWithScene (first scene), pushScene, popScene, replaceScene. A
+//   scene given as a TransitionFade is shown through a fade to black and back over its
+//   duration (half out, half in); the new scene becomes the running scene (onEnter) at the
+//   midpoint and the outgoing one leaves (onExit) then. During a transition no input is
+//   dispatched. popScene with a single scene on the stack ends the main loop.
+// - step(dt) advances the world by one frame, in this order: scheduler (update of every
+//   running node that asked for it) and actions by dt; dispatch queued input; visit and
+//   draw the running scene (and the transition) into the frame. Scene-stack changes made
+//   during a frame take effect at the start of the next frame's step.
+// - stopAnimation()/startAnimation(): while stopped, step() does nothing (the main loop
+//   keeps reading platform events).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dv/Event.h"
+#include "dv/Node.h"
+
+namespace dv {
+
+enum class ResolutionPolicy { FIXED_WIDTH, SHOW_ALL, EXACT_FIT };
+
+class GLView : public Ref {
+public:
+    static Ptr<GLView> create(const std::string& name);
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const;
+    Size getFrameSize() const;       // device screen (window/offscreen) size in pixels
+    void setFrameSize(float width, float height);
+    const std::string& getViewName() const;
+};
+
+class TransitionScene : public Scene {
+public:
+    Scene* getInScene() const;
+};
+
+class TransitionFade : public TransitionScene {
+public:
+    static Ptr<TransitionFade> create(float duration, Ptr<Scene> scene,
+                                      const Color3B& color = Color3B::black());
+};
+
+class Director {
+public:
+    static Director* getInstance();
+
+    GLView* getOpenGLView() const;
+    void setOpenGLView(Ptr<GLView> view);
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const;
+    void setContentScaleFactor(float scale);
+    float getContentScaleFactor() const;
+    void setDisplayStats(bool show);
+    bool isDisplayStats() const;
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const;
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimationStopped() const;
+
+    void runWithScene(Ptr<Scene> scene);
+    void pushScene(Ptr<Scene> scene);
+    void popScene();
+    void replaceScene(Ptr<Scene> scene);
+    Scene* getRunningScene() const;      // the scene in front (not the transition)
+    size_t getSceneStackSize() const;
+    bool isInTransition() const;
+
+    EventDispatcher* getEventDispatcher() const;
+
+    void step(float dt);                 // one frame (see the contract above)
+    uint64_t getFrameCount() const;
+    double getTotalTime() const;         // sum of the dt of every stepped frame
+    size_t getLastDrawCallCount() const; // draw calls of the last drawn frame
+    bool isEnded() const;                // popScene of the last scene, or end()
+    void end();
+
+    // Draws a node tree (and everything under it) into the current render target.
+    void visitNode(Node* node);
+};
+
+}  // namespace dv

@@ -1,0 +1,121 @@
+// Event.h: touches, keys and their listeners.
+//
+// Contract
+// - Touch locations are scene coordinates in design units, origin lower-left.
+//   getLocationInView() is the same point in view coordinates (origin top-left, y down,
+//   design units).
+// - Input is queued and dispatched in the input phase of a frame (after actions and
+//   updates, before drawing).
+// - Dispatch order: listeners bound to nodes are ordered by the nodes' drawing order,
+//   the one drawn last (on top) first. One-touch listeners see each touch first; a
+//   listener whose onTouchBegan returns true claims the touch and alone receives its moves,
+//   end and cancel; with swallowing on, later listeners don't see a claimed touch at all.
+//   All-at-once listeners then get the touches nobody swallowed, in one list per event.
+// - Only nodes of the running scene (not during a transition) receive events.
+// - Key events: every key listener of the running scene, in the same order; key code 6 is
+//   the back key (Escape and Backspace map to it on the desktop).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "dv/Node.h"
+
+namespace dv {
+
+class Touch {
+public:
+    int getId() const;
+    Vec2 getLocation() const;
+    Vec2 getPreviousLocation() const;
+    Vec2 getStartLocation() const;
+    Vec2 getLocationInView() const;
+    Vec2 getPreviousLocationInView() const;
+    Vec2 getStartLocationInView() const;
+    Vec2 getDelta() const;
+    void setPreviousLocation(const Vec2& location);   // scene coordinates
+    // (engine internal) set by the dispatcher
+    void setTouchInfo(int id, const Vec2& sceneLocation);
+};
+
+class Event {
+public:
+    enum class Type { TOUCH, KEYBOARD };
+    explicit Event(Type t) : type_(t) {}
+    Type getType() const { return type_; }
+    void stopPropagation() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+private:
+    Type type_;
+    bool stopped_ = false;
+};
+
+namespace KeyCode {
+constexpr int BACK = 6;   // the back key; the escape key shares it
+constexpr int MENU = 15;
+}  // namespace KeyCode
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool enabled);
+    bool isEnabled() const;
+};
+
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static Ptr<EventListenerTouchOneByOne> create();
+    void setSwallowTouches(bool swallow);
+    bool isSwallowTouches() const;
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+};
+
+class EventListenerTouchAllAtOnce : public EventListener {
+public:
+    static Ptr<EventListenerTouchAllAtOnce> create();
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesBegan;
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesMoved;
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesEnded;
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesCancelled;
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static Ptr<EventListenerKeyboard> create();
+    std::function<void(int keyCode, Event*)> onKeyPressed;
+    std::function<void(int keyCode, Event*)> onKeyReleased;
+};
+
+class EventDispatcher {
+public:
+    // The listener is active while `node` is running; removed with the node's cleanup.
+    void addEventListenerWithSceneGraphPriority(Ptr<EventListener> listener, Node* node);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(Node* node);
+};
+
+// Input injection: what the desktop backend, the script runner and tests call. Points are
+// scene coordinates in design units. Events are queued and dispatched in the next frame's
+// input phase, in order.
+namespace input {
+void touchDown(int id, Vec2 location);
+void touchMove(int id, Vec2 location);
+void touchUp(int id, Vec2 location);
+void touchCancel(int id);
+void keyPress(int keyCode);
+void keyRelease(int keyCode);
+void keyBack();            // press and release of the back key
+// Mouse wheel over a point: positive steps zoom in. Delivered to wheel listeners.
+void wheel(Vec2 location, float steps);
+}  // namespace input
+
+// Desktop extra: a mouse-wheel listener (the board zooms about the pointer).
+class EventListenerMouseWheel : public EventListener {
+public:
+    static Ptr<EventListenerMouseWheel> create();
+    std::function<void(Vec2 location, float steps)> onWheel;
+};
+
+}  // namespace dv

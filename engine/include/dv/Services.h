@@ -1,0 +1,87 @@
+// Services.h: files, user settings, sound effects, off-screen rendering, platform services.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dv/Node.h"
+#include "dv/Sprite.h"
+
+namespace dv {
+
+// Where assets are read from and the one writable directory (settings, screenshots).
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    void setAssetRoot(const std::string& dir);
+    const std::string& getAssetRoot() const;
+    std::string fullPathForFilename(const std::string& file) const;  // "" when missing
+    bool isFileExist(const std::string& file) const;
+    bool readFile(const std::string& file, std::vector<unsigned char>& out) const;  // assets
+    void setWritablePath(const std::string& dir);    // created when missing
+    std::string getWritablePath() const;             // always ends with '/'
+};
+
+// Persistent user settings: integers and booleans by key, kept in one crash-safe file in
+// the writable directory ("settings" file of the store library). flush() writes it.
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    int getIntegerForKey(const char* key, int defaultValue = 0);
+    bool getBoolForKey(const char* key, bool defaultValue = false);
+    void setIntegerForKey(const char* key, int value);
+    void setBoolForKey(const char* key, bool value);
+    void flush();
+    // Re-read the file (after the writable path changes; tests simulate a restart).
+    void reload();
+};
+
+// Sound effects (SDL2_mixer on the desktop; in headless runs nothing is played and every
+// playEffect writes the debug-log line "sound FILE").
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+    void preloadEffect(const std::string& file);   // missing file: one log line
+    void setEffectsVolume(float volume);            // 0..1
+    float getEffectsVolume() const;
+    unsigned int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                            float pan = 0.0f, float gain = 1.0f);
+    void stopAllEffects();
+};
+
+enum class ImageFormat { JPEG, PNG };
+
+// An off-screen render target of a pixel size.
+class RenderTexture : public Node {
+public:
+    static Ptr<RenderTexture> create(int widthPx, int heightPx, PixelFormat format = PixelFormat::RGBA8888);
+    void beginWithClear(float r, float g, float b, float a);
+    void end();
+    // Saves into the writable directory. JPEG is written without alpha, composited over
+    // the clear colour. Returns false (and logs) when the file cannot be written.
+    bool saveToFile(const std::string& fileName, ImageFormat format, bool isRGBA = false);
+    // RGBA8 pixels, top row first (for tests).
+    std::vector<uint8_t> readPixels() const;
+};
+
+// Platform services the game's desktop host needs.
+namespace platform {
+bool isHeadless();
+void showMessage(const std::string& title, const std::string& text);
+bool askYesNo(const std::string& title, const std::string& text);   // false when headless
+bool openExternal(const std::string& urlOrPath);   // xdg-open via posix_spawnp, no shell
+void requestQuit();                                 // ends the main loop after this frame
+}  // namespace platform
+
+// The application object: the platform calls it on launch, on entering the background and
+// on returning to the foreground.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+}  // namespace dv
