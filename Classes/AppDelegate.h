@@ -1,0 +1,22 @@
+// AppDelegate.h — the application object the platform calls on launch, on entering the
+// background and on returning to the foreground.
+//
+// On launch: the sound effects, the rendering view "Maingamea" at the design resolution
+// 640 x 1136 (fixed width), the scale factor into the progress store, RGBA8888 textures,
+// content scale, no statistics, 1/60 s frames, "Marker Felt.ttf" for text items, and the
+// level selection as the first scene. Background stops the frame loop, foreground restarts
+// it (so pending delays, e.g. a computer turn, wait meanwhile).
+#pragma once
+
+#include "dv/Services.h"
+
+class AppDelegate : public dv::Application {
+public:
+    AppDelegate() = default;
+    ~AppDelegate() override = default;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,68 @@
+// LevelScene.h — the level selection, the first scene and the bottom of the scene stack.
+//
+// The title "Dravolin", the four levels in a 2x2 grid (locked ones dimmed to 128 and
+// disabled), a leaderboard and a rate button. The scene's own one-touch listener decides
+// between a tap and a drag (more than 10 points from the touch-down cancels) and drives the
+// level menu, which runs in flexible mode. reloadLevelList rebuilds the items from the
+// progress store and requests the banner; the match scene calls it before popping back.
+// The back key (through VisibleLevelLayer) asks the host to confirm quitting.
+#pragma once
+
+#include <vector>
+
+#include "Layers/BaseLayer.h"
+#include "Scenes/BaseScene.h"
+
+namespace dv {
+class Layer;
+class Menu;
+class MenuItem;
+class Touch;
+class Event;
+}  // namespace dv
+
+class LevelScene : public BaseScene {
+public:
+    static dv::Ptr<LevelScene> create();
+    LevelScene() = default;
+
+    bool init() override;
+    void reloadLevelList();
+    void setupGesture();
+    void setUpCmdMenu();
+    // The four level items in level order; the argument has no effect.
+    std::vector<dv::Ptr<dv::MenuItem>> makeLevelItemInfoForLevel(int unused);
+    dv::Ptr<dv::MenuItem> createItemUnlockPageAtPosition(const dv::Vec2& position, int level);
+
+    void Menu_Handler(dv::Ref* sender);
+    void onRateButton(dv::Ref* sender);
+    void onHighScoreButton(dv::Ref* sender);
+
+    bool onTouchBegan(dv::Touch* touch, dv::Event* event);
+    void onTouchMoved(dv::Touch* touch, dv::Event* event);
+    void onTouchEnded(dv::Touch* touch, dv::Event* event);
+    void onTouchCancelled(dv::Touch* touch, dv::Event* event);
+
+    dv::Menu* getLevelMenu() const { return levelMenu; }
+    dv::Layer* getLevelLayer() const { return levelLayer; }
+    int getUnlockedLevel() const { return unlockedLevel; }
+
+    static constexpr int kLevelCount = 4;
+    static constexpr float kTapSlop = 10.0f;  // points of movement that cancel a tap
+
+private:
+    dv::Vec2 touchStartPoint;
+    int unlockedLevel = 1;
+    dv::Layer* levelLayer = nullptr;  // children of the scene; references only
+    dv::Menu* levelMenu = nullptr;
+    bool touchMoved = false;
+};
+
+// The level selection's key layer: the back key asks the host to confirm quitting.
+class VisibleLevelLayer : public BaseLayer {
+public:
+    static dv::Ptr<VisibleLevelLayer> create();
+    VisibleLevelLayer() = default;
+    void onBackmenuButton() override;
+
+};

@@ -1,0 +1,48 @@
+// MainScene.h — the scene in which one match is played.
+//
+// Hosts the board layer, the mini map ("maplayer"), the gain label ("blinktext"), the grey
+// score bar with a piece icon and a count per side ("whitescore", "blackscore"), and the
+// "Quit" button (menu tag 999, z 1, so it stays above the game-over overlay). The board
+// layer, its child, calls hitAtIndex / updateScores / showGameOverLayer /
+// doNothingResetCallback on it. captureScreen renders the scene for sharing.
+#pragma once
+
+#include <string>
+
+#include "Scenes/BaseScene.h"
+
+class MainGameLayer;
+
+class MainScene : public BaseScene {
+public:
+    static dv::Ptr<MainScene> create();
+    MainScene() = default;
+    ~MainScene() override;
+
+    bool init() override;
+    void update(float dt) override;  // nothing per frame: all timing is done by actions
+
+    void setupMenu();
+
+    // After each computer move: blinks the mini-map marker at `index` and, when `count` is
+    // positive, shows "+count" on the gain label fading out over 1.0 s.
+    void hitAtIndex(int index, int count);
+    // Shows the piece counts as plain decimal numbers.
+    void updateScores(int white, int black);
+    // Puts the game-over overlay over the board and starts its appearance.
+    void showGameOverLayer(bool won, int score, int level);
+    // Quit (the button, and the back key through the board layer): tap sound, refresh the
+    // level selection and pop back to it. `sender` is ignored and may be null.
+    void doNothingResetCallback(dv::Ref* sender);
+
+    // Score sharing: renders the scene into "Dravolin_Score.jpg" in the writable directory
+    // and, 1.0 s later, hands writable path + "Dravolin_Score.jpg" to the host.
+    void captureScreen();
+    void willShowShareImageUrl(const std::string& path);
+
+    MainGameLayer* mainGameLayer = nullptr;  // child of the scene, owned by the graph
+
+    // Name of the screenshot file in the writable directory.
+    static constexpr const char* kShareFileName = "Dravolin_Score.jpg";
+
+};
