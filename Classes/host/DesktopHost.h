@@ -1,0 +1,65 @@
+// Host services of the desktop game, where no Java host exists.
+//
+// - advertisements: none; each call writes its "host NAME" debug-log line only;
+// - submitScore: enters the score into the local leaderboard (Leaderboard.h) kept in
+//   "leaderboard.txt" in the writable directory, replaced crash-safe on every change;
+//   an unreadable file counts as an empty board (one log line) and stays untouched until
+//   the next change is saved;
+// - showLeaderBoard: the board in a native message box;
+// - confirmQuitApp: a native Yes/No box, quitting on Yes;
+// - openRatePage: the game's page (ratePageUrl(), an http(s) address) in the browser;
+// - showShareImagePath: logs the path and opens the picture in the system's viewer.
+// Every call writes its "host NAME [ARG]" line first. With a headless platform the calls
+// do nothing else, exactly like HeadlessHost.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/HeadlessHost.h"
+#include "host/HostServices.h"
+#include "host/Leaderboard.h"
+
+namespace dravolin::host {
+
+struct HostPlatform;
+
+inline constexpr const char* kDefaultRatePageUrl = "https://play.google.com/store/apps/details?id=org.dravolin.game";
+inline constexpr const char* kLeaderboardFileName = "leaderboard.txt";
+
+class DesktopHost final : public HostServices {
+ public:
+  using DateSource = std::function<std::string()>;
+
+  // `platform` must outlive the host. `today` yields the date stored with a new score.
+  explicit DesktopHost(HostPlatform& platform, DateSource today = localIsoDate);
+
+  // The rate page setting; anything but an http:// or https:// address is ignored
+  // (with one log line) in favour of kDefaultRatePageUrl.
+  void setRatePageUrl(std::string url);
+  const std::string& ratePageUrl() const { return ratePageUrl_; }
+
+  // The leaderboard file, or empty when the platform reports no writable directory.
+  std::string leaderboardPath() const;
+  // The board as stored now (empty when missing or unreadable).
+  Leaderboard loadLeaderboard() const;
+
+  void showAd() override;
+  void hideAd() override;
+  void showFullAd() override;
+  void showShareImagePath(std::string_view path) override;
+  void submitScore(int score) override;
+  void showLeaderBoard() override;
+  void confirmQuitApp() override;
+  void openRatePage() override;
+
+ private:
+  bool headless() const;
+
+  HostPlatform& platform_;
+  DateSource today_;
+  std::string ratePageUrl_ = kDefaultRatePageUrl;
+  HeadlessHost headlessHost_;
+};
+
+}  // namespace dravolin::host

@@ -1,0 +1,103 @@
+# Host bridge: AdmobHelper / GameCenterHelper, the JNI bridge, the desktop and headless hosts.
+#
+# The JNI half is compiled when <jni.h> is found: from the JDK at DRAVOLIN_JAVA_HOME, or the
+# JDK of the `javac` on PATH, or /usr/lib/jvm/default-java. The library never links the JVM;
+# only the JVM tests do.
+
+get_filename_component(_dravolin_host_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+set(DRAVOLIN_JAVA_HOME "" CACHE PATH "JDK for the JNI headers and the JVM tests (empty: the JDK of javac)")
+
+set(_dravolin_jdk "${DRAVOLIN_JAVA_HOME}")
+if(NOT _dravolin_jdk)
+  find_program(DRAVOLIN_JAVAC_ON_PATH javac)
+  if(DRAVOLIN_JAVAC_ON_PATH)
+    file(REAL_PATH "${DRAVOLIN_JAVAC_ON_PATH}" _dravolin_javac_real)
+    get_filename_component(_dravolin_jdk "${_dravolin_javac_real}" DIRECTORY)
+    get_filename_component(_dravolin_jdk "${_dravolin_jdk}" DIRECTORY)
+  elseif(EXISTS /usr/lib/jvm/default-java)
+    set(_dravolin_jdk /usr/lib/jvm/default-java)
+  endif()
+endif()
+
+set(DRAVOLIN_HOST_JNI_INCLUDES "")
+set(DRAVOLIN_HOST_JVM_LIBRARY "")
+set(DRAVOLIN_HOST_JAVAC "")
+if(_dravolin_jdk AND EXISTS "${_dravolin_jdk}/include/jni.h" AND EXISTS "${_dravolin_jdk}/include/linux/jni_md.h")
+  set(DRAVOLIN_HOST_JNI_INCLUDES "${_dravolin_jdk}/include" "${_dravolin_jdk}/include/linux")
+  if(EXISTS "${_dravolin_jdk}/lib/server/libjvm.so" AND EXISTS "${_dravolin_jdk}/bin/javac")
+    set(DRAVOLIN_HOST_JVM_LIBRARY "${_dravolin_jdk}/lib/server/libjvm.so")
+    set(DRAVOLIN_HOST_JAVAC "${_dravolin_jdk}/bin/javac")
+  endif()
+  message(STATUS "host: JNI headers from ${_dravolin_jdk}")
+else()
+  message(STATUS "host: no JDK found; the host bridge is built without JNI and the JVM tests are skipped")
+endif()
+
+add_library(dravolin_host STATIC
+  ${_dravolin_host_root}/Classes/AdmobHelper.cpp
+  ${_dravolin_host_root}/Classes/GameCenterHelper.cpp
+  ${_dravolin_host_root}/Classes/host/AtomicFile.cpp
+  ${_dravolin_host_root}/Classes/host/DesktopHost.cpp
+  ${_dravolin_host_root}/Classes/host/HeadlessHost.cpp
+  ${_dravolin_host_root}/Classes/host/HostLog.cpp
+  ${_dravolin_host_root}/Classes/host/HostRouter.cpp
+  ${_dravolin_host_root}/Classes/host/JniBridge.cpp
+  ${_dravolin_host_root}/Classes/host/Leaderboard.cpp
+  ${_dravolin_host_root}/Classes/host/SystemOpen.cpp
+  ${_dravolin_host_root}/Classes/host/Utf16.cpp)
+target_include_directories(dravolin_host PUBLIC "${_dravolin_host_root}/Classes")
+if(DRAVOLIN_HOST_JNI_INCLUDES)
+  target_include_directories(dravolin_host SYSTEM PUBLIC ${DRAVOLIN_HOST_JNI_INCLUDES})
+endif()
+target_link_libraries(dravolin_host PRIVATE dravolin_warnings)
+
+if(BUILD_TESTING)
+  add_executable(host_tests
+    ${_dravolin_host_root}/tests/host/DesktopHostTest.cpp
+    ${_dravolin_host_root}/tests/host/HeadlessHostTest.cpp
+    ${_dravolin_host_root}/tests/host/LeaderboardTest.cpp
+    ${_dravolin_host_root}/tests/host/SystemOpenTest.cpp
+    ${_dravolin_host_root}/tests/host/Utf16Test.cpp)
+  target_link_libraries(host_tests PRIVATE dravolin_host dravolin_warnings GTest::gtest_main)
+  set_target_properties(host_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(host_tests TEST_PREFIX "host." DISCOVERY_TIMEOUT 30)
+
+  # The JVM tests: one process, one Java VM, every test in it.
+  if(DRAVOLIN_HOST_JVM_LIBRARY)
+    set(_dravolin_java_sources
+      "${_dravolin_host_root}/tests/host/java/org/dravolin/hosttest/RecordingHost.java"
+      "${_dravolin_host_root}/tests/host/java/org/dravolin/hosttest/ThrowingHost.java"
+      "${_dravolin_host_root}/tests/host/java/org/dravolin/hosttest/IncompleteHost.java")
+    set(_dravolin_java_classes "${CMAKE_BINARY_DIR}/host-java-classes")
+    add_custom_command(
+      OUTPUT "${_dravolin_java_classes}/stamp"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${_dravolin_java_classes}"
+      COMMAND "${DRAVOLIN_HOST_JAVAC}" -encoding UTF-8 -d "${_dravolin_java_classes}" ${_dravolin_java_sources}
+      COMMAND "${CMAKE_COMMAND}" -E touch "${_dravolin_java_classes}/stamp"
+      DEPENDS ${_dravolin_java_sources}
+      COMMENT "javac: host test classes"
+      VERBATIM)
+    add_custom_target(host_java_classes DEPENDS "${_dravolin_java_classes}/stamp")
+
+    add_executable(host_jvm_tests ${_dravolin_host_root}/tests/host/JvmBridgeTest.cpp)
+    add_dependencies(host_jvm_tests host_java_classes)
+    target_compile_definitions(host_jvm_tests PRIVATE "DRAVOLIN_TEST_CLASS_DIR=\"${_dravolin_java_classes}\"")
+    target_link_libraries(host_jvm_tests PRIVATE dravolin_host dravolin_warnings GTest::gtest "${DRAVOLIN_HOST_JVM_LIBRARY}")
+    get_filename_component(_dravolin_jvm_dir "${DRAVOLIN_HOST_JVM_LIBRARY}" DIRECTORY)
+    set_target_properties(host_jvm_tests PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
+      BUILD_RPATH "${_dravolin_jvm_dir}")
+  else()
+    add_executable(host_jvm_tests ${_dravolin_host_root}/tests/host/JvmSkipped.cpp)
+    set_target_properties(host_jvm_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  endif()
+  add_test(NAME host.jvm COMMAND host_jvm_tests)
+  set_tests_properties(host.jvm PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  if(DRAVOLIN_SANITIZE)
+    # The JVM uses SIGSEGV internally (so the sanitizer must leave that signal alone), and it
+    # keeps memory until the process ends (suppressed for libjvm only).
+    set_tests_properties(host.jvm PROPERTIES ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:handle_segv=0:allow_user_segv_handler=1;LSAN_OPTIONS=suppressions=${_dravolin_host_root}/tests/host/jvm.lsan.supp")
+  endif()
+endif()
