@@ -1,0 +1,239 @@
+// Renders a bitmap font (BMFont text format plus one page picture) with FreeType, and copies a
+// TrueType font file under the name the game asks for.
+#include "assetgen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+namespace assetgen {
+namespace {
+
+struct Library {
+  FT_Library lib = nullptr;
+  Library() {
+    if (FT_Init_FreeType(&lib)) throw Error("FreeType cannot start");
+  }
+  ~Library() { FT_Done_FreeType(lib); }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+};
+
+struct Face {
+  FT_Face face = nullptr;
+  Face(FT_Library lib, const fs::path& file) {
+    if (FT_New_Face(lib, file.c_str(), 0, &face)) throw Error("FreeType cannot open " + file.string());
+  }
+  ~Face() { FT_Done_Face(face); }
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
+};
+
+struct Coverage {
+  int left = 0, top = 0, width = 0, rows = 0;  // left/top relative to the pen, y up
+  std::vector<std::uint8_t> alpha;
+  std::uint8_t get(int x, int y) const {  // x, y in pen-relative pixels, y down from top
+    int cx = x - left, cy = y - (-top);
+    if (cx < 0 || cy < 0 || cx >= width || cy >= rows) return 0;
+    return alpha[static_cast<std::size_t>(cy) * width + cx];
+  }
+};
+
+Coverage rasterise(FT_Glyph glyph) {
+  Coverage c;
+  FT_Glyph bitmapGlyph = glyph;
+  if (FT_Glyph_To_Bitmap(&bitmapGlyph, FT_RENDER_MODE_NORMAL, nullptr, 0)) {
+    throw Error("FreeType cannot render a glyph");
+  }
+  auto* bg = reinterpret_cast<FT_BitmapGlyph>(bitmapGlyph);
+  c.left = bg->left;
+  c.top = bg->top;
+  c.width = static_cast<int>(bg->bitmap.width);
+  c.rows = static_cast<int>(bg->bitmap.rows);
+  c.alpha.resize(static_cast<std::size_t>(c.width) * c.rows);
+  for (int y = 0; y < c.rows; ++y) {
+    const unsigned char* row = bg->bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bg->bitmap.pitch;
+    std::copy_n(row, c.width, &c.alpha[static_cast<std::size_t>(y) * c.width]);
+  }
+  FT_Done_Glyph(bitmapGlyph);
+  return c;
+}
+
+struct Glyph {
+  int id;
+  Image image;
+  int xoffset, yoffset, xadvance;
+  int x = 0, y = 0;
+};
+
+}  // namespace
+
+void buildBitmapFont(const Json& spec, const fs::path& outDir) {
+  const std::string fntName = spec.at("fnt").get<std::string>();
+  const std::string pngName = spec.at("png").get<std::string>();
+  const std::string family = spec.at("family").get<std::string>();
+  const std::string style = spec.at("style").get<std::string>();
+  const int pixelSize = spec.at("pixelSize").get<int>();
+  const double outline = spec.value("outline", 0.0);
+  const std::vector<int> outlineColor = spec.value("outlineColor", std::vector<int>{0, 0, 0});
+  const int tracking = spec.value("tracking", 0);
+  const int first = spec.value("first", 32), last = spec.value("last", 126);
+  const int spacing = 2;
+  const int pageWidth = spec.value("pageWidth", 512);
+  if (outlineColor.size() != 3) throw Error(fntName + ": outlineColor needs three values");
+
+  const fs::path fontFile = findFontFile(family, style);
+  Library lib;
+  Face face(lib.lib, fontFile);
+  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(pixelSize))) {
+    throw Error(fntName + ": cannot set the size");
+  }
+  FT_Stroker stroker = nullptr;
+  if (outline > 0 && FT_Stroker_New(lib.lib, &stroker)) throw Error("FreeType has no stroker");
+  if (stroker) {
+    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outline * 64), FT_STROKER_LINECAP_ROUND,
+                   FT_STROKER_LINEJOIN_ROUND, 0);
+  }
+
+  const int pad = static_cast<int>(std::ceil(outline));
+  const int ascender = static_cast<int>(std::lround(face.face->size->metrics.ascender / 64.0));
+  const int lineHeight = static_cast<int>(std::lround(face.face->size->metrics.height / 64.0)) + 2 * pad;
+  const int base = ascender + pad;
+
+  std::vector<Glyph> glyphs;
+  for (int code = first; code <= last; ++code) {
+    FT_UInt index = FT_Get_Char_Index(face.face, static_cast<FT_ULong>(code));
+    if (index == 0) throw Error(fntName + ": the font has no glyph for character " + std::to_string(code));
+    if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) {
+      throw Error(fntName + ": cannot load glyph " + std::to_string(code));
+    }
+    int advance = static_cast<int>(std::lround(face.face->glyph->advance.x / 64.0)) + tracking;
+    FT_Glyph fill = nullptr;
+    if (FT_Get_Glyph(face.face->glyph, &fill)) throw Error("FreeType cannot copy a glyph");
+    Coverage body = rasterise(fill);
+    Coverage edge;
+    if (stroker) {
+      FT_Glyph stroked = nullptr;
+      FT_Glyph_Copy(fill, &stroked);
+      if (FT_Glyph_StrokeBorder(&stroked, stroker, 0, 1)) throw Error("FreeType cannot stroke a glyph");
+      edge = rasterise(stroked);
+      FT_Done_Glyph(stroked);
+    }
+    FT_Done_Glyph(fill);
+
+    Glyph g{code, Image(), 0, 0, advance};
+    if (body.width > 0 && body.rows > 0) {
+      const Coverage& bounds = stroker ? edge : body;
+      int left = std::min(body.left, bounds.left), top = std::max(body.top, bounds.top);
+      int right = std::max(body.left + body.width, bounds.left + bounds.width);
+      int bottom = std::min(body.top - body.rows, bounds.top - bounds.rows);
+      g.image = Image(right - left, top - bottom);
+      for (int y = 0; y < g.image.height; ++y) {
+        for (int x = 0; x < g.image.width; ++x) {
+          int px = left + x, py = -top + y;
+          double fa = body.get(px, py) / 255.0;
+          double ea = stroker ? edge.get(px, py) / 255.0 : 0.0;
+          ea = std::max(ea, fa);
+          // White fill over the outline colour.
+          double a = fa + ea * (1 - fa);
+          std::uint8_t* o = g.image.at(x, y);
+          if (a <= 0) continue;
+          for (int ch = 0; ch < 3; ++ch) {
+            double c = (255.0 * fa + outlineColor[static_cast<std::size_t>(ch)] * ea * (1 - fa)) / a;
+            o[ch] = static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 255.0)));
+          }
+          o[3] = static_cast<std::uint8_t>(std::lround(a * 255));
+        }
+      }
+      g.xoffset = left;
+      g.yoffset = base - top;
+    }
+    glyphs.push_back(std::move(g));
+  }
+  if (stroker) FT_Stroker_Done(stroker);
+
+  // Shelf packing, tallest first.
+  std::vector<Glyph*> order;
+  for (Glyph& g : glyphs) order.push_back(&g);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Glyph* a, const Glyph* b) { return a->image.height > b->image.height; });
+  int x = spacing, y = spacing, shelf = 0;
+  for (Glyph* g : order) {
+    if (g->image.width == 0) continue;
+    if (x + g->image.width + spacing > pageWidth) {
+      x = spacing;
+      y += shelf + spacing;
+      shelf = 0;
+    }
+    g->x = x;
+    g->y = y;
+    x += g->image.width + spacing;
+    shelf = std::max(shelf, g->image.height);
+  }
+  int pageHeight = 32;
+  while (pageHeight < y + shelf + spacing) pageHeight *= 2;
+  Image page(pageWidth, pageHeight);
+  for (const Glyph& g : glyphs) {
+    for (int gy = 0; gy < g.image.height; ++gy) {
+      std::copy_n(g.image.at(0, gy), g.image.width * 4, page.at(g.x, g.y + gy));
+    }
+  }
+  writePng(outDir / pngName, page);
+
+  std::ostringstream fnt;
+  fnt << "info face=\"" << family << "\" size=" << pixelSize << " bold=" << (style.find("Bold") != std::string::npos)
+      << " italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing="
+      << spacing << ',' << spacing << " outline=" << pad << '\n';
+  fnt << "common lineHeight=" << lineHeight << " base=" << base << " scaleW=" << pageWidth
+      << " scaleH=" << pageHeight << " pages=1 packed=0\n";
+  fnt << "page id=0 file=\"" << pngName << "\"\n";
+  fnt << "chars count=" << glyphs.size() << '\n';
+  for (const Glyph& g : glyphs) {
+    fnt << "char id=" << g.id << " x=" << g.x << " y=" << g.y << " width=" << g.image.width
+        << " height=" << g.image.height << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
+        << " xadvance=" << g.xadvance << " page=0 chnl=15\n";
+  }
+  std::vector<std::string> kernings;
+  if (FT_HAS_KERNING(face.face)) {
+    for (int a = first; a <= last; ++a) {
+      for (int b = first; b <= last; ++b) {
+        FT_Vector k{};
+        FT_Get_Kerning(face.face, FT_Get_Char_Index(face.face, static_cast<FT_ULong>(a)),
+                       FT_Get_Char_Index(face.face, static_cast<FT_ULong>(b)), FT_KERNING_DEFAULT, &k);
+        long amount = std::lround(k.x / 64.0);
+        if (amount != 0) {
+          kernings.push_back("kerning first=" + std::to_string(a) + " second=" + std::to_string(b) +
+                             " amount=" + std::to_string(amount));
+        }
+      }
+    }
+  }
+  if (!kernings.empty()) {
+    fnt << "kernings count=" << kernings.size() << '\n';
+    for (const std::string& k : kernings) fnt << k << '\n';
+  }
+  writeFile(outDir / fntName, fnt.str());
+}
+
+void copyTrueTypeFont(const Json& spec, const fs::path& outDir) {
+  const std::string file = spec.at("file").get<std::string>();
+  const fs::path source = findFontFile(spec.at("family").get<std::string>(),
+                                       spec.at("style").get<std::string>());
+  Library lib;
+  Face face(lib.lib, source);
+  FT_ULong length = 0;
+  if (!FT_IS_SFNT(face.face) ||
+      FT_Load_Sfnt_Table(face.face, TTAG_glyf, 0, nullptr, &length) != 0 || length == 0) {
+    throw Error(source.string() + " is not a TrueType-outline font");
+  }
+  writeFile(outDir / file, readText(source));
+}
+
+}  // namespace assetgen

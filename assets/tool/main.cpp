@@ -1,0 +1,64 @@
+// dravolin-assetgen: turns the editable sources under assets/ into the game's files.
+//
+//   dravolin-assetgen SOURCE_DIR OUT_DIR              every picture, the sprite sheet and its plist,
+//                                                     the bitmap font, the TrueType font, the sounds
+//   dravolin-assetgen --preview SOURCE_DIR ASSET_DIR PREVIEW_DIR
+//                                                     contact sheet and screen mock-ups made from
+//                                                     the generated files
+#include "assetgen.h"
+
+#include <iostream>
+
+namespace assetgen {
+namespace {
+
+Json loadJson(const fs::path& path) {
+  try {
+    return Json::parse(readText(path));
+  } catch (const Json::exception& e) {
+    throw Error(path.string() + ": " + e.what());
+  }
+}
+
+void generate(const fs::path& sourceRoot, const fs::path& outDir) {
+  const Json manifest = loadJson(sourceRoot / "manifest.json");
+  fs::create_directories(outDir);
+
+  for (const Json& pic : manifest.at("pictures")) {
+    const std::string file = pic.at("file").get<std::string>();
+    std::map<std::string, std::string> vars = pic.value("vars", std::map<std::string, std::string>{});
+    std::string svg = expandTemplate(readText(sourceRoot / pic.at("svg").get<std::string>()), vars, sourceRoot);
+    writePng(outDir / file, renderSvg(svg, pic.at("size").at(0).get<int>(), pic.at("size").at(1).get<int>(), file));
+  }
+  buildSpriteSheet(manifest.at("sheet"), sourceRoot, outDir);
+  for (const Json& font : manifest.at("bitmapFonts")) buildBitmapFont(font, outDir);
+  for (const Json& font : manifest.at("fonts")) copyTrueTypeFont(font, outDir);
+  for (const Json& sound : manifest.at("sounds")) {
+    const std::string file = sound.at("file").get<std::string>();
+    buildSound(loadJson(sourceRoot / sound.at("source").get<std::string>()), file, outDir / file);
+  }
+}
+
+}  // namespace
+}  // namespace assetgen
+
+int main(int argc, char** argv) {
+  using namespace assetgen;
+  try {
+    if (argc == 5 && std::string(argv[1]) == "--preview") {
+      fs::create_directories(argv[4]);
+      buildPreviews(loadJson(fs::path(argv[2]) / "manifest.json"), argv[3], argv[4]);
+      return 0;
+    }
+    if (argc != 3) {
+      std::cerr << "usage: dravolin-assetgen SOURCE_DIR OUT_DIR\n"
+                   "       dravolin-assetgen --preview SOURCE_DIR ASSET_DIR PREVIEW_DIR\n";
+      return 2;
+    }
+    generate(argv[1], argv[2]);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "dravolin-assetgen: " << e.what() << '\n';
+    return 1;
+  }
+}

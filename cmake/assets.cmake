@@ -1,0 +1,74 @@
+# The game's assets: every picture, the sprite sheet and its plist, the bitmap font, the text
+# font and the sounds, generated from the editable sources under assets/ by dravolin-assetgen.
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(DRAVOLIN_ASSETGEN_LIBS REQUIRED IMPORTED_TARGET librsvg-2.0 cairo freetype2 fontconfig)
+pkg_check_modules(DRAVOLIN_STB REQUIRED IMPORTED_TARGET stb)
+if(NOT TARGET nlohmann_json::nlohmann_json)
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
+
+add_executable(dravolin-assetgen
+  assets/tool/main.cpp
+  assets/tool/image.cpp
+  assets/tool/sheet.cpp
+  assets/tool/bmfont.cpp
+  assets/tool/synth.cpp
+  assets/tool/preview.cpp)
+target_link_libraries(dravolin-assetgen PRIVATE
+  PkgConfig::DRAVOLIN_ASSETGEN_LIBS PkgConfig::DRAVOLIN_STB nlohmann_json::nlohmann_json dravolin_warnings)
+# A build tool, not part of the game: librsvg, fontconfig and cairo keep caches alive until exit,
+# so it is built without the sanitizers of a sanitizer tree.
+target_compile_options(dravolin-assetgen PRIVATE -fno-sanitize=all)
+target_link_options(dravolin-assetgen PRIVATE -fno-sanitize=all)
+set_target_properties(dravolin-assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+
+set(DRAVOLIN_ASSET_NAMES
+  "img_char_frame_sheet.png" "img_char_frame_sheet.plist"
+  "img_point_to_guide.png" "img_forcusing_hexnode.png" "bg_pattern_1.png"
+  "img_lv_item_1.png" "img_lv_item_2.png" "img_lv_item_3.png" "img_lv_item_4.png"
+  "btn_hight_score.png" "btn_rate.png" "btn_share.png" "btn_replay.png" "btn_next.png"
+  "btn_next_disable.png" "gameover_button_bg.png" "img_small_logo.png" "img_year2018.png"
+  "defaultfont.fnt" "defaultfont.png" "Marker Felt.ttf"
+  "crack.wav" "tap.wav" "getpoint.wav" "hitwall.wav" "jump.wav" "getdoublepoint.wav")
+set(DRAVOLIN_ASSET_FILES "")
+foreach(name IN LISTS DRAVOLIN_ASSET_NAMES)
+  list(APPEND DRAVOLIN_ASSET_FILES "${DRAVOLIN_ASSET_DIR}/${name}")
+endforeach()
+
+file(GLOB_RECURSE DRAVOLIN_ASSET_SOURCES CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/assets/*.svg" "${CMAKE_SOURCE_DIR}/assets/*.json")
+
+add_custom_command(
+  OUTPUT ${DRAVOLIN_ASSET_FILES}
+  COMMAND dravolin-assetgen "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"
+  DEPENDS dravolin-assetgen ${DRAVOLIN_ASSET_SOURCES}
+  COMMENT "Generating the game's pictures, fonts and sounds"
+  VERBATIM)
+add_custom_target(dravolin_assets ALL DEPENDS ${DRAVOLIN_ASSET_FILES})
+
+# Contact sheet and screen mock-ups of the generated art, for people to look at.
+set(DRAVOLIN_ASSET_PREVIEW_DIR "${CMAKE_BINARY_DIR}/assets-preview")
+set(DRAVOLIN_ASSET_PREVIEWS
+  "${DRAVOLIN_ASSET_PREVIEW_DIR}/contact_sheet.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/match.png"
+  "${DRAVOLIN_ASSET_PREVIEW_DIR}/level_selection.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/game_over_win.png"
+  "${DRAVOLIN_ASSET_PREVIEW_DIR}/game_over_lose.png")
+add_custom_command(
+  OUTPUT ${DRAVOLIN_ASSET_PREVIEWS}
+  COMMAND dravolin-assetgen --preview "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"
+          "${DRAVOLIN_ASSET_PREVIEW_DIR}"
+  DEPENDS dravolin-assetgen ${DRAVOLIN_ASSET_FILES}
+  COMMENT "Drawing previews of the game's art"
+  VERBATIM)
+add_custom_target(dravolin_asset_previews ALL DEPENDS ${DRAVOLIN_ASSET_PREVIEWS})
+
+# Tests: every named file exists and parses.
+add_executable(assets_files_test tests/assets/assets_files_test.cpp)
+target_link_libraries(assets_files_test PRIVATE
+  GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
+target_compile_definitions(assets_files_test PRIVATE
+  DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
+target_include_directories(assets_files_test SYSTEM PRIVATE ${DRAVOLIN_ASSETGEN_LIBS_INCLUDE_DIRS})
+target_link_libraries(assets_files_test PRIVATE PkgConfig::DRAVOLIN_ASSETGEN_LIBS)
+add_dependencies(assets_files_test dravolin_assets)
+gtest_discover_tests(assets_files_test)
