@@ -1,1 +1,167 @@
+#include "host/DesktopHost.h"
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include "GameCenterHelper.h"
+#include "TestSupport.h"
+#include "host/HostRouter.h"
+
+namespace {
+
+using dravolin::host::DesktopHost;
+using dravolin::host::kDefaultRatePageUrl;
+using hosttest::FakePlatform;
+using hosttest::LogCapture;
+using hosttest::readFile;
+using hosttest::TempDir;
+using hosttest::writeFile;
+
+class DesktopHostTest : public ::testing::Test {
+ protected:
+  DesktopHostTest() { platform.writable = dir.writable(); }
+
+  std::filesystem::path boardFile() const { return dir.path() / "leaderboard.txt"; }
+
+  TempDir dir;
+  FakePlatform platform;
+  std::string today = "2026-12-22";
+  DesktopHost host{platform, [this] { return today; }};
+};
+
+TEST_F(DesktopHostTest, AdvertisementsAreOneLogLineEach) {
+  LogCapture log;
+  host.showAd();
+  host.hideAd();
+  host.showFullAd();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"host showAd", "host hideAd", "host showFullAd"}));
+  EXPECT_TRUE(platform.untouched());
+}
+
+TEST_F(DesktopHostTest, SubmittedScoresFormTheTenBestWithTheirDates) {
+  const std::pair<int, const char*> submissions[] = {
+      {30, "2026-01-01"}, {10, "2026-01-02"}, {50, "2026-01-03"}, {30, "2026-01-04"},  // repeat: ignored
+      {20, "2026-01-05"}, {60, "2026-01-06"}, {5, "2026-01-07"},  {70, "2026-01-08"},
+      {15, "2026-01-09"}, {40, "2026-01-10"}, {25, "2026-01-11"}, {1, "2026-01-12"},  // eleventh: dropped
+      {45, "2026-01-13"}};                                                             // pushes out 5
+  for (const auto& [score, date] : submissions) {
+    today = date;
+    host.submitScore(score);
+  }
+  EXPECT_EQ(readFile(boardFile()),
+            "70 2026-01-08\n60 2026-01-06\n50 2026-01-03\n45 2026-01-13\n40 2026-01-10\n"
+            "30 2026-01-01\n25 2026-01-11\n20 2026-01-05\n15 2026-01-09\n10 2026-01-02\n");
+  // Only the file was written; nothing else is left in the directory.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+  host.showLeaderBoard();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].title, "Leaderboard");
+  const std::string& text = platform.messages[0].text;
+  EXPECT_EQ(text.find(" 1.      70   2026-01-08"), 0u) << text;
+  EXPECT_NE(text.find("10.      10   2026-01-02"), std::string::npos) << text;
+}
+
+TEST_F(DesktopHostTest, DefaultDateIsTodaysIsoDate) {
+  DesktopHost plain(platform);
+  plain.submitScore(8);
+  EXPECT_EQ(readFile(boardFile()), "8 " + dravolin::host::localIsoDate() + "\n");
+}
+
+TEST_F(DesktopHostTest, EmptyBoardSaysSo) {
+  host.showLeaderBoard();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "No scores yet.");
+  EXPECT_FALSE(std::filesystem::exists(boardFile()));
+}
+
+TEST_F(DesktopHostTest, GarbledBoardReadsAsEmptyAndSurvivesUntilTheNextSave) {
+  const std::string garbage = "70 2026-01-08\n\x89PNG not a leaderboard\n";
+  writeFile(boardFile(), garbage);
+  {
+    LogCapture log;
+    host.showLeaderBoard();
+    ASSERT_EQ(log.lines.size(), 2u);  // the call's own line and one about the file
+    EXPECT_NE(log.lines[1].find("unreadable"), std::string::npos) << log.lines[1];
+  }
+  EXPECT_EQ(platform.messages.at(0).text, "No scores yet.");
+  EXPECT_EQ(readFile(boardFile()), garbage);
+
+  host.submitScore(12);
+  EXPECT_EQ(readFile(boardFile()), "12 2026-12-22\n");
+}
+
+TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
+  host.submitScore(10);
+  const std::string before = readFile(boardFile());
+
+  // Let no file grow beyond a few bytes: the write of the new board fails half-way.
+  struct rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = saved;
+  tiny.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  LogCapture log;
+  host.submitScore(20);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(readFile(boardFile()), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary file left";
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_NE(log.lines[1].find("cannot save"), std::string::npos) << log.lines[1];
+}
+
+TEST_F(DesktopHostTest, QuitOnlyOnYes) {
+  host.confirmQuitApp();
+  EXPECT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(platform.quitRequests, 0);
+  platform.answerYes = true;
+  host.confirmQuitApp();
+  EXPECT_EQ(platform.questions.size(), 2u);
+  EXPECT_EQ(platform.quitRequests, 1);
+}
+
+TEST_F(DesktopHostTest, RatePageOpensTheWebAddressSetting) {
+  host.openRatePage();
+  host.setRatePageUrl("https://example.org/dravolin");
+  host.openRatePage();
+  {
+    LogCapture log;
+    host.setRatePageUrl("file:///usr/share/applications/evil.desktop");  // not a web page
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
+  host.openRatePage();
+  EXPECT_EQ(platform.opened, (std::vector<std::string>{kDefaultRatePageUrl, "https://example.org/dravolin",
+                                                       kDefaultRatePageUrl}));
+}
+
+TEST_F(DesktopHostTest, SharedPictureIsLoggedAndOpenedAsIs) {
+  const std::string picture = dir.writable() + "a b;$(touch pwned)`id`'\"é.jpg";
+  writeFile(picture, "jpeg");
+  LogCapture log;
+  host.showShareImagePath(picture);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"host showShareImagePath " + picture});
+  EXPECT_EQ(platform.opened, std::vector<std::string>{picture});
+
+  host.showShareImagePath(dir.writable() + "Dravolin_Score.jpg");  // never saved
+  EXPECT_EQ(platform.opened.size(), 1u);
+  EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {
+  dravolin::host::setHostPlatform(&platform);
+  GameCenterHelper::submitScore(37);
+  GameCenterHelper::confirmQuit();
+  dravolin::host::setHostPlatform(nullptr);
+  GameCenterHelper::submitScore(99);  // headless again: no file change
+  EXPECT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(readFile(boardFile()).substr(0, 3), "37 ");
+  EXPECT_EQ(dravolin::host::desktopHost(), nullptr);
+}
+
+}  // namespace

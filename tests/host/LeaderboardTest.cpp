@@ -1,1 +1,64 @@
+#include "host/Leaderboard.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+using dravolin::host::isIsoDate;
+using dravolin::host::Leaderboard;
+using dravolin::host::LeaderboardEntry;
+
+std::vector<int> scores(const Leaderboard& board) {
+  std::vector<int> result;
+  for (const auto& e : board.entries()) result.push_back(e.score);
+  return result;
+}
+
+TEST(Leaderboard, KeepsTheTenBestInOrder) {
+  Leaderboard board;
+  for (const int s : {5, 40, 12, 3, 77, 9, 21, 60, 1, 33, 8, 50, 2}) board.add(s, "2026-01-01");
+  EXPECT_EQ(scores(board), (std::vector<int>{77, 60, 50, 40, 33, 21, 12, 9, 8, 5}));
+  EXPECT_FALSE(board.add(4, "2026-01-02"));  // below the tenth
+  EXPECT_TRUE(board.add(6, "2026-01-02"));   // pushes out 5
+  EXPECT_EQ(board.entries().back(), (LeaderboardEntry{6, "2026-01-02"}));
+  EXPECT_EQ(board.entries().size(), Leaderboard::kCapacity);
+}
+
+TEST(Leaderboard, ARepeatedScoreKeepsItsFirstDate) {
+  Leaderboard board;
+  EXPECT_TRUE(board.add(37, "2026-03-01"));
+  EXPECT_FALSE(board.add(37, "2026-03-05"));
+  EXPECT_EQ(board.entries(), (std::vector<LeaderboardEntry>{{37, "2026-03-01"}}));
+}
+
+TEST(Leaderboard, TextRoundTripsAndIsNormalised) {
+  Leaderboard board;
+  board.add(12, "2026-12-22");
+  board.add(-3, "2025-02-28");
+  board.add(40, "2026-01-09");
+  EXPECT_EQ(board.toText(), "40 2026-01-09\n12 2026-12-22\n-3 2025-02-28\n");
+  EXPECT_EQ(Leaderboard::fromText(board.toText())->entries(), board.entries());
+
+  const auto messy = Leaderboard::fromText("3 2026-01-02\n9 2026-01-05\n3 2026-01-01");
+  ASSERT_TRUE(messy);
+  EXPECT_EQ(messy->entries(), (std::vector<LeaderboardEntry>{{9, "2026-01-05"}, {3, "2026-01-01"}}));
+  EXPECT_TRUE(Leaderboard::fromText("")->entries().empty());
+}
+
+TEST(Leaderboard, MalformedTextIsRejected) {
+  for (const char* text : {"garbage", "12\n", "12 2026-13-01\n", "12 2026-1-01\n", "x12 2026-01-01\n",
+                           "12 2026-01-01 extra\n", "99999999999 2026-01-01\n", "12 2026-01-01\n\n",
+                           "- 2026-01-01\n", "\x01\x02\x03"}) {
+    EXPECT_FALSE(Leaderboard::fromText(text)) << text;
+  }
+}
+
+TEST(Leaderboard, IsoDates) {
+  EXPECT_TRUE(isIsoDate("2026-12-22"));
+  EXPECT_TRUE(isIsoDate(dravolin::host::localIsoDate()));
+  for (const char* bad : {"2026-00-10", "2026-12-32", "2026/12/22", "26-12-22", "2026-12-2x", ""}) {
+    EXPECT_FALSE(isIsoDate(bad)) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Shared pieces of the host tests: a log collector, a fake platform and a temporary folder.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/HostLog.h"
+#include "host/HostPlatform.h"
+
+namespace hosttest {
+
+// Collects the host's log lines while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = dravolin::host::setHostLogSink([this](std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogCapture() { dravolin::host::setHostLogSink(std::move(previous_)); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  std::vector<std::string> lines;
+
+ private:
+  dravolin::host::HostLogSink previous_;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dravolin-host-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The writable path as the engine reports it: with a trailing separator.
+  std::string writable() const { return path_.string() + "/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Records what the desktop host asks of the platform.
+struct FakePlatform : dravolin::host::HostPlatform {
+  bool isHeadless = false;
+  std::string writable;
+  bool answerYes = false;
+  bool openSucceeds = true;
+
+  struct Message {
+    std::string title, text;
+  };
+  std::vector<Message> messages;
+  std::vector<Message> questions;
+  int quitRequests = 0;
+  std::vector<std::string> opened;
+
+  bool headless() const override { return isHeadless; }
+  std::string writablePath() const override { return writable; }
+  void showMessage(const std::string& title, const std::string& text) override { messages.push_back({title, text}); }
+  bool askYesNo(const std::string& title, const std::string& text) override {
+    questions.push_back({title, text});
+    return answerYes;
+  }
+  void requestQuit() override { ++quitRequests; }
+  bool openExternal(const std::string& target) override {
+    opened.push_back(target);
+    return openSucceeds;
+  }
+
+  bool untouched() const { return messages.empty() && questions.empty() && quitRequests == 0 && opened.empty(); }
+};
+
+}  // namespace hosttest
