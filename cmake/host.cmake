@@ -40,7 +40,6 @@ add_library(dravolin_host STATIC
   ${_dravolin_host_root}/Classes/host/AtomicFile.cpp
   ${_dravolin_host_root}/Classes/host/DesktopHost.cpp
   ${_dravolin_host_root}/Classes/host/HeadlessHost.cpp
-  ${_dravolin_host_root}/Classes/host/HostLog.cpp
   ${_dravolin_host_root}/Classes/host/HostRouter.cpp
   ${_dravolin_host_root}/Classes/host/JniBridge.cpp
   ${_dravolin_host_root}/Classes/host/Leaderboard.cpp
@@ -51,6 +50,13 @@ if(DRAVOLIN_HOST_JNI_INCLUDES)
   target_include_directories(dravolin_host SYSTEM PUBLIC ${DRAVOLIN_HOST_JNI_INCLUDES})
 endif()
 target_link_libraries(dravolin_host PRIVATE dravolin_warnings)
+# The debug-log hook (DebugLog.h) belongs to the rules core; without that library the hook
+# is compiled in here.
+if(TARGET dravolin_rules)
+  target_link_libraries(dravolin_host PUBLIC dravolin_rules)
+else()
+  target_sources(dravolin_host PRIVATE ${_dravolin_host_root}/Classes/DebugLog.cpp)
+endif()
 
 if(BUILD_TESTING)
   add_executable(host_tests

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "host/HostLog.h"
+#include "DebugLog.h"
 
 namespace dravolin::host {
 namespace {
@@ -43,7 +43,7 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
-    hostLog("host: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
+    dravolinLog("host: cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
   const char* step = nullptr;
@@ -65,7 +65,7 @@ bool writeFileAtomically(const std::string& path, std::string_view contents) {
   }
   if (step != nullptr) {
     ::unlink(name.data());
-    hostLog("host: cannot save %s (%s failed: %s)", path.c_str(), step, std::strerror(error));
+    dravolinLog("host: cannot save %s (%s failed: %s)", path.c_str(), step, std::strerror(error));
     return false;
   }
   syncDirectoryOf(path);

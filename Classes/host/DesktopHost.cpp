@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "host/AtomicFile.h"
-#include "host/HostLog.h"
+#include "DebugLog.h"
 #include "host/HostPlatform.h"
 
 namespace dravolin::host {
@@ -40,7 +40,7 @@ DesktopHost::DesktopHost(HostPlatform& platform, DateSource today)
 
 void DesktopHost::setRatePageUrl(std::string url) {
   if (!isWebAddress(url)) {
-    hostLog("host: ignoring rate page \"%s\" (not an http(s) address)", url.c_str());
+    dravolinLog("host: ignoring rate page \"%s\" (not an http(s) address)", url.c_str());
     url = kDefaultRatePageUrl;
   }
   ratePageUrl_ = std::move(url);
@@ -63,12 +63,12 @@ Leaderboard DesktopHost::loadLeaderboard() const {
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {
-    hostLog("host: cannot read the leaderboard %s; using an empty one", path.c_str());
+    dravolinLog("host: cannot read the leaderboard %s; using an empty one", path.c_str());
     return {};
   }
   auto board = Leaderboard::fromText(text.str());
   if (!board) {
-    hostLog("host: the leaderboard %s is unreadable; using an empty one", path.c_str());
+    dravolinLog("host: the leaderboard %s is unreadable; using an empty one", path.c_str());
     return {};
   }
   return std::move(*board);
@@ -84,10 +84,10 @@ void DesktopHost::showShareImagePath(std::string_view path) {
   const std::string file(path);
   struct stat info{};
   if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    hostLog("host: no picture to open at \"%s\"", file.c_str());
+    dravolinLog("host: no picture to open at \"%s\"", file.c_str());
     return;
   }
-  if (!platform_.openExternal(file)) hostLog("host: cannot open the picture %s", file.c_str());
+  if (!platform_.openExternal(file)) dravolinLog("host: cannot open the picture %s", file.c_str());
 }
 
 void DesktopHost::submitScore(int score) {
@@ -95,7 +95,7 @@ void DesktopHost::submitScore(int score) {
   if (headless()) return;
   const std::string path = leaderboardPath();
   if (path.empty()) {
-    hostLog("host: no writable directory; score %d not kept", score);
+    dravolinLog("host: no writable directory; score %d not kept", score);
     return;
   }
   Leaderboard board = loadLeaderboard();
@@ -118,7 +118,7 @@ void DesktopHost::confirmQuitApp() {
 void DesktopHost::openRatePage() {
   headlessHost_.openRatePage();
   if (headless()) return;
-  if (!platform_.openExternal(ratePageUrl_)) hostLog("host: cannot open %s", ratePageUrl_.c_str());
+  if (!platform_.openExternal(ratePageUrl_)) dravolinLog("host: cannot open %s", ratePageUrl_.c_str());
 }
 
 }  // namespace dravolin::host

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/HostLog.h"
+#include "DebugLog.h"
 #include "host/HostPlatform.h"
 
 namespace dravolin::host {
@@ -11,7 +11,7 @@ namespace dravolin::host {
 HostServices::~HostServices() = default;
 HostPlatform::~HostPlatform() = default;
 
-void logHostCall(const char* name) { hostLog("host %s", name); }
+void logHostCall(const char* name) { dravolinLog("host %s", name); }
 
 void logHostCall(const char* name, std::string_view argument) {
   std::string printable;
@@ -26,7 +26,7 @@ void logHostCall(const char* name, std::string_view argument) {
       printable += c;
     }
   }
-  hostLog("host %s %s", name, printable.c_str());
+  dravolinLog("host %s %s", name, printable.c_str());
 }
 
 void HeadlessHost::showAd() { logHostCall("showAd"); }

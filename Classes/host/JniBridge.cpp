@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "host/HostLog.h"
+#include "DebugLog.h"
 #include "host/Utf16.h"
 
 namespace dravolin::host {
@@ -54,7 +54,7 @@ class StaticMethod {
     env_ = currentJniEnv();
     if (env_ == nullptr) return;
     if (env_->ExceptionCheck()) {
-      hostLog("host %s: skipped, a Java exception is already pending", name);
+      dravolinLog("host %s: skipped, a Java exception is already pending", name);
       env_ = nullptr;
       return;
     }
@@ -62,13 +62,13 @@ class StaticMethod {
     class_ = env_->FindClass(path.c_str());
     if (class_ == nullptr) {
       clearPendingException(env_);
-      hostLog("host %s: no host class %s", name, path.c_str());
+      dravolinLog("host %s: no host class %s", name, path.c_str());
       return;
     }
     method_ = env_->GetStaticMethodID(class_, name, signature);
     if (method_ == nullptr) {
       clearPendingException(env_);
-      hostLog("host %s: the host class has no static method %s%s", name, name, signature);
+      dravolinLog("host %s: the host class has no static method %s%s", name, name, signature);
     }
   }
   ~StaticMethod() {
@@ -83,7 +83,7 @@ class StaticMethod {
   template <typename... Args>
   void callVoid(const char* name, Args... args) const {
     env_->CallStaticVoidMethod(class_, method_, args...);
-    if (clearPendingException(env_)) hostLog("host %s: the host method threw a Java exception", name);
+    if (clearPendingException(env_)) dravolinLog("host %s: the host method threw a Java exception", name);
   }
 
  private:
@@ -126,7 +126,7 @@ JNIEnv* currentJniEnv() {
   const jint attached = vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args);
 #endif
   if (attached != JNI_OK) {
-    hostLog("host: cannot attach this thread to the Java VM");
+    dravolinLog("host: cannot attach this thread to the Java VM");
     return nullptr;
   }
   threadAttachment.vm = vm;
@@ -151,14 +151,14 @@ void JniHost::showShareImagePath(std::string_view path) {
   JNIEnv* env = method.env();
   const std::u16string text = utf8ToUtf16(path);
   if (text.size() > static_cast<size_t>(INT_MAX)) {
-    hostLog("host showShareImagePath: the path is too long");
+    dravolinLog("host showShareImagePath: the path is too long");
     return;
   }
   static_assert(sizeof(jchar) == sizeof(char16_t));
   jstring javaPath = env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
   if (javaPath == nullptr) {
     clearPendingException(env);
-    hostLog("host showShareImagePath: cannot make the Java string");
+    dravolinLog("host showShareImagePath: cannot make the Java string");
     return;
   }
   method.callVoid("showShareImagePath", javaPath);

@@ -8,7 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "host/HostLog.h"
+#include "DebugLog.h"
 
 extern char** environ;
 
@@ -33,7 +33,7 @@ void reapFinishedChildren() {
 
 pid_t spawnOpener(const char* program, const std::string& target) {
   if (target.empty() || target.front() == '-') {
-    hostLog("host: refusing to open \"%s\"", target.c_str());
+    dravolinLog("host: refusing to open \"%s\"", target.c_str());
     return -1;
   }
   posix_spawn_file_actions_t actions;
@@ -49,7 +49,7 @@ pid_t spawnOpener(const char* program, const std::string& target) {
   const int error = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    hostLog("host: cannot start %s: %s", program, std::strerror(error));
+    dravolinLog("host: cannot start %s: %s", program, std::strerror(error));
     return -1;
   }
   return pid;

@@ -22,7 +22,7 @@
 
 #include "AdmobHelper.h"
 #include "GameCenterHelper.h"
-#include "host/HostLog.h"
+#include "DebugLog.h"
 #include "host/JniBridge.h"
 
 namespace {
@@ -163,7 +163,7 @@ class JvmBridge : public ::testing::Test {
     ASSERT_NE(gEnv, nullptr);
     callStaticVoid(kRecordingHost, "reset");
     attachJavaVM(gVm, kRecordingHost);
-    previousSink_ = dravolin::host::setHostLogSink([this](std::string_view line) { log_.emplace_back(line); });
+    setDebugLogSink([this](const std::string& line) { log_.push_back(line); });
     console_.emplace();
   }
   void TearDown() override {
@@ -171,7 +171,7 @@ class JvmBridge : public ::testing::Test {
     EXPECT_EQ(console.find("WARNING"), std::string::npos) << "the JNI checker complained:\n" << console;
     EXPECT_FALSE(gEnv->ExceptionCheck());
     gEnv->ExceptionClear();
-    dravolin::host::setHostLogSink(std::move(previousSink_));
+    setDebugLogSink({});
     attachJavaVM(gVm, kRecordingHost);
   }
   std::string takeConsole() {
@@ -184,7 +184,6 @@ class JvmBridge : public ::testing::Test {
   std::vector<std::string> log_;
 
  private:
-  dravolin::host::HostLogSink previousSink_;
   std::optional<ConsoleCapture> console_;
 };
 

@@ -9,25 +9,22 @@
 #include <utility>
 #include <vector>
 
-#include "host/HostLog.h"
+#include "DebugLog.h"
 #include "host/HostPlatform.h"
 
 namespace hosttest {
 
-// Collects the host's log lines while alive.
+// Collects the debug-log lines while alive (then restores the default sink).
 class LogCapture {
  public:
   LogCapture() {
-    previous_ = dravolin::host::setHostLogSink([this](std::string_view line) { lines.emplace_back(line); });
+    setDebugLogSink([this](const std::string& line) { lines.push_back(line); });
   }
-  ~LogCapture() { dravolin::host::setHostLogSink(std::move(previous_)); }
+  ~LogCapture() { setDebugLogSink({}); }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<std::string> lines;
-
- private:
-  dravolin::host::HostLogSink previous_;
 };
 
 class TempDir {
