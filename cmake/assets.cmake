@@ -62,13 +62,18 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dravolin_asset_previews ALL DEPENDS ${DRAVOLIN_ASSET_PREVIEWS})
 
-# Tests: every named file exists and parses.
+# Tests: every named file exists and parses; the generator copes with broken sources.
+pkg_check_modules(DRAVOLIN_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 add_executable(assets_files_test tests/assets/assets_files_test.cpp)
 target_link_libraries(assets_files_test PRIVATE
-  GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
-target_compile_definitions(assets_files_test PRIVATE
-  DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
-target_include_directories(assets_files_test SYSTEM PRIVATE ${DRAVOLIN_ASSETGEN_LIBS_INCLUDE_DIRS})
-target_link_libraries(assets_files_test PRIVATE PkgConfig::DRAVOLIN_ASSETGEN_LIBS)
+  GTest::gtest_main PkgConfig::DRAVOLIN_STB PkgConfig::DRAVOLIN_FREETYPE dravolin_warnings)
+target_compile_definitions(assets_files_test PRIVATE DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
 add_dependencies(assets_files_test dravolin_assets)
 gtest_discover_tests(assets_files_test)
+
+add_executable(assets_generator_test tests/assets/assetgen_errors_test.cpp)
+target_link_libraries(assets_generator_test PRIVATE GTest::gtest_main dravolin_warnings)
+target_compile_definitions(assets_generator_test PRIVATE
+  DRAVOLIN_ASSETGEN="$<TARGET_FILE:dravolin-assetgen>")
+add_dependencies(assets_generator_test dravolin-assetgen)
+gtest_discover_tests(assets_generator_test)

@@ -66,6 +66,24 @@ Coverage rasterise(FT_Glyph glyph) {
   return c;
 }
 
+// In-place box blur of radius r over a w x h grid.
+void boxBlur(std::vector<double>& v, int w, int h, int r) {
+  if (r <= 0) return;
+  std::vector<double> tmp(v.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double sum = 0;
+      for (int k = -r; k <= r; ++k) sum += v[static_cast<std::size_t>(y) * w + std::clamp(x + k, 0, w - 1)];
+      tmp[static_cast<std::size_t>(y) * w + x] = sum / (2 * r + 1);
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double sum = 0;
+      for (int k = -r; k <= r; ++k) sum += tmp[static_cast<std::size_t>(std::clamp(y + k, 0, h - 1)) * w + x];
+      v[static_cast<std::size_t>(y) * w + x] = sum / (2 * r + 1);
+    }
+}
+
 struct Glyph {
   int id;
   Image image;
@@ -84,6 +102,12 @@ void buildBitmapFont(const Json& spec, const fs::path& outDir) {
   const double outline = spec.value("outline", 0.0);
   const std::vector<int> outlineColor = spec.value("outlineColor", std::vector<int>{0, 0, 0});
   const int tracking = spec.value("tracking", 0);
+  const double outlineOpacity = spec.value("outlineOpacity", 1.0);
+  const std::vector<int> shadowOffset = spec.value("shadowOffset", std::vector<int>{0, 0});
+  const int shadowDx = shadowOffset.size() == 2 ? shadowOffset[0] : 0;
+  const int shadowDy = shadowOffset.size() == 2 ? shadowOffset[1] : 0;
+  const int shadowBlur = std::clamp(spec.value("shadowBlur", 0), 0, 8);
+  const double shadowOpacity = spec.value("shadowOpacity", 0.0);
   const int first = spec.value("first", 32), last = spec.value("last", 126);
   const int spacing = 2;
   const int pageWidth = spec.value("pageWidth", 512);
@@ -130,30 +154,42 @@ void buildBitmapFont(const Json& spec, const fs::path& outDir) {
 
     Glyph g{code, Image(), 0, 0, advance};
     if (body.width > 0 && body.rows > 0) {
-      const Coverage& bounds = stroker ? edge : body;
-      int left = std::min(body.left, bounds.left), top = std::max(body.top, bounds.top);
-      int right = std::max(body.left + body.width, bounds.left + bounds.width);
-      int bottom = std::min(body.top - body.rows, bounds.top - bounds.rows);
-      g.image = Image(right - left, top - bottom);
-      for (int y = 0; y < g.image.height; ++y) {
-        for (int x = 0; x < g.image.width; ++x) {
-          int px = left + x, py = -top + y;
+      const Coverage& shape = stroker ? edge : body;
+      // Canvas in pen-relative pixels (y down), wide enough for outline and shadow.
+      int x0 = std::min(body.left, shape.left) - shadowBlur + std::min(0, shadowDx);
+      int x1 = std::max(body.left + body.width, shape.left + shape.width) + shadowBlur + std::max(0, shadowDx);
+      int y0 = -std::max(body.top, shape.top) - shadowBlur + std::min(0, shadowDy);
+      int y1 = -std::min(body.top - body.rows, shape.top - shape.rows) + shadowBlur + std::max(0, shadowDy);
+      const int cw = x1 - x0, ch = y1 - y0;
+      std::vector<double> shadow(static_cast<std::size_t>(cw) * ch, 0.0);
+      if (shadowOpacity > 0) {
+        for (int y = 0; y < ch; ++y)
+          for (int x = 0; x < cw; ++x)
+            shadow[static_cast<std::size_t>(y) * cw + x] = shape.get(x0 + x - shadowDx, y0 + y - shadowDy) / 255.0;
+        boxBlur(shadow, cw, ch, shadowBlur);
+        boxBlur(shadow, cw, ch, shadowBlur);
+      }
+      g.image = Image(cw, ch);
+      for (int y = 0; y < ch; ++y) {
+        for (int x = 0; x < cw; ++x) {
+          int px = x0 + x, py = y0 + y;
           double fa = body.get(px, py) / 255.0;
-          double ea = stroker ? edge.get(px, py) / 255.0 : 0.0;
-          ea = std::max(ea, fa);
-          // White fill over the outline colour.
-          double a = fa + ea * (1 - fa);
-          std::uint8_t* o = g.image.at(x, y);
+          double ea = stroker ? std::max(fa, edge.get(px, py) / 255.0) * outlineOpacity : 0.0;
+          double sa = shadow[static_cast<std::size_t>(y) * cw + x] * shadowOpacity;
+          // White fill over the outline over the shadow (both in the outline colour).
+          double under = ea + sa * (1 - ea);
+          double a = fa + under * (1 - fa);
           if (a <= 0) continue;
-          for (int ch = 0; ch < 3; ++ch) {
-            double c = (255.0 * fa + outlineColor[static_cast<std::size_t>(ch)] * ea * (1 - fa)) / a;
-            o[ch] = static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0, 255.0)));
+          std::uint8_t* o = g.image.at(x, y);
+          for (int c = 0; c < 3; ++c) {
+            double v = (255.0 * fa + outlineColor[static_cast<std::size_t>(c)] * under * (1 - fa)) / a;
+            o[c] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
           }
           o[3] = static_cast<std::uint8_t>(std::lround(a * 255));
         }
       }
-      g.xoffset = left;
-      g.yoffset = base - top;
+      g.xoffset = x0;
+      g.yoffset = base + y0;
     }
     glyphs.push_back(std::move(g));
   }

@@ -24,16 +24,16 @@ void generate(const fs::path& sourceRoot, const fs::path& outDir) {
   const Json manifest = loadJson(sourceRoot / "manifest.json");
   fs::create_directories(outDir);
 
-  for (const Json& pic : manifest.at("pictures")) {
+  for (const Json& pic : manifest.value("pictures", Json::array())) {
     const std::string file = pic.at("file").get<std::string>();
     std::map<std::string, std::string> vars = pic.value("vars", std::map<std::string, std::string>{});
     std::string svg = expandTemplate(readText(sourceRoot / pic.at("svg").get<std::string>()), vars, sourceRoot);
     writePng(outDir / file, renderSvg(svg, pic.at("size").at(0).get<int>(), pic.at("size").at(1).get<int>(), file));
   }
-  buildSpriteSheet(manifest.at("sheet"), sourceRoot, outDir);
-  for (const Json& font : manifest.at("bitmapFonts")) buildBitmapFont(font, outDir);
-  for (const Json& font : manifest.at("fonts")) copyTrueTypeFont(font, outDir);
-  for (const Json& sound : manifest.at("sounds")) {
+  if (manifest.contains("sheet")) buildSpriteSheet(manifest.at("sheet"), sourceRoot, outDir);
+  for (const Json& font : manifest.value("bitmapFonts", Json::array())) buildBitmapFont(font, outDir);
+  for (const Json& font : manifest.value("fonts", Json::array())) copyTrueTypeFont(font, outDir);
+  for (const Json& sound : manifest.value("sounds", Json::array())) {
     const std::string file = sound.at("file").get<std::string>();
     buildSound(loadJson(sourceRoot / sound.at("source").get<std::string>()), file, outDir / file);
   }

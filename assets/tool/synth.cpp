@@ -107,13 +107,18 @@ void renderLayer(const Json& layer, std::vector<double>& mix, std::uint32_t seed
     }
   } else if (type == "noise") {
     Noise noise(seed);
-    Biquad filter;
     const std::string ftype = layer.value("filter", std::string("bandpass"));
     const double q = layer.value("q", 1.0);
+    // "order" cascades identical filters for a steeper slope.
+    std::vector<Biquad> filters(static_cast<std::size_t>(std::clamp(layer.value("order", 1), 1, 4)));
     for (std::size_t i = 0; i < count; ++i) {
       double t = static_cast<double>(i) / kRate, u = t / length;
-      if (i % 32 == 0) filter.set(ftype, glide(layer.at("cutoff"), u), q);
-      mix[first + i] += gain * envelope(layer, t, length) * filter.run(noise.next());
+      if (i % 32 == 0) {
+        for (Biquad& f : filters) f.set(ftype, glide(layer.at("cutoff"), u), q);
+      }
+      double v = noise.next();
+      for (Biquad& f : filters) v = f.run(v);
+      mix[first + i] += gain * envelope(layer, t, length) * v;
     }
   } else {
     throw Error("unknown layer type " + type);
