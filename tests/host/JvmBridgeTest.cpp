@@ -72,6 +72,13 @@ class ConsoleCapture {
     saved_ = ::dup(1);
     ::dup2(fd_, 1);
   }
+  // What was captured so far.
+  std::string peek() const {
+    std::ifstream in(path_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   // Stops capturing, echoes what was captured to the real standard output and returns it.
   std::string finish() {
     if (saved_ < 0) return {};
@@ -181,6 +188,8 @@ class JvmBridge : public ::testing::Test {
     return text;
   }
 
+  std::string peekConsole() const { return console_ ? console_->peek() : std::string(); }
+
   std::vector<std::string> log_;
 
  private:
@@ -274,33 +283,46 @@ TEST_F(JvmBridge, ThrowingHostMethodIsSurvivedAndLoggedOnce) {
   EXPECT_EQ(staticInt(kRecordingHost, "lastScore"), 12);
 }
 
-// The JNI checker counts the live local references of the current native frame after every
-// JNI call and warns once they exceed what the frame reserved plus a margin of 32. All
-// calls below run inside one frame that reserved 16, so a single reference left behind per
-// call would be reported before the 50th call. The first test shows that the checker
-// reports such a leak in this setup.
-TEST_F(JvmBridge, LocalReferenceCheckerSeesALeak) {
-  ASSERT_EQ(gEnv->PushLocalFrame(16), JNI_OK);
-  for (int i = 0; i < 60; ++i) gEnv->NewStringUTF("leaked");
+// Counting local references: after every JNI call the JNI checker counts the live local
+// references of the current native frame and warns as soon as they exceed what the frame
+// reserved plus a margin of 32. A frame that reserves 16 thus tolerates exactly 48 new
+// references. The calls under test run in such a frame that already holds 46, leaving
+// room for the 2 references a single call holds at its peak (the class and the Java
+// string): one reference left behind by any of the calls makes the checker speak.
+constexpr jint kFrameReserve = 16;
+constexpr int kCheckerTolerance = kFrameReserve + 32;
+constexpr int kPeakReferencesPerCall = 2;
+
+void fillFrame(int references) {
+  for (int i = 0; i < references; ++i) gEnv->NewStringUTF("filler");
+}
+
+// The counting itself, in this VM: 48 new references pass, the 49th is reported.
+TEST_F(JvmBridge, CheckerReportsTheFirstReferenceBeyondTheTolerance) {
+  ASSERT_EQ(gEnv->PushLocalFrame(kFrameReserve), JNI_OK);
+  fillFrame(kCheckerTolerance);
+  EXPECT_EQ(peekConsole().find("JNI local refs"), std::string::npos);
+  fillFrame(1);
   gEnv->PopLocalFrame(nullptr);
   const std::string console = takeConsole();
   EXPECT_NE(console.find("JNI local refs"), std::string::npos) << console;
 }
 
-TEST_F(JvmBridge, HundredThousandCallsLeaveNoLocalReferences) {
+TEST_F(JvmBridge, HundredThousandCallsLeaveTheLocalReferencesAsTheyWere) {
   const auto& operations = allOperations();
   constexpr int kCalls = 100000;
-  ASSERT_EQ(gEnv->PushLocalFrame(16), JNI_OK);
+  ASSERT_EQ(gEnv->PushLocalFrame(kFrameReserve), JNI_OK);
+  fillFrame(kCheckerTolerance - kPeakReferencesPerCall);
   for (int i = 0; i < kCalls; ++i) operations[static_cast<size_t>(i) % operations.size()].call();
   // The failing paths too: missing class, missing methods, throwing methods.
   for (const char* host : {kMissingHost, kIncompleteHost, kThrowingHost}) {
     attachJavaVM(gVm, host);
-    for (int i = 0; i < 200; ++i) operations[static_cast<size_t>(i) % operations.size()].call();
+    for (int i = 0; i < 1000; ++i) operations[static_cast<size_t>(i) % operations.size()].call();
   }
   gEnv->PopLocalFrame(nullptr);
-  EXPECT_EQ(recordedCounts(), std::vector<int>(operations.size(), kCalls / static_cast<int>(operations.size())));
   const std::string console = takeConsole();
   EXPECT_EQ(console.find("JNI local refs"), std::string::npos) << console;
+  EXPECT_EQ(recordedCounts(), std::vector<int>(operations.size(), kCalls / static_cast<int>(operations.size())));
 }
 
 TEST_F(JvmBridge, CallFromAnUnattachedThreadAttachesAndDetachesIt) {
