@@ -1,8 +1,6 @@
 #include "host/DesktopHost.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <utility>
