@@ -30,14 +30,16 @@ set(DRAVOLIN_ASSET_NAMES
   "btn_hight_score.png" "btn_rate.png" "btn_share.png" "btn_replay.png" "btn_next.png"
   "btn_next_disable.png" "gameover_button_bg.png" "img_small_logo.png" "img_year2018.png"
   "defaultfont.fnt" "defaultfont.png" "Marker Felt.ttf"
-  "crack.wav" "tap.wav" "getpoint.wav" "hitwall.wav" "jump.wav" "getdoublepoint.wav")
+  "crack.wav" "tap.wav" "getpoint.wav" "hitwall.wav" "jump.wav" "getdoublepoint.wav"
+  "LICENSES.txt")
 set(DRAVOLIN_ASSET_FILES "")
 foreach(name IN LISTS DRAVOLIN_ASSET_NAMES)
   list(APPEND DRAVOLIN_ASSET_FILES "${DRAVOLIN_ASSET_DIR}/${name}")
 endforeach()
 
 file(GLOB_RECURSE DRAVOLIN_ASSET_SOURCES CONFIGURE_DEPENDS
-  "${CMAKE_SOURCE_DIR}/assets/*.svg" "${CMAKE_SOURCE_DIR}/assets/*.json")
+  "${CMAKE_SOURCE_DIR}/assets/*.svg" "${CMAKE_SOURCE_DIR}/assets/*.json" "${CMAKE_SOURCE_DIR}/assets/*.md"
+  "${CMAKE_SOURCE_DIR}/assets/*.txt")
 
 add_custom_command(
   OUTPUT ${DRAVOLIN_ASSET_FILES}

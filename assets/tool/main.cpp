@@ -33,6 +33,11 @@ void generate(const fs::path& sourceRoot, const fs::path& outDir) {
   if (manifest.contains("sheet")) buildSpriteSheet(manifest.at("sheet"), sourceRoot, outDir);
   for (const Json& font : manifest.value("bitmapFonts", Json::array())) buildBitmapFont(font, outDir);
   for (const Json& font : manifest.value("fonts", Json::array())) copyTrueTypeFont(font, outDir);
+  for (const Json& notice : manifest.value("notices", Json::array())) {
+    std::string text;
+    for (const Json& part : notice.at("from")) text += readText(sourceRoot / part.get<std::string>()) + "\n";
+    writeFile(outDir / notice.at("file").get<std::string>(), text);
+  }
   for (const Json& sound : manifest.value("sounds", Json::array())) {
     const std::string file = sound.at("file").get<std::string>();
     buildSound(loadJson(sourceRoot / sound.at("source").get<std::string>()), file, outDir / file);

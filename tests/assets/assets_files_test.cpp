@@ -226,7 +226,7 @@ const std::vector<std::string> kSounds = {"crack.wav", "tap.wav", "getpoint.wav"
 TEST(AssetFiles, EveryNamedFileExists) {
   std::vector<std::string> names = kPictures;
   names.insert(names.end(), kSounds.begin(), kSounds.end());
-  for (const char* n : {"img_char_frame_sheet.plist", "defaultfont.fnt", "Marker Felt.ttf"}) names.push_back(n);
+  for (const char* n : {"img_char_frame_sheet.plist", "defaultfont.fnt", "Marker Felt.ttf", "LICENSES.txt"}) names.push_back(n);
   for (const std::string& name : names) {
     std::error_code ec;
     EXPECT_GT(fs::file_size(kDir / name, ec), 0u) << name << " is missing or empty";
