@@ -283,6 +283,18 @@ TEST_F(JvmBridge, ThrowingHostMethodIsSurvivedAndLoggedOnce) {
   EXPECT_EQ(staticInt(kRecordingHost, "lastScore"), 12);
 }
 
+TEST_F(JvmBridge, CallWithTheCallersExceptionPendingIsSkippedAndLeavesIt) {
+  jclass errorClass = gEnv->FindClass("java/lang/IllegalStateException");
+  ASSERT_EQ(gEnv->ThrowNew(errorClass, "pending before the host call"), 0);
+  AdmobHelper::showAd();
+  EXPECT_TRUE(gEnv->ExceptionCheck());
+  gEnv->ExceptionClear();
+  gEnv->DeleteLocalRef(errorClass);
+  EXPECT_EQ(staticInt(kRecordingHost, "showAd"), 0);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("showAd"), std::string::npos) << log_[0];
+}
+
 // Counting local references: after every JNI call the JNI checker counts the live local
 // references of the current native frame and warns as soon as they exceed what the frame
 // reserved plus a margin of 32. A frame that reserves 16 thus tolerates exactly 48 new
