@@ -69,7 +69,8 @@ if(BUILD_TESTING)
   set_target_properties(host_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   gtest_discover_tests(host_tests TEST_PREFIX "host." DISCOVERY_TIMEOUT 30)
 
-  # The JVM tests: one process, one Java VM, every test in it.
+  # The JVM tests: one process, one Java VM, every test in it. A thread the bridge attached
+  # and never detached would make the final DestroyJavaVM wait forever (hence the timeout).
   if(DRAVOLIN_HOST_JVM_LIBRARY)
     set(_dravolin_java_sources
       "${_dravolin_host_root}/tests/host/java/org/dravolin/hosttest/RecordingHost.java"
@@ -99,7 +100,7 @@ if(BUILD_TESTING)
     set_target_properties(host_jvm_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   endif()
   add_test(NAME host.jvm COMMAND host_jvm_tests)
-  set_tests_properties(host.jvm PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  set_tests_properties(host.jvm PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   if(DRAVOLIN_SANITIZE)
     # The JVM uses SIGSEGV internally (so the sanitizer must leave that signal alone), and it
     # keeps memory until the process ends (suppressed for libjvm only).
