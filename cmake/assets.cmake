@@ -54,7 +54,7 @@ set(DRAVOLIN_ASSET_PREVIEW_DIR "${CMAKE_BINARY_DIR}/assets-preview")
 set(DRAVOLIN_ASSET_PREVIEWS
   "${DRAVOLIN_ASSET_PREVIEW_DIR}/contact_sheet.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/match.png"
   "${DRAVOLIN_ASSET_PREVIEW_DIR}/level_selection.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/game_over_win.png"
-  "${DRAVOLIN_ASSET_PREVIEW_DIR}/game_over_lose.png")
+  "${DRAVOLIN_ASSET_PREVIEW_DIR}/game_over_lose.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/pieces.png")
 add_custom_command(
   OUTPUT ${DRAVOLIN_ASSET_PREVIEWS}
   COMMAND dravolin-assetgen --preview "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"

@@ -333,6 +333,38 @@ void gameOver(cairo_t* cr, const Json& manifest, Assets& assets, const BmFont& f
   assets.draw(cr, won ? "btn_next.png" : "btn_next_disable.png", cx + 90, cy - 90, 0.9);
 }
 
+// The pieces at their real size on cells of radius 44: each frame at scale 1.1, the selected
+// piece at 1.32, flashes at two stages of their growth, the guide pointer over a piece.
+void piecesCloseUp(cairo_t* cr, const Json& manifest, Assets& assets, const fs::path& assetDir) {
+  tileBackground(cr, assets);
+  Surface sheet(assets.get(manifest.at("sheet").at("png").get<std::string>()));
+  auto frames = readPlistFrames(assetDir / manifest.at("sheet").at("plist").get<std::string>(), manifest.at("sheet"));
+  struct Cell {
+    double col, row;
+    const char* frame;
+    double scale;
+    double flash;
+  };
+  const Cell cells[] = {
+      {0, 0, "white", 1.1, 0},   {1, 0, "black", 1.1, 0},   {2, 0, "lv1", 1.1, 0},   {3, 0, "lv2", 1.1, 0},
+      {4, 0, "empty", 1.1, 0},   {0.5, 1, "white", 1.32, 0}, {1.5, 1, "black", 1.1, 0.99},
+      {2.5, 1, "white", 1.1, 0.5}, {3.5, 1, "lv2", 1.1, 0},  {4.5, 1, "white", 1.1, 0},
+  };
+  auto pos = [](const Cell& c) { return std::make_pair(60 + 76.21 * c.col, kH - 80 - 66 * c.row); };
+  for (const Cell& c : cells) {
+    auto [x, y] = pos(c);
+    hexCell(cr, x, y, 44);
+    if (c.flash > 0) assets.draw(cr, "img_forcusing_hexnode.png", x, y, c.flash);
+  }
+  for (const Cell& c : cells) {
+    auto [x, y] = pos(c);
+    const Rect& r = frames.at(c.frame);
+    drawCentered(cr, sheet.s, r.x, r.y, r.w, r.h, x, y, c.scale);
+  }
+  auto [gx, gy] = pos(cells[9]);
+  assets.draw(cr, "img_point_to_guide.png", gx, gy);
+}
+
 void contactSheet(const Json& manifest, Assets& assets, const fs::path& out) {
   std::vector<std::string> names;
   for (const Json& p : manifest.at("pictures")) names.push_back(p.at("file").get<std::string>());
@@ -396,6 +428,14 @@ void buildPreviews(const Json& manifest, const fs::path& assetDir, const fs::pat
   Assets assets{assetDir, {}};
   const BmFont font = readFnt(assetDir, manifest.at("bitmapFonts").at(0).at("fnt").get<std::string>());
   contactSheet(manifest, assets, previewDir / "contact_sheet.png");
+  {
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 440, 230);
+    cairo_t* cr = cairo_create(surf);
+    piecesCloseUp(cr, manifest, assets, assetDir);
+    cairo_destroy(cr);
+    saveSurface(surf, previewDir / "pieces.png");
+    cairo_surface_destroy(surf);
+  }
   screen(previewDir / "match.png", [&](cairo_t* cr) { matchScene(cr, manifest, assets, font, assetDir); });
   screen(previewDir / "level_selection.png", [&](cairo_t* cr) { levelScene(cr, assets, font); });
   screen(previewDir / "game_over_win.png", [&](cairo_t* cr) { gameOver(cr, manifest, assets, font, assetDir, true); });
