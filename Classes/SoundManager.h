@@ -26,8 +26,10 @@ public:
     // Drops the instance so the next getInstance preloads again (tests: a fresh engine).
     static void resetForTesting();
 
+protected:
+    SoundManager();  // only getInstance creates it
+
 private:
-    SoundManager();
 
     dv::AudioEngine* audioEngine = nullptr;  // the engine's player, not owned
 };

@@ -45,4 +45,6 @@ public:
     // Name of the screenshot file in the writable directory.
     static constexpr const char* kShareFileName = "Dravolin_Score.jpg";
 
+private:
+    bool leaving = false;  // set once the scene has started popping back
 };

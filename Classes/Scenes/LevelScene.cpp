@@ -1,0 +1,232 @@
+#include "Scenes/LevelScene.h"
+
+#include <cstdio>
+#include <string>
+
+#include "AdmobHelper.h"
+#include "GameCenterHelper.h"
+#include "GameManager.h"
+#include "Scenes/MainScene.h"
+#include "SoundManager.h"
+#include "dv/Director.h"
+#include "dv/Event.h"
+#include "dv/Label.h"
+#include "dv/Menu.h"
+#include "dv/Sprite.h"
+
+namespace {
+
+constexpr const char* kFont = "defaultfont.fnt";
+constexpr const char* kTitle = "Dravolin";
+constexpr dv::Color3B kTitleColor{0, 107, 0};
+constexpr float kTitleScale = 1.6f;
+constexpr int kTitleRise = 310;
+constexpr float kGridOffset = 110.0f;
+constexpr uint8_t kLockedOpacity = 128;
+constexpr float kTabletLevelScale = 0.9f;
+constexpr float kCmdButtonDrop = 300.0f;
+constexpr float kCmdButtonSpread = 100.0f;
+// Size given to a level item whose picture is missing, so that the level stays usable.
+constexpr dv::Size kFallbackItemSize{200.0f, 200.0f};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// VisibleLevelLayer
+// ---------------------------------------------------------------------------------------
+dv::Ptr<VisibleLevelLayer> VisibleLevelLayer::create() {
+    auto layer = dv::make<VisibleLevelLayer>();
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+void VisibleLevelLayer::onBackmenuButton() { GameCenterHelper::confirmQuit(); }
+
+// ---------------------------------------------------------------------------------------
+// LevelScene
+// ---------------------------------------------------------------------------------------
+dv::Ptr<LevelScene> LevelScene::create() {
+    auto scene = dv::make<LevelScene>();
+    if (!scene->init()) return nullptr;
+    return scene;
+}
+
+bool LevelScene::init() {
+    if (!BaseScene::init()) return false;
+
+    if (auto keyLayer = VisibleLevelLayer::create()) addChild(keyLayer, 0);
+
+    const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
+    const int width = static_cast<int>(visible.width);
+    const int height = static_cast<int>(visible.height);
+
+    setupGesture();
+    setUpCmdMenu();
+
+    if (auto title = dv::Label::createWithBMFont(kFont, kTitle, dv::TextHAlignment::LEFT, 0, dv::Vec2())) {
+        title->setAlignment(dv::TextHAlignment::CENTER);
+        title->setScale(kTitleScale);
+        title->setColor(kTitleColor);
+        title->setPosition(static_cast<float>(width / 2), static_cast<float>(height / 2 + kTitleRise));
+        addChild(title, 1);
+    }
+
+    levelMenu = nullptr;
+    reloadLevelList();
+    return true;
+}
+
+void LevelScene::setupGesture() {
+    auto listener = dv::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](dv::Touch* t, dv::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](dv::Touch* t, dv::Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](dv::Touch* t, dv::Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](dv::Touch* t, dv::Event* e) { onTouchCancelled(t, e); };
+    dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void LevelScene::setUpCmdMenu() {
+    const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
+    const dv::Vec2 c(visible.width / 2, visible.height / 2 - kCmdButtonDrop);
+
+    auto highScore = dv::MenuItemImage::create("btn_hight_score.png", "btn_hight_score.png",
+                                               [this](dv::Ref* sender) { onHighScoreButton(sender); });
+    auto rate = dv::MenuItemImage::create("btn_rate.png", "btn_rate.png",
+                                          [this](dv::Ref* sender) { onRateButton(sender); });
+
+    std::vector<dv::Ptr<dv::MenuItem>> items;
+    if (rate) {
+        rate->setPosition(c.x + kCmdButtonSpread, c.y);
+        items.push_back(rate);
+    }
+    if (highScore) {
+        highScore->setPosition(c.x - kCmdButtonSpread, c.y);
+        items.push_back(highScore);
+    }
+    auto menu = dv::Menu::createWithArray(items);
+    if (!menu) return;
+    menu->setPosition(0, 0);
+    addChild(menu, 1);
+}
+
+void LevelScene::onHighScoreButton(dv::Ref*) {
+    dv::log("onHighScoreMenu");
+    SoundManager::getInstance()->tabSound();
+    GameCenterHelper::showLeaderBoard();
+}
+
+void LevelScene::onRateButton(dv::Ref*) {
+    dv::log("onRateMenu");
+    SoundManager::getInstance()->tabSound();
+    GameCenterHelper::openRatePage();
+}
+
+void LevelScene::reloadLevelList() {
+    AdmobHelper::showAd();
+
+    if (levelMenu != nullptr) {
+        levelMenu->removeAllChildrenWithCleanup(true);
+        levelMenu->removeFromParentAndCleanup(true);
+        levelMenu = nullptr;
+    }
+    if (levelLayer != nullptr) {
+        levelLayer->removeAllChildrenWithCleanup(true);
+        levelLayer->removeFromParentAndCleanup(true);
+        levelLayer = nullptr;
+    }
+
+    unlockedLevel = GameManager::getInstance()->getHighestLevel();
+
+    auto menu = dv::Menu::createWithArray(makeLevelItemInfoForLevel(unlockedLevel));
+    auto layer = dv::Layer::create();
+    if (!menu || !layer) return;
+    menu->setFlexibleMode(true);
+    menu->setPosition(0, 0);
+    layer->setPosition(0, 0);
+    layer->addChild(menu, 0);
+    addChild(layer, 0);
+    levelMenu = menu.get();
+    levelLayer = layer.get();
+
+    if (isIpadDevice()) levelLayer->setScale(kTabletLevelScale);
+}
+
+std::vector<dv::Ptr<dv::MenuItem>> LevelScene::makeLevelItemInfoForLevel(int) {
+    const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
+    const dv::Vec2 p(visible.width / 2, visible.height / 2);
+    const dv::Vec2 offsets[kLevelCount] = {
+        {-kGridOffset, kGridOffset}, {kGridOffset, kGridOffset},
+        {-kGridOffset, -kGridOffset}, {kGridOffset, -kGridOffset}};
+
+    std::vector<dv::Ptr<dv::MenuItem>> items;
+    for (int i = 0; i < kLevelCount; ++i) {
+        if (auto item = createItemUnlockPageAtPosition(p + offsets[i], i + 1)) items.push_back(item);
+    }
+    return items;
+}
+
+dv::Ptr<dv::MenuItem> LevelScene::createItemUnlockPageAtPosition(const dv::Vec2& position, int level) {
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "img_lv_item_%d.png", level);
+    const bool locked = level > GameManager::getInstance()->getHighestLevel();
+
+    dv::Ptr<dv::Node> image = dv::Sprite::create(picture);
+    if (!image) {
+        // The engine has logged the missing picture; keep an invisible item of the usual
+        // size so that the level can still be chosen.
+        image = dv::Node::create();
+        if (!image) return nullptr;
+        image->setContentSize(kFallbackItemSize);
+    }
+    image->setPosition(0, 0);
+
+    auto item = dv::MenuItemSprite::create(image, nullptr, nullptr,
+                                           [this](dv::Ref* sender) { Menu_Handler(sender); });
+    if (!item) return nullptr;
+    item->setPosition(position);
+    item->setTag(level);
+    if (locked) {
+        item->setOpacity(kLockedOpacity);
+        item->setEnabled(false);
+    }
+    return item;
+}
+
+void LevelScene::Menu_Handler(dv::Ref* sender) {
+    SoundManager::getInstance()->tabSound();
+    auto* node = dynamic_cast<dv::Node*>(sender);
+    if (node == nullptr) return;
+    const int level = node->getTag();
+    dv::log("On menu button %d", level);
+
+    GameManager* manager = GameManager::getInstance();
+    manager->levelScene = this;
+    if (level > unlockedLevel) return;
+    manager->selectCurrentLevel(level);
+    if (auto match = MainScene::create()) moveToNewScene(match);
+}
+
+bool LevelScene::onTouchBegan(dv::Touch* touch, dv::Event* event) {
+    touchMoved = false;
+    if (levelMenu != nullptr) levelMenu->onTouchBegan(touch, event);
+    touchStartPoint = touch->getLocationInView();
+    return true;
+}
+
+void LevelScene::onTouchMoved(dv::Touch* touch, dv::Event*) {
+    if (touch->getLocationInView().distance(touchStartPoint) > kTapSlop) touchMoved = true;
+}
+
+void LevelScene::onTouchEnded(dv::Touch* touch, dv::Event* event) {
+    if (levelMenu == nullptr) return;
+    if (touchMoved) {
+        levelMenu->onTouchCancelled(touch, event);
+    } else {
+        levelMenu->onTouchEnded(touch, event);
+    }
+}
+
+void LevelScene::onTouchCancelled(dv::Touch* touch, dv::Event* event) {
+    if (levelMenu != nullptr) levelMenu->onTouchCancelled(touch, event);
+}

@@ -1,0 +1,176 @@
+#include "Scenes/MainScene.h"
+
+#include <cstdio>
+
+#include "AdmobHelper.h"
+#include "GameManager.h"
+#include "Layers/GameOverLayer.h"
+#include "Layers/MainGameLayer.h"
+#include "Layers/MiniMapLayer.h"
+#include "Scenes/LevelScene.h"
+#include "SoundManager.h"
+#include "dv/Action.h"
+#include "dv/Director.h"
+#include "dv/Label.h"
+#include "dv/Menu.h"
+#include "dv/Sprite.h"
+
+namespace {
+
+constexpr const char* kFont = "defaultfont.fnt";
+constexpr const char* kSheetPlist = "img_char_frame_sheet.plist";
+constexpr const char* kSheetPicture = "img_char_frame_sheet.png";
+constexpr int kBatchCapacity = 29;
+constexpr dv::Color4B kScoreBarColor{166, 166, 166, 255};
+constexpr float kScoreBarHeight = 100.0f;
+constexpr float kQuitFontSize = 40.0f;
+constexpr int kQuitMenuTag = 999;
+constexpr float kQuitLeftMargin = 10.0f;
+constexpr dv::Vec2 kBlackIconOffset{160.0f, 0.0f};
+constexpr dv::Vec2 kCountOffset{30.0f, -5.0f};
+constexpr float kCountScale = 0.7f;
+constexpr float kGainLabelScale = 0.5f;
+constexpr float kGainFadeSeconds = 1.0f;
+constexpr int kFullAdEvery = 4;
+
+std::string formatNumber(const char* format, int value) {
+    char text[24];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+dv::Ptr<dv::Label> makeCountLabel(const dv::Vec2& position) {
+    auto label = dv::Label::createWithBMFont(kFont, "0", dv::TextHAlignment::LEFT, 0);
+    if (!label) return nullptr;
+    label->setAnchorPoint(dv::Vec2(0.0f, 0.5f));
+    label->setScale(kCountScale);
+    label->setColor(dv::Color3B::black());
+    label->setPosition(position);
+    return label;
+}
+
+}  // namespace
+
+dv::Ptr<MainScene> MainScene::create() {
+    auto scene = dv::make<MainScene>();
+    if (!scene->init()) return nullptr;
+    return scene;
+}
+
+MainScene::~MainScene() = default;
+
+void MainScene::update(float) {}
+
+bool MainScene::init() {
+    if (!BaseScene::init()) return false;
+
+    if (auto layer = MainGameLayer::create()) {
+        mainGameLayer = layer.get();
+        addChild(layer);
+    }
+
+    dv::Vec2 gainPoint(halfVisibleWidth, halfVisibleHeight);
+    if (auto map = MiniMapLayer::create()) {
+        gainPoint = map->getCenterMap();
+        addChild(map, 0, "maplayer");
+    }
+
+    if (auto gain = dv::Label::createWithBMFont(kFont, formatNumber("-%d", 0), dv::TextHAlignment::LEFT, 0)) {
+        gain->setPosition(gainPoint);
+        gain->setScale(kGainLabelScale);
+        gain->setColor(dv::Color3B::black());
+        addChild(gain, 0, "blinktext");
+        gain->setOpacity(0);
+    }
+
+    if (auto bar = dv::LayerColor::create(kScoreBarColor, visibleWidth, kScoreBarHeight)) {
+        addChild(bar);
+        bar->setPosition(0, visibleHeight - kScoreBarHeight);
+    }
+
+    setupMenu();
+
+    if (mainGameLayer != nullptr) mainGameLayer->forceUpdateScores();
+
+    AdmobHelper::hideAd();
+    GameManager* manager = GameManager::getInstance();
+    manager->increasePlayCount();
+    if (manager->getPlayCountForAd() % kFullAdEvery == 0) AdmobHelper::showFullAd();
+    return true;
+}
+
+void MainScene::setupMenu() {
+    const float cx = halfVisibleWidth;
+    const float top = visibleHeight;
+
+    dv::MenuItemFont::setFontSize(kQuitFontSize);
+    if (auto quit = dv::MenuItemFont::create("Quit", [this](dv::Ref* sender) { doNothingResetCallback(sender); })) {
+        quit->setColor(dv::Color3B::black());
+        const float b = quit->getBoundingBox().size.width;
+        quit->setPosition(kQuitLeftMargin - cx + b / 2, 0);
+        if (auto menu = dv::Menu::createWithArray({quit})) {
+            menu->setTag(kQuitMenuTag);
+            menu->setPosition(cx, top - 50);
+            addChild(menu, 1);
+        }
+    }
+
+    dv::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheetPlist);
+    const dv::Vec2 whitePosition(cx, top - 50);
+    const dv::Vec2 blackPosition = whitePosition + kBlackIconOffset;
+    if (auto batch = dv::SpriteBatchNode::create(kSheetPicture, kBatchCapacity)) {
+        addChild(batch);
+        if (auto white = dv::Sprite::createWithSpriteFrameName("white")) {
+            batch->addChild(white);
+            white->setPosition(whitePosition);
+        }
+        if (auto black = dv::Sprite::createWithSpriteFrameName("black")) {
+            batch->addChild(black);
+            black->setPosition(blackPosition);
+        }
+    }
+
+    if (auto whiteCount = makeCountLabel(whitePosition + kCountOffset)) {
+        addChild(whiteCount, 0, "whitescore");
+        whiteCount->setAlignment(dv::TextHAlignment::LEFT);
+    }
+    if (auto blackCount = makeCountLabel(blackPosition + kCountOffset)) {
+        addChild(blackCount, 0, "blackscore");
+        blackCount->setAlignment(dv::TextHAlignment::LEFT);
+    }
+}
+
+void MainScene::hitAtIndex(int index, int count) {
+    if (auto* map = getChildByName<MiniMapLayer>("maplayer")) map->hitAtIndex(index);
+    if (count <= 0) return;
+    auto* gain = getChildByName<dv::Label>("blinktext");
+    if (gain == nullptr) return;
+    // A new gain restarts the label: a fade still running from the last one is dropped.
+    gain->stopAllActions();
+    gain->setOpacity(255);
+    gain->setString(formatNumber("+%d", count));
+    gain->runAction(dv::FadeOut::create(kGainFadeSeconds));
+}
+
+void MainScene::updateScores(int white, int black) {
+    if (auto* label = getChildByName<dv::Label>("whitescore")) label->setString(formatNumber("%d", white));
+    if (auto* label = getChildByName<dv::Label>("blackscore")) label->setString(formatNumber("%d", black));
+}
+
+void MainScene::showGameOverLayer(bool won, int score, int level) {
+    auto overlay = GameOverLayer::init(won, score, level);
+    if (!overlay) return;
+    addChild(overlay, 0);
+    overlay->startAction();
+}
+
+void MainScene::doNothingResetCallback(dv::Ref*) {
+    // The Quit button and the back key can both arrive in one frame; the scene leaves once.
+    if (leaving) return;
+    SoundManager::getInstance()->tabSound();
+    LevelScene* levelScene = GameManager::getInstance()->levelScene;
+    if (levelScene == nullptr) return;
+    leaving = true;
+    levelScene->reloadLevelList();
+    dv::Director::getInstance()->popScene();
+}

@@ -1,0 +1,41 @@
+// GameServices.h — wiring of the game's services onto the engine.
+//
+// - UserDefaultSettingsStore: the progress store's key-value interface on dv::UserDefault.
+// - EngineHostPlatform: what the desktop host needs (dialogs, writable directory,
+//   quitting, opening files) on dv::platform and dv::FileUtils.
+// - installGameServices(): routes the game's debug-log hook (rules core, host bridge) into
+//   dv::log, gives the host bridge the engine platform and gives GameManager the settings
+//   store. Run it before the first GameManager::getInstance (the application start does).
+//   uninstallGameServices() undoes it (tests, between two engine runtimes).
+#pragma once
+
+#include <string>
+
+#include "SettingsStore.h"
+#include "host/HostPlatform.h"
+
+namespace dravolin::game {
+
+class UserDefaultSettingsStore final : public SettingsStore {
+public:
+    int getIntegerForKey(const char* key, int defaultValue) override;
+    bool getBoolForKey(const char* key, bool defaultValue) override;
+    void setIntegerForKey(const char* key, int value) override;
+    void setBoolForKey(const char* key, bool value) override;
+    bool flush() override;
+};
+
+class EngineHostPlatform final : public dravolin::host::HostPlatform {
+public:
+    bool headless() const override;
+    std::string writablePath() const override;
+    void showMessage(const std::string& title, const std::string& text) override;
+    bool askYesNo(const std::string& title, const std::string& text) override;
+    void requestQuit() override;
+    bool openExternal(const std::string& urlOrPath) override;
+};
+
+void installGameServices();
+void uninstallGameServices();
+
+}  // namespace dravolin::game

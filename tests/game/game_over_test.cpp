@@ -1,0 +1,160 @@
+// The game-over overlay: progress recorded at construction, the next-level rule, the
+// buttons, the share lock and the appearance.
+#include "MatchHelpers.h"
+
+namespace scenes_test {
+namespace {
+
+struct ProgressCase {
+    const char* name;
+    int bestLevel, bestScore, level;
+    bool won;
+    int score;
+    const char* title;
+    bool nextEnabled;
+    int bestLevelAfter, bestScoreAfter;
+    int submitted;  // -1: nothing submitted
+};
+
+class OverlayProgressTest : public MatchTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(OverlayProgressTest, RecordsTheProgressOfTheMatch) {
+    const ProgressCase& c = GetParam();
+    storeProgress(c.bestLevel, c.bestScore, false);
+    ASSERT_NE(openMatch(c.level), nullptr);
+    clearLines();
+    GameOverLayer* overlay = endMatch(c.won, c.score);
+    ASSERT_NE(overlay, nullptr);
+
+    auto* title = overlay->getChildByName<dv::Label>("text_gameover");
+    auto* best = overlay->getChildByName<dv::Label>("score_text");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(title->getString(), c.title);
+    EXPECT_EQ(best->getString(), "Best Score " + std::to_string(c.bestScoreAfter));
+    EXPECT_EQ(overlay->isNextEnabled(), c.nextEnabled);
+
+    auto* store = dv::UserDefault::getInstance();
+    EXPECT_EQ(store->getIntegerForKey("bestlevel", 1), c.bestLevelAfter);
+    EXPECT_EQ(store->getIntegerForKey("bestscore", 0), c.bestScoreAfter);
+    EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.bestLevelAfter);
+    EXPECT_EQ(countPrefix("host submitScore"), c.submitted < 0 ? 0 : 1);
+    if (c.submitted >= 0) EXPECT_TRUE(has("host submitScore " + std::to_string(c.submitted)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, OverlayProgressTest,
+    ::testing::Values(
+        ProgressCase{"WinAtHighestUnlocks", 1, 12, 1, true, 30, "You Win", true, 2, 30, 30},
+        ProgressCase{"WinBelowOldBestSubmitsTheBest", 1, 50, 1, true, 30, "You Win", true, 2, 50, 50},
+        ProgressCase{"WinOfAPassedLevelKeepsBestLevel", 3, 0, 1, true, 7, "You Win", true, 3, 7, 7},
+        ProgressCase{"WinScoringNothingSubmitsNothing", 1, 0, 1, true, 0, "You Win", true, 2, 0, -1},
+        ProgressCase{"LossAtHighestChangesNothing", 1, 20, 1, false, 40, "You Lose", false, 1, 20, -1},
+        ProgressCase{"LossOfAPassedLevelAllowsNext", 3, 20, 2, false, 5, "You Lose", true, 3, 20, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MatchTest, DisabledNextDoesNothingNotEvenASound) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    GameOverLayer* overlay = endMatch(false, 3);
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_FALSE(overlay->isNextEnabled());
+    clearLines();
+    tap(kNextButton);
+    frames(kFadeFrames);
+    EXPECT_EQ(lines(), std::vector<std::string>{"onNextMenu"});
+    EXPECT_EQ(running(), scene);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 1);
+}
+
+TEST_F(MatchTest, NextAndReplayReplaceTheMatchScene) {
+    struct Case {
+        dv::Vec2 button;
+        const char* log;
+        int levelAfter;
+    };
+    for (const Case& c : {Case{kReplayButton, "onReplayMenu", 1}, Case{kNextButton, "onNextMenu", 2}}) {
+        MainScene* scene = openMatch(1);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_NE(endMatch(true, 25), nullptr);
+        clearLines();
+        tap(c.button);
+        frames(kFadeFrames);
+        EXPECT_EQ(lines().at(0), c.log);
+        EXPECT_EQ(lines().at(1), "sound tap.wav");
+        auto* fresh = runningAs<MainScene>();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, scene);
+        EXPECT_EQ(overlayOf(fresh), nullptr);
+        EXPECT_EQ(GameManager::getInstance()->getLevel(), c.levelAfter);
+        EXPECT_EQ(dv::Director::getInstance()->getSceneStackSize(), 2u);  // the level selection stays below
+        stop();
+        start(640, 1136);
+    }
+}
+
+TEST_F(MatchTest, LeaderboardAndRateButtonsCallTheHost) {
+    ASSERT_NE(openMatch(1), nullptr);
+    ASSERT_NE(endMatch(false, 3), nullptr);
+    clearLines();
+    tap(kHighScoreButton);
+    tap(kRateButton);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"onHighScoreMenu", "sound tap.wav", "host showLeaderBoard",
+                                                 "onRateMenu", "sound tap.wav", "host openRatePage"}));
+}
+
+TEST_F(MatchTest, ShareIsLockedForOneSecondAfterAPress) {
+    ASSERT_NE(openMatch(1), nullptr);
+    GameOverLayer* overlay = endMatch(true, 9);
+    ASSERT_NE(overlay, nullptr);
+    dv::MenuItem* share = buttonAt(overlay, kShareButton);
+    ASSERT_NE(share, nullptr);
+
+    clearLines();
+    tap(kShareButton);
+    EXPECT_EQ(share->getOpacity(), 128);
+    EXPECT_FALSE(share->isEnabled());
+    seconds(0.5);
+    tap(kShareButton);  // within the second: ignored
+    EXPECT_EQ(count("onShareMenu"), 1);
+
+    seconds(0.6);
+    EXPECT_EQ(share->getOpacity(), 255);
+    EXPECT_TRUE(share->isEnabled());
+    tap(kShareButton);
+    EXPECT_EQ(count("onShareMenu"), 2);
+}
+
+TEST_F(MatchTest, OverlayAppearsInThreeSteps) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    scene->showGameOverLayer(true, 10, 1);
+    GameOverLayer* overlay = overlayOf(scene);
+    ASSERT_NE(overlay, nullptr);
+    const char* names[] = {"text_gameover", "button_bg", "smalllogo", "text_year", "score_text", "menu"};
+    for (const char* name : names) {
+        ASSERT_NE(overlay->getChildByName(name), nullptr) << name;
+        EXPECT_EQ(overlay->getChildByName(name)->getOpacity(), 0) << name;
+    }
+    EXPECT_EQ(overlay->getChildByName("text_gameover")->getPosition(), dv::Vec2(320, 1136));
+    EXPECT_EQ(overlay->getChildByName("button_bg")->getPosition(), dv::Vec2(280, 568));
+
+    // The 0.2 s delay ends on frame 12; the title moves from frame 13 on.
+    frames(12);
+    EXPECT_EQ(overlay->getChildByName("text_gameover")->getOpacity(), 0);
+    frames(1);
+    EXPECT_GT(overlay->getChildByName("text_gameover")->getOpacity(), 0);
+    EXPECT_EQ(overlay->getChildByName("button_bg")->getOpacity(), 0);
+    frames(12);  // 0.2 s later: logo, background and year badge start
+    EXPECT_GT(overlay->getChildByName("button_bg")->getOpacity(), 0);
+    EXPECT_EQ(overlay->getChildByName("menu")->getOpacity(), 0);
+
+    seconds(1.0);
+    for (const char* name : names) EXPECT_EQ(overlay->getChildByName(name)->getOpacity(), 255) << name;
+    EXPECT_EQ(overlay->getChildByName("text_gameover")->getPosition(), dv::Vec2(320, 818));
+    EXPECT_EQ(overlay->getChildByName("button_bg")->getPosition(), dv::Vec2(320, 568));
+    EXPECT_FLOAT_EQ(overlay->getChildByName("text_year")->getScale(), 2.0f);
+}
+
+}  // namespace
+}  // namespace scenes_test

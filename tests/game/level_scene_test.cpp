@@ -1,0 +1,206 @@
+// The level selection: locked items, tap versus drag, the command buttons, the back key
+// and the refresh on return from a match.
+#include "ScenesFixture.h"
+#include "Scenes/LevelScene.h"
+#include "Scenes/MainScene.h"
+
+namespace scenes_test {
+namespace {
+
+// Item centres on a 640 x 1136 screen: the grid is 110 points around (320, 568).
+constexpr dv::Vec2 kLevel1{210, 678};
+constexpr dv::Vec2 kLevel2{430, 678};
+constexpr dv::Vec2 kLevel4{430, 458};
+constexpr dv::Vec2 kLeaderboard{220, 268};
+constexpr dv::Vec2 kRate{420, 268};
+constexpr int kFadeFrames = 40;  // the 0.5 s push fade and the stack change
+
+class LevelSceneTest : public ScenesTest {
+protected:
+    LevelScene* levelScene() { return runningAs<LevelScene>(); }
+    dv::MenuItem* item(int level) {
+        return dynamic_cast<dv::MenuItem*>(levelScene()->getLevelMenu()->getChildByTag(level));
+    }
+};
+
+TEST_F(LevelSceneTest, BuildsTitleGridAndCommandButtons) {
+    launch();
+    LevelScene* scene = levelScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(has("host showAd"));
+
+    dv::Label* title = nullptr;
+    for (const auto& child : scene->getChildren()) {
+        if (auto* label = dynamic_cast<dv::Label*>(child.get())) title = label;
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), "Dravolin");
+    EXPECT_EQ(title->getPosition(), dv::Vec2(320, 878));
+    EXPECT_FLOAT_EQ(title->getScale(), 1.6f);
+    EXPECT_EQ(title->getColor(), (dv::Color3B{0, 107, 0}));
+    EXPECT_EQ(title->getLocalZOrder(), 1);
+
+    const dv::Vec2 expected[4] = {kLevel1, kLevel2, {210, 458}, kLevel4};
+    ASSERT_EQ(scene->getLevelMenu()->getChildrenCount(), 4u);
+    for (int level = 1; level <= 4; ++level) {
+        ASSERT_NE(item(level), nullptr) << level;
+        EXPECT_EQ(item(level)->getPosition(), expected[level - 1]) << level;
+    }
+    EXPECT_TRUE(scene->getLevelMenu()->isFlexibleMode());
+    EXPECT_FLOAT_EQ(scene->getLevelLayer()->getScale(), 1.0f);  // not a tablet screen
+}
+
+struct LockCase {
+    int bestLevel;
+    int firstLocked;  // 5: none
+};
+
+class LevelLockTest : public LevelSceneTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LevelLockTest, LevelsAboveTheHighestAreDimmedAndDisabled) {
+    storeProgress(GetParam().bestLevel);
+    launch();
+    for (int level = 1; level <= 4; ++level) {
+        const bool locked = level >= GetParam().firstLocked;
+        EXPECT_EQ(item(level)->isEnabled(), !locked) << level;
+        EXPECT_EQ(item(level)->getOpacity(), locked ? 128 : 255) << level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, LevelLockTest,
+                         ::testing::Values(LockCase{1, 2}, LockCase{3, 4}, LockCase{5, 5}, LockCase{9, 5}));
+
+TEST_F(LevelSceneTest, TapOnALockedLevelDoesNothingNotEvenASound) {
+    launch();
+    clearLines();
+    tap(kLevel2);
+    frames(kFadeFrames);
+    EXPECT_NE(levelScene(), nullptr);
+    EXPECT_EQ(countPrefix("sound "), 0);
+    EXPECT_EQ(countPrefix("On menu button"), 0);
+}
+
+struct Gesture {
+    const char* name;
+    dv::Vec2 down;
+    std::vector<dv::Vec2> moves;
+    dv::Vec2 up;
+    bool opens;
+};
+
+class LevelGestureTest : public LevelSceneTest, public ::testing::WithParamInterface<Gesture> {};
+
+TEST_P(LevelGestureTest, OnlyATapThatStaysWithinTenPointsOpensTheLevel) {
+    const Gesture& g = GetParam();
+    launch();
+    clearLines();
+    dv::input::touchDown(0, g.down);
+    frames(1);
+    for (const auto& move : g.moves) {
+        dv::input::touchMove(0, move);
+        frames(1);
+    }
+    dv::input::touchUp(0, g.up);
+    frames(kFadeFrames);
+
+    EXPECT_EQ(count("On menu button 1"), g.opens ? 1 : 0);
+    EXPECT_EQ(count("sound tap.wav"), g.opens ? 1 : 0);
+    if (g.opens) {
+        EXPECT_NE(runningAs<MainScene>(), nullptr);
+        EXPECT_EQ(GameManager::getInstance()->getLevel(), 1);
+        EXPECT_NE(GameManager::getInstance()->levelScene, nullptr);
+    } else {
+        EXPECT_NE(levelScene(), nullptr);
+        EXPECT_EQ(levelScene()->getLevelMenu()->getSelectedItem(), nullptr);
+    }
+}
+
+// Item 1 spans x 112..308: a lift at x 102 is 8 points outside the picture.
+INSTANTIATE_TEST_SUITE_P(
+    Touches, LevelGestureTest,
+    ::testing::Values(
+        Gesture{"still", kLevel1, {}, kLevel1, true},
+        Gesture{"moves exactly ten", kLevel1, {kLevel1 + dv::Vec2(10, 0)}, kLevel1 + dv::Vec2(10, 0), true},
+        Gesture{"lifted just outside", {110, 678}, {{102, 678}}, {102, 678}, true},
+        Gesture{"moves 10.5 and back", kLevel1, {kLevel1 + dv::Vec2(0, 10.5f), kLevel1}, kLevel1, false},
+        Gesture{"drag across", kLevel1, {kLevel1 + dv::Vec2(40, 0), kLevel1 + dv::Vec2(80, 0)},
+                kLevel1 + dv::Vec2(80, 0), false},
+        Gesture{"begins outside ends on item", {320, 568 + 300}, {kLevel1}, kLevel1, false}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+TEST_F(LevelSceneTest, CommandButtonsCallTheHostAndNeverReachTheLevels) {
+    launch();
+    struct Case {
+        dv::Vec2 at;
+        const char* log;
+        const char* host;
+    };
+    for (const Case& c : {Case{kLeaderboard, "onHighScoreMenu", "host showLeaderBoard"},
+                          Case{kRate, "onRateMenu", "host openRatePage"}}) {
+        clearLines();
+        tap(c.at);
+        frames(kFadeFrames);
+        EXPECT_EQ(lines(), (std::vector<std::string>{c.log, "sound tap.wav", c.host})) << c.log;
+        EXPECT_NE(levelScene(), nullptr);
+        EXPECT_EQ(levelScene()->getLevelMenu()->getState(), dv::Menu::State::WAITING);
+    }
+}
+
+TEST_F(LevelSceneTest, BackKeyAsksToQuitOnlyWhileTheLevelSceneIsShown) {
+    launch();
+    clearLines();
+    dv::input::keyBack();
+    frames(1);
+    EXPECT_EQ(count("host confirmQuitApp"), 1);
+
+    tap(kLevel1);
+    frames(kFadeFrames);
+    ASSERT_NE(runningAs<MainScene>(), nullptr);
+    clearLines();
+    dv::input::keyPress(dv::KeyCode::MENU);
+    dv::input::keyRelease(dv::KeyCode::MENU);
+    frames(1);
+    EXPECT_EQ(count("host confirmQuitApp"), 0);
+}
+
+TEST_F(LevelSceneTest, ReturningFromAMatchRebuildsTheItemsWithNewProgress) {
+    launch();
+    tap(kLevel1);
+    frames(kFadeFrames);
+    auto* match = runningAs<MainScene>();
+    ASSERT_NE(match, nullptr);
+
+    // A win at level 1 unlocks level 2 while the match is shown.
+    GameManager::getInstance()->levelUpAuto();
+    clearLines();
+    match->doNothingResetCallback(nullptr);
+    frames(2);
+    ASSERT_NE(levelScene(), nullptr);
+    EXPECT_TRUE(has("host showAd"));
+    EXPECT_EQ(levelScene()->getUnlockedLevel(), 2);
+    EXPECT_TRUE(item(2)->isEnabled());
+    EXPECT_EQ(item(2)->getOpacity(), 255);
+    EXPECT_FALSE(item(3)->isEnabled());
+
+    clearLines();
+    tap(kLevel2);
+    frames(kFadeFrames);
+    EXPECT_TRUE(has("On menu button 2"));
+    EXPECT_NE(runningAs<MainScene>(), nullptr);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
+}
+
+TEST_F(LevelSceneTest, TabletScreenShrinksTheGridAboutTheCentre) {
+    stop();
+    start(768, 1024);
+    launch();
+    ASSERT_NE(levelScene(), nullptr);
+    EXPECT_FLOAT_EQ(levelScene()->getLevelLayer()->getScale(), 0.9f);
+}
+
+}  // namespace
+}  // namespace scenes_test

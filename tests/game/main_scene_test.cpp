@@ -1,0 +1,142 @@
+// The match scene: its score bar and labels, the gain label, the advertisements and the
+// way back to the level selection.
+#include "MatchHelpers.h"
+
+namespace scenes_test {
+namespace {
+
+TEST_F(MatchTest, BuildsScoreBarCountsQuitAndMiniMap) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->mainGameLayer, nullptr);
+    EXPECT_NE(scene->getChildByName("maplayer"), nullptr);
+
+    auto* white = scene->getChildByName<dv::Label>("whitescore");
+    auto* black = scene->getChildByName<dv::Label>("blackscore");
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(white->getPosition(), dv::Vec2(350, 1081));
+    EXPECT_EQ(black->getPosition(), dv::Vec2(510, 1081));
+    EXPECT_EQ(white->getAnchorPoint(), dv::Vec2(0, 0.5f));
+    EXPECT_FLOAT_EQ(white->getScale(), 0.7f);
+    EXPECT_EQ(white->getColor(), dv::Color3B::black());
+    // The level-1 opening: one white piece and the computer's two moves.
+    EXPECT_EQ(white->getString(), "1");
+    EXPECT_NE(black->getString(), "0");
+
+    auto* gain = scene->getChildByName<dv::Label>("blinktext");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(gain->getOpacity(), 0);
+    EXPECT_EQ(gain->getString(), "-0");
+
+    dv::LayerColor* bar = nullptr;
+    for (const auto& child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<dv::LayerColor*>(child.get())) bar = layer;
+    }
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getPosition(), dv::Vec2(0, 1036));
+    EXPECT_EQ(bar->getContentSize(), dv::Size(640, 100));
+    EXPECT_EQ(bar->getColor(), (dv::Color3B{166, 166, 166}));
+
+    auto* quitMenu = scene->getChildByTag(999);
+    ASSERT_NE(quitMenu, nullptr);
+    EXPECT_EQ(quitMenu->getLocalZOrder(), 1);
+    EXPECT_EQ(quitMenu->getPosition(), dv::Vec2(320, 1086));
+    ASSERT_EQ(quitMenu->getChildrenCount(), 1u);
+    auto* quit = dynamic_cast<dv::MenuItemFont*>(quitMenu->getChildren().front().get());
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->getLabel()->getString(), "Quit");
+    EXPECT_FLOAT_EQ(quitMenu->getPosition().x + quit->getBoundingBox().getMinX(), 10.0f);
+}
+
+TEST_F(MatchTest, ScoresAndGainLabel) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    scene->updateScores(12, 0);
+    EXPECT_EQ(scene->getChildByName<dv::Label>("whitescore")->getString(), "12");
+    EXPECT_EQ(scene->getChildByName<dv::Label>("blackscore")->getString(), "0");
+
+    auto* gain = scene->getChildByName<dv::Label>("blinktext");
+    scene->hitAtIndex(40, 0);  // no gain: the label stays hidden
+    EXPECT_EQ(gain->getOpacity(), 0);
+    EXPECT_EQ(gain->getString(), "-0");
+
+    scene->hitAtIndex(40, 3);
+    EXPECT_EQ(gain->getOpacity(), 255);
+    EXPECT_EQ(gain->getString(), "+3");
+    seconds(0.5);
+    EXPECT_GT(gain->getOpacity(), 0);
+    scene->hitAtIndex(41, 2);  // a second gain restarts the label
+    EXPECT_EQ(gain->getOpacity(), 255);
+    EXPECT_EQ(gain->getString(), "+2");
+    seconds(1.0);
+    EXPECT_EQ(gain->getOpacity(), 0);
+}
+
+TEST_F(MatchTest, EveryFourthMatchSceneShowsAFullScreenAdReplaysIncluded) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(has("host hideAd"));
+    std::vector<int> fullAds{countPrefix("host showFullAd")};
+    for (int replay = 0; replay < 7; ++replay) {
+        ASSERT_NE(endMatch(false, 1), nullptr);
+        tap(kReplayButton);
+        frames(kFadeFrames);
+        ASSERT_NE(runningAs<MainScene>(), nullptr);
+        fullAds.push_back(countPrefix("host showFullAd"));
+    }
+    EXPECT_EQ(fullAds, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(GameManager::getInstance()->getPlayCountForAd(), 8);
+}
+
+enum class Leave { QuitButton, BackKey };
+
+class LeaveMatchTest : public MatchTest, public ::testing::WithParamInterface<std::tuple<Leave, bool>> {};
+
+TEST_P(LeaveMatchTest, QuitAndBackKeyReturnToTheRefreshedLevelSelection) {
+    const auto [how, afterTheEnd] = GetParam();
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    if (afterTheEnd) ASSERT_NE(endMatch(false, 2), nullptr);
+    clearLines();
+    if (how == Leave::QuitButton) {
+        tap(quitButtonCentre(scene));
+    } else {
+        dv::input::keyBack();
+        frames(1);
+    }
+    frames(2);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"sound tap.wav", "host showAd"}));
+    EXPECT_NE(runningAs<LevelScene>(), nullptr);
+    EXPECT_EQ(dv::Director::getInstance()->getSceneStackSize(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeaveMatchTest,
+                         ::testing::Combine(::testing::Values(Leave::QuitButton, Leave::BackKey), ::testing::Bool()));
+
+TEST_F(MatchTest, QuitAndBackKeyInOneFrameLeaveOnce) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    const dv::Vec2 quit = quitButtonCentre(scene);
+    dv::input::touchDown(0, quit);
+    frames(1);
+    dv::input::touchUp(0, quit);
+    dv::input::keyBack();
+    frames(3);
+    EXPECT_NE(runningAs<LevelScene>(), nullptr);
+    EXPECT_FALSE(dv::Director::getInstance()->isEnded());
+}
+
+TEST_F(MatchTest, QuitWithoutALevelSceneOnlyPlaysTheTap) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    GameManager::getInstance()->levelScene = nullptr;
+    clearLines();
+    scene->doNothingResetCallback(nullptr);
+    frames(2);
+    EXPECT_EQ(lines(), std::vector<std::string>{"sound tap.wav"});
+    EXPECT_EQ(running(), scene);
+}
+
+}  // namespace
+}  // namespace scenes_test
