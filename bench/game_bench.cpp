@@ -1,0 +1,95 @@
+// Game benchmarks, headless: one frame (update and draw) of a running level-4 match scene,
+// and the time from start (engine up, application launched) to the first drawn frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppDelegate.h"
+#include "GameManager.h"
+#include "Scenes/LevelScene.h"
+#include "Scenes/MainScene.h"
+#include "SoundManager.h"
+#include "dv/dv.h"
+#include "game/GameServices.h"
+
+namespace {
+
+std::string freshDirectory() {
+    char pattern[] = "/tmp/dravolin-bench-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    return made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
+}
+
+struct Session {
+    std::string writable = freshDirectory();
+    std::unique_ptr<dv::Runtime> runtime;
+    AppDelegate app;
+
+    Session() {
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        dv::RuntimeConfig config;
+        config.headless = true;
+        config.assetRoot = DRAVOLIN_TEST_ASSET_DIR;
+        config.writablePath = writable;
+        runtime = std::make_unique<dv::Runtime>(config);
+        runtime->setApplication(&app);
+        app.applicationDidFinishLaunching();
+    }
+    ~Session() {
+        runtime.reset();
+        dravolin::game::uninstallGameServices();
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        std::error_code ignored;
+        std::filesystem::remove_all(writable, ignored);
+    }
+};
+
+void quietLog(const std::string&) {}
+
+void BM_Level4MatchFrame(benchmark::State& state) {
+    dv::setLogSink(quietLog);
+    Session session;
+    session.runtime->frames(1);
+    auto* levels = dynamic_cast<LevelScene*>(dv::Director::getInstance()->getRunningScene());
+    if (levels == nullptr) {
+        state.SkipWithError("no level selection");
+        return;
+    }
+    GameManager::getInstance()->levelScene = levels;
+    GameManager::getInstance()->selectCurrentLevel(4);
+    levels->moveToNewScene(MainScene::create());
+    session.runtime->frames(40);
+    // The first piece in the middle and the computer's answer: a match in progress.
+    dv::input::touchDown(0, {320, 568});
+    session.runtime->frames(1);
+    dv::input::touchUp(0, {320, 568});
+    session.runtime->frames(120);
+
+    for (auto _ : state) session.runtime->frames(1);
+    state.counters["draw_calls"] = static_cast<double>(dv::Director::getInstance()->getLastDrawCallCount());
+    dv::setLogSink(nullptr);
+}
+BENCHMARK(BM_Level4MatchFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    dv::setLogSink(quietLog);
+    for (auto _ : state) {
+        auto session = std::make_unique<Session>();
+        session->runtime->frames(1);
+        benchmark::DoNotOptimize(dv::Director::getInstance()->getFrameCount());
+        state.PauseTiming();  // teardown is not part of the start
+        session.reset();
+        state.ResumeTiming();
+    }
+    dv::setLogSink(nullptr);
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
