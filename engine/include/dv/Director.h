@@ -35,11 +35,29 @@ public:
     Size getFrameSize() const;       // device screen (window/offscreen) size in pixels
     void setFrameSize(float width, float height);
     const std::string& getViewName() const;
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+
+private:
+    std::string name_;
+    Size frame_{640, 1136};
+    Size design_{640, 1136};
+    ResolutionPolicy policy_ = ResolutionPolicy::FIXED_WIDTH;
 };
 
 class TransitionScene : public Scene {
 public:
     Scene* getInScene() const;
+    double getDuration() const { return duration_; }
+    double getElapsed() const { return elapsed_; }
+
+protected:
+    Ptr<Scene> in_;
+    Ptr<Scene> out_;
+    double duration_ = 0;
+    double elapsed_ = 0;
+    bool switched_ = false;
+    Color3B color_ = Color3B::black();
+    friend class Director;
 };
 
 class TransitionFade : public TransitionScene {
@@ -86,6 +104,19 @@ public:
 
     // Draws a node tree (and everything under it) into the current render target.
     void visitNode(Node* node);
+
+    // --- engine internal ---------------------------------------------------------------
+    class Renderer& getRenderer();
+    // Frame target size in pixels and the scale from design units to those pixels.
+    float getFramePixelScale() const;
+    void reset();    // Runtime teardown: every scene released, counters back to zero
+    // Benchmarks: when false, draw lists are built and counted but not submitted.
+    void setSubmitDrawing(bool submit);
+    struct State;
+
+private:
+    Director() = default;
+    State* state();
 };
 
 }  // namespace dv

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "dv/Render.h"
+
 #include "dv/Node.h"
 #include "dv/Sprite.h"
 
@@ -20,6 +22,18 @@ public:
     void drawLine(const Vec2& from, const Vec2& to, float width, const Color4F& color);
     void clear();
     size_t getPolygonCount() const;   // shapes currently held (for tests)
+
+    void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
+
+private:
+    struct LocalVertex {
+        Vec2 p;
+        Color4B color;
+    };
+    std::vector<LocalVertex> vertices_;
+    std::vector<int> indices_;
+    size_t shapes_ = 0;
+    void addFan(const Vec2* points, int count, Color4B color);
 };
 
 // Fills a simple polygon with a repeated texture. Each vertex (x, y) gets texture
@@ -31,6 +45,21 @@ public:
                                                                   Texture2D* texture);
     // For tests: the texture coordinate given to a vertex.
     Vec2 texCoordForVertex(const Vec2& vertex) const;
+    size_t getTriangleCount() const { return indices_.size() / 3; }
+
+    void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
+
+private:
+    // The polygon is triangulated and cut along the texture's tile grid, so every piece
+    // maps into one copy of the texture (backends need no repeat mode).
+    void build(const std::vector<Vec2>& points);
+    Ptr<Texture2D> texture_;
+    struct Piece {
+        Vec2 p;
+        Vec2 uv;
+    };
+    std::vector<Piece> vertices_;
+    std::vector<int> indices_;
 };
 
 }  // namespace dv

@@ -36,6 +36,12 @@ public:
     void setPreviousLocation(const Vec2& location);   // scene coordinates
     // (engine internal) set by the dispatcher
     void setTouchInfo(int id, const Vec2& sceneLocation);
+    Touch() = default;
+
+private:
+    int id_ = 0;
+    Vec2 location_, previous_, start_;
+    bool started_ = false;
 };
 
 class Event {
@@ -59,6 +65,13 @@ class EventListener : public Ref {
 public:
     void setEnabled(bool enabled);
     bool isEnabled() const;
+    Node* getAssociatedNode() const { return node_; }
+
+private:
+    bool enabled_ = true;
+    Node* node_ = nullptr;
+    bool registered_ = false;
+    friend class EventDispatcher;
 };
 
 class EventListenerTouchOneByOne : public EventListener {
@@ -66,10 +79,16 @@ public:
     static Ptr<EventListenerTouchOneByOne> create();
     void setSwallowTouches(bool swallow);
     bool isSwallowTouches() const;
+    bool hasClaimed(int touchId) const;
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
+
+private:
+    bool swallow_ = false;
+    std::vector<int> claimed_;
+    friend class EventDispatcher;
 };
 
 class EventListenerTouchAllAtOnce : public EventListener {
@@ -93,7 +112,28 @@ public:
     // The listener is active while `node` is running; removed with the node's cleanup.
     void addEventListenerWithSceneGraphPriority(Ptr<EventListener> listener, Node* node);
     void removeEventListener(EventListener* listener);
-    void removeEventListenersForTarget(Node* node);
+    void removeEventListenersForTarget(Node* node);   // also its children's, recursively
+    void removeOwnListeners(Node* node);              // the node's own only
+    void removeKeyListenersOf(Node* node);
+
+    // (engine internal) the input phase of a frame; listeners of `scene`'s nodes only.
+    void dispatchQueued(Node* scene, bool deliver);
+    void reset();   // drops every listener, queued event and touch (Runtime teardown)
+    size_t getListenerCount() const;
+
+private:
+    struct Entry {
+        Ptr<EventListener> listener;
+        Node* node = nullptr;
+        uint64_t order = 0;   // registration order
+    };
+    std::vector<Entry> entries_;
+    uint64_t nextOrder_ = 1;
+    int dispatching_ = 0;
+    bool dirty_ = false;
+    void compact();
+    void collectInOrder(Node* scene, std::vector<EventListener*>& out);
+    friend class Director;
 };
 
 // Input injection: what the desktop backend, the script runner and tests call. Points are

@@ -8,9 +8,13 @@
 // - Colour and opacity tint the glyphs (the font's page is white with alpha).
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dv/Node.h"
+#include "dv/Render.h"
+#include "dv/Sprite.h"
 
 namespace dv {
 
@@ -28,6 +32,32 @@ public:
     void setAlignment(TextHAlignment alignment);
     TextHAlignment getAlignment() const;
     void setWidth(float width);   // 0 = no wrapping
+    float getWidth() const { return width_; }
+
+    void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
+
+    struct BMFont;   // a parsed .fnt (shared between labels of one file)
+    // Parses .fnt text; on failure returns null and sets `error` (one line, no file name).
+    static std::shared_ptr<BMFont> parseBMFont(const std::string& text, std::string& error);
+
+private:
+    struct Glyph {
+        Rect source;      // texture pixels
+        Vec2 origin;      // lower-left corner in the label's coordinates
+        int page = 0;
+    };
+    void layout();
+    std::string text_;
+    TextHAlignment alignment_ = TextHAlignment::LEFT;
+    float width_ = 0;
+    Vec2 imageOffset_;
+    std::shared_ptr<BMFont> font_;
+    std::vector<Ptr<Texture2D>> pages_;
+    std::vector<Glyph> glyphs_;
+    // TrueType labels: the text rendered into one texture.
+    std::string ttfFile_;
+    float ttfSize_ = 0;
+    Ptr<Texture2D> ttfTexture_;
 };
 
 }  // namespace dv

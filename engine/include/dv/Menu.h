@@ -42,6 +42,13 @@ public:
     bool isSelected() const;
     virtual void activate();       // runs the callback when enabled
     Rect rect() const;             // hit area in the parent's coordinates
+
+protected:
+    MenuItem();
+    Callback callback_;
+    bool enabled_ = true;
+    bool selected_ = false;
+    virtual void updateImages() {}
 };
 
 // An item showing a sprite (normal, optional selected and disabled sprites).
@@ -51,6 +58,16 @@ public:
                                       Callback cb);
     static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Callback cb);
     Node* getNormalImage() const;
+    Node* getSelectedImage() const;
+    Node* getDisabledImage() const;
+    void setEnabled(bool enabled) override;
+    void selected() override;
+    void unselected() override;
+
+protected:
+    bool initWithImages(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback cb);
+    void updateImages() override;
+    Ptr<Node> normal_, selectedImage_, disabled_;
 };
 
 // An item from picture files; a missing picture gives null and one log line.
@@ -71,6 +88,10 @@ public:
     static void setFontSize(float size);
     static float getFontSize();
     Label* getLabel() const;
+    static void resetDefaults();   // "Marker Felt.ttf", 32 (Runtime teardown)
+
+private:
+    Label* label_ = nullptr;
 };
 
 class Menu : public Layer {
@@ -90,6 +111,15 @@ public:
     void onTouchMoved(Touch* touch, Event* event);
     void onTouchEnded(Touch* touch, Event* event);
     void onTouchCancelled(Touch* touch, Event* event);
+
+    bool init() override;
+
+private:
+    MenuItem* itemForTouch(Touch* touch) const;
+    bool enabled_ = true;
+    bool flexible_ = false;
+    State state_ = State::WAITING;
+    Ptr<MenuItem> selected_;
 };
 
 }  // namespace dv

@@ -25,6 +25,8 @@ namespace dv {
 class Action;
 class EventListener;
 class Renderer;
+struct Mat3;
+struct Tint;
 
 class Node : public Ref {
 public:
@@ -114,9 +116,14 @@ public:
     void stopAction(Action* action);
     size_t getNumberOfRunningActions() const;
 
-    // --- drawing (engine internal; subclasses emit triangles) -------------------------
-    virtual void draw(Renderer& renderer, const struct Mat3& transform, float parentOpacity);
-    virtual void visit(Renderer& renderer, const struct Mat3& parentTransform, float parentOpacity);
+    // --- drawing (engine internal; subclasses emit triangles, see dv/Render.h) ---------
+    // `transform` maps the node's own coordinates to target pixels; `tint` is the node's
+    // displayed colour and opacity (its own times what its parent cascades).
+    virtual void draw(Renderer& renderer, const Mat3& transform, const Tint& tint);
+    virtual void visit(Renderer& renderer, const Mat3& parentTransform, const Tint& parentTint);
+    Mat3 getNodeToParentTransform() const;
+    Mat3 getNodeToWorldTransform() const;    // to scene coordinates
+    Color3B getDisplayedColor() const;
 
 protected:
     Node();
@@ -126,6 +133,7 @@ private:
     struct Impl;
     Impl* impl_ = nullptr;  // engine-private state (children, transform, actions, ...)
     friend class Director;
+    friend struct NodeAccess;
 };
 
 // A full-screen root of the graph. Content size = visible size; ignores the anchor point
@@ -154,6 +162,7 @@ public:
     static Ptr<LayerColor> create(const Color4B& color);
     static Ptr<LayerColor> create(const Color4B& color, float width, float height);
     bool initWithColor(const Color4B& color, float width, float height);
+    void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
 };
 
 }  // namespace dv

@@ -25,6 +25,9 @@ struct RuntimeConfig {
     std::string assetRoot;      // folder of the game's assets
     std::string writablePath;   // settings and screenshots; created when missing
     std::string windowTitle = "Dravolin";
+    // Desktop: pick the largest portrait window of the design's aspect that fits the screen
+    // (widthPx/heightPx are then only the aspect ratio).
+    bool fitWindowToScreen = false;
 };
 
 class Runtime {
@@ -45,6 +48,14 @@ public:
 
     // Desktop: runs the event loop with real time until quit. Returns the exit status.
     int runWindowLoop();
+
+    // True once the game asked to quit (popScene of the last scene, Director::end,
+    // platform::requestQuit).
+    bool quitRequested() const;
+
+private:
+    struct Impl;
+    Impl* impl_ = nullptr;
 };
 
 }  // namespace dv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dv/Node.h"
+#include "dv/Render.h"
 #include "dv/Sprite.h"
 
 namespace dv {
@@ -20,10 +21,17 @@ public:
     bool readFile(const std::string& file, std::vector<unsigned char>& out) const;  // assets
     void setWritablePath(const std::string& dir);    // created when missing
     std::string getWritablePath() const;             // always ends with '/'
+    void reset();
+
+private:
+    std::string assetRoot_;
+    std::string writable_;
 };
 
-// Persistent user settings: integers and booleans by key, kept in one crash-safe file in
-// the writable directory ("settings" file of the store library). flush() writes it.
+// Persistent user settings: integers and booleans by key, kept in one crash-safe file
+// "UserDefault.dat" in the writable directory (the store library's KeyValueFile format).
+// The file is read on first use; flush() writes it (only when something changed); the
+// Runtime's teardown flushes pending changes too.
 class UserDefault {
 public:
     static UserDefault* getInstance();
@@ -34,6 +42,8 @@ public:
     void flush();
     // Re-read the file (after the writable path changes; tests simulate a restart).
     void reload();
+    static constexpr const char* kFileName = "UserDefault.dat";
+    void reset();   // Runtime teardown: flushes pending changes, forgets the file
 };
 
 // Sound effects (SDL2_mixer on the desktop; in headless runs nothing is played and every
@@ -47,6 +57,10 @@ public:
     unsigned int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
                             float pan = 0.0f, float gain = 1.0f);
     void stopAllEffects();
+    void reset();   // Runtime teardown: frees every loaded effect
+
+private:
+    float volume_ = 1.0f;
 };
 
 enum class ImageFormat { JPEG, PNG };
@@ -62,6 +76,16 @@ public:
     bool saveToFile(const std::string& fileName, ImageFormat format, bool isRGBA = false);
     // RGBA8 pixels, top row first (for tests).
     std::vector<uint8_t> readPixels() const;
+    ~RenderTexture() override;
+
+private:
+    int width_ = 0, height_ = 0;
+    TextureHandle handle_ = 0;
+    uint64_t generation_ = 0;
+    Color4F clear_{0, 0, 0, 0};
+    bool drawing_ = false;
+    Mat3 savedProjection_;
+    std::vector<uint8_t> fallback_;   // pixels when no backend is running
 };
 
 // Platform services the game's desktop host needs.

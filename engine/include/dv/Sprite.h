@@ -13,8 +13,11 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "dv/Node.h"
+#include "dv/Render.h"
 
 namespace dv {
 
@@ -30,6 +33,28 @@ public:
     void setTexParameters(Filter minFilter, Filter magFilter, Wrap wrapS, Wrap wrapT);
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
+
+    // A texture from RGBA8 pixels (top row first); null when the size is not positive or
+    // the pixel count does not match.
+    static Ptr<Texture2D> createWithPixels(int width, int height, std::vector<uint8_t> rgba);
+    // Decodes a PNG/JPEG file (absolute path or asset name); null (and a log line) on failure.
+    static Ptr<Texture2D> createWithFile(const std::string& file);
+    const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    Wrap getWrapS() const { return wrapS_; }
+    Filter getMagFilter() const { return magFilter_; }
+    // (engine internal) the backend texture, created on first use with the current backend.
+    TextureHandle handleFor(RenderBackend* backend);
+    ~Texture2D() override;
+
+private:
+    Texture2D() = default;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    Wrap wrapS_ = Wrap::Clamp, wrapT_ = Wrap::Clamp;
+    Filter minFilter_ = Filter::Linear, magFilter_ = Filter::Linear;
+    TextureHandle handle_ = 0;
+    uint64_t handleGeneration_ = 0;
+    bool nearestApplied_ = false;
 };
 
 class TextureCache {
@@ -37,7 +62,13 @@ public:
     static TextureCache* getInstance();
     Texture2D* addImage(const std::string& file);   // loads on first use; null on failure
     Texture2D* getTextureForKey(const std::string& file) const;
+    // Registers a texture made from pixels under a key (replacing an older one).
+    Texture2D* addImageFromPixels(const std::string& key, int width, int height,
+                                  const uint8_t* rgba);
     void removeAllTextures();
+
+private:
+    std::unordered_map<std::string, Ptr<Texture2D>> textures_;
 };
 
 class SpriteFrame : public Ref {
@@ -47,6 +78,16 @@ public:
     bool isRotated() const;
     const Vec2& getOffset() const;
     const Size& getOriginalSize() const;
+    // A frame covering `rect` (texture pixels) of `texture`.
+    static Ptr<SpriteFrame> create(Texture2D* texture, const Rect& rect, bool rotated = false,
+                                   const Vec2& offset = Vec2(), const Size& originalSize = Size());
+
+private:
+    Ptr<Texture2D> texture_;
+    Rect rect_;
+    bool rotated_ = false;
+    Vec2 offset_;
+    Size originalSize_;
 };
 
 class SpriteFrameCache {
@@ -54,7 +95,11 @@ public:
     static SpriteFrameCache* getInstance();
     bool addSpriteFramesWithFile(const std::string& plist);   // false (and a log line) on failure
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // null when unknown
+    void addSpriteFrame(Ptr<SpriteFrame> frame, const std::string& name);
     void removeSpriteFrames();
+
+private:
+    std::unordered_map<std::string, Ptr<SpriteFrame>> frames_;
 };
 
 class Sprite : public Node {
@@ -68,12 +113,23 @@ public:
     SpriteFrame* getSpriteFrame() const;
     const std::string& getSpriteFrameName() const;        // "" when made from a file
     Texture2D* getTexture() const;
+    void setBlendMode(BlendMode mode) { blend_ = mode; }
+
+    void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
+
+private:
+    Ptr<SpriteFrame> frame_;
+    std::string frameName_;
+    BlendMode blend_ = BlendMode::Alpha;
 };
 
 class SpriteBatchNode : public Node {
 public:
     static Ptr<SpriteBatchNode> create(const std::string& textureFile, int capacity = 29);
     Texture2D* getTexture() const;
+
+private:
+    Ptr<Texture2D> texture_;
 };
 
 }  // namespace dv

@@ -1,0 +1,53 @@
+# dv: the small 2D engine (engine/) with its SDL2 backend (engine/backend/sdl).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(DV_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
+pkg_check_modules(DV_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(DV_STB REQUIRED IMPORTED_TARGET stb)
+
+get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+if(NOT TARGET dravolin_store)
+  message(STATUS "engine: the store library is not available; skipping the engine")
+  return()
+endif()
+
+add_library(dravolin_engine STATIC
+  ${DV_ROOT}/engine/src/Action.cpp
+  ${DV_ROOT}/engine/src/Base.cpp
+  ${DV_ROOT}/engine/src/Director.cpp
+  ${DV_ROOT}/engine/src/Draw.cpp
+  ${DV_ROOT}/engine/src/Event.cpp
+  ${DV_ROOT}/engine/src/Label.cpp
+  ${DV_ROOT}/engine/src/Menu.cpp
+  ${DV_ROOT}/engine/src/Node.cpp
+  ${DV_ROOT}/engine/src/Renderer.cpp
+  ${DV_ROOT}/engine/src/Services.cpp
+  ${DV_ROOT}/engine/src/Sprite.cpp
+  ${DV_ROOT}/engine/backend/sdl/SdlRuntime.cpp)
+target_include_directories(dravolin_engine PUBLIC "${DV_ROOT}/engine/include")
+# Third-party headers are SYSTEM so their warnings stay out of ours; SDL only reaches the
+# backend's sources, the public headers need none of these.
+target_include_directories(dravolin_engine SYSTEM PRIVATE ${DV_SDL2_INCLUDE_DIRS} ${DV_PUGIXML_INCLUDE_DIRS}
+  ${DV_STB_INCLUDE_DIRS})
+target_link_libraries(dravolin_engine
+  PUBLIC dravolin_store
+  PRIVATE dravolin_warnings PkgConfig::DV_SDL2 PkgConfig::DV_PUGIXML PkgConfig::DV_STB)
+
+# --- tests --------------------------------------------------------------------------------
+file(GLOB DV_ENGINE_TESTS CONFIGURE_DEPENDS "${DV_ROOT}/tests/engine/*.cpp")
+if(DV_ENGINE_TESTS)
+  add_executable(engine_tests ${DV_ENGINE_TESTS})
+  target_link_libraries(engine_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_STB)
+  target_include_directories(engine_tests SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
+  target_compile_definitions(engine_tests PRIVATE
+    DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures"
+    DV_TEST_TMP="${CMAKE_BINARY_DIR}/engine-test-tmp")
+  gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
+endif()
+
+# --- benchmark ----------------------------------------------------------------------------
+if(DRAVOLIN_BENCH AND EXISTS "${DV_ROOT}/bench/engine_bench.cpp")
+  add_executable(engine_bench ${DV_ROOT}/bench/engine_bench.cpp)
+  target_link_libraries(engine_bench PRIVATE dravolin_engine benchmark::benchmark dravolin_warnings)
+  set_target_properties(engine_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endif()

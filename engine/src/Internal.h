@@ -1,0 +1,93 @@
+// Internal.h: engine-private state shared between the engine's source files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dv/Action.h"
+#include "dv/Node.h"
+#include "dv/Render.h"
+
+namespace dv {
+
+struct Node::Impl {
+    std::vector<Ptr<Node>> children;
+    bool childrenDirty = false;
+    std::string name;
+    int tag = Node::INVALID_TAG;
+    int z = 0;
+    uint64_t arrival = 0;
+    Vec2 position;
+    Vec2 anchor{0.5f, 0.5f};
+    bool ignoreAnchor = false;
+    float scaleX = 1, scaleY = 1;
+    float rotation = 0;
+    Size contentSize;
+    bool visible = true;
+    uint8_t opacity = 255;
+    Color3B color;
+    bool cascadeOpacity = false;
+    bool cascadeColor = false;
+    bool running = false;
+    bool updateScheduled = false;
+    int listenerCount = 0;
+    std::vector<Ptr<Action>> actions;
+};
+
+// Engine files reach into nodes through this one door.
+struct NodeAccess {
+    static Node::Impl& impl(Node* n) { return *n->impl_; }
+    static const Node::Impl& impl(const Node* n) { return *n->impl_; }
+    static void sortChildren(const Node* n);
+    // Every running node under (and including) root, parents before children.
+    static void collectRunning(Node* root, std::vector<Ptr<Node>>& out);
+    // Advances the node's actions by dt (those started in this frame wait).
+    static void stepActions(Node* n, double dt, uint64_t frame);
+};
+
+// Backend state the engine's files share.
+namespace backend_state {
+RenderBackend* current();
+uint64_t generation();     // changes every time a backend starts or stops
+void set(RenderBackend* b);
+uint64_t currentFrame();   // frame number being stepped (Director)
+}  // namespace backend_state
+
+// Image decoding and encoding (stb).
+bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
+                 std::string& error);
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
+bool writeJpegRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality);
+
+Color4B toColor4B(const Color4F& c);
+inline Color4B tintColor(Color4B c, const Tint& t) {
+    return {static_cast<uint8_t>(c.r * t.r + 0.5f), static_cast<uint8_t>(c.g * t.g + 0.5f),
+            static_cast<uint8_t>(c.b * t.b + 0.5f), static_cast<uint8_t>(c.a * t.a + 0.5f)};
+}
+inline Color4B tintToColor(const Tint& t) {
+    return {static_cast<uint8_t>(255 * t.r + 0.5f), static_cast<uint8_t>(255 * t.g + 0.5f),
+            static_cast<uint8_t>(255 * t.b + 0.5f), static_cast<uint8_t>(255 * t.a + 0.5f)};
+}
+
+// Audio and platform back ends (implemented in engine/backend).
+namespace audio_backend {
+bool available();
+bool preload(const std::string& fullPath);
+int play(const std::string& fullPath, bool loop, float volume, float pan, float pitch);
+void stopAll();
+void freeAll();
+}  // namespace audio_backend
+
+namespace platform_backend {
+void showMessage(const std::string& title, const std::string& text);
+bool askYesNo(const std::string& title, const std::string& text);
+}  // namespace platform_backend
+
+namespace runtime_state {
+bool headless();
+void requestQuit();
+bool quitRequested();
+}  // namespace runtime_state
+
+}  // namespace dv

@@ -1,0 +1,471 @@
+// Label.cpp: BMFont (.fnt text format) and TrueType labels.
+#include "dv/Label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+#include <stb_truetype.h>
+
+#include "Internal.h"
+#include "dv/Director.h"
+#include "dv/Services.h"
+
+namespace dv {
+
+struct Label::BMFont {
+    struct Char {
+        float x = 0, y = 0, w = 0, h = 0, xoff = 0, yoff = 0, advance = 0;
+        int page = 0;
+    };
+    float lineHeight = 0;
+    float base = 0;
+    std::vector<std::string> pageFiles;
+    std::unordered_map<uint32_t, Char> chars;
+    std::map<std::pair<uint32_t, uint32_t>, float> kerning;
+};
+
+namespace {
+
+// key=value pairs of one .fnt line; values may be quoted.
+bool splitPairs(const std::string& line, std::string& tag, std::map<std::string, std::string>& kv) {
+    size_t i = 0, n = line.size();
+    while (i < n && line[i] == ' ') ++i;
+    size_t s = i;
+    while (i < n && line[i] != ' ') ++i;
+    tag = line.substr(s, i - s);
+    while (i < n) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        if (i >= n) break;
+        size_t ks = i;
+        while (i < n && line[i] != '=' && line[i] != ' ') ++i;
+        if (i >= n || line[i] != '=') return false;
+        std::string key = line.substr(ks, i - ks);
+        ++i;
+        std::string value;
+        if (i < n && line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) return false;
+            value = line.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            size_t vs = i;
+            while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+            value = line.substr(vs, i - vs);
+        }
+        kv[key] = value;
+    }
+    return true;
+}
+
+bool number(const std::map<std::string, std::string>& kv, const char* key, float& out, bool required = true) {
+    auto it = kv.find(key);
+    if (it == kv.end()) return !required;
+    const char* s = it->second.c_str();
+    char* end = nullptr;
+    out = std::strtof(s, &end);
+    return end != s && *end == 0 && std::isfinite(out);
+}
+
+// UTF-8 to code points; invalid bytes become U+FFFD.
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? len : 1;
+    }
+    return out;
+}
+
+std::unordered_map<std::string, std::shared_ptr<Label::BMFont>>& fontCache() {
+    static std::unordered_map<std::string, std::shared_ptr<Label::BMFont>> c;
+    return c;
+}
+
+}  // namespace
+
+std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error) {
+    auto font = std::make_shared<BMFont>();
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    bool haveCommon = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        std::string tag;
+        std::map<std::string, std::string> kv;
+        auto bad = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return nullptr;
+        };
+        if (!splitPairs(line, tag, kv)) return bad("malformed key=value pairs");
+        if (tag == "info" || tag == "chars" || tag == "kernings") continue;
+        if (tag == "common") {
+            float pages = 1;
+            if (!number(kv, "lineHeight", font->lineHeight) || !number(kv, "base", font->base, false) ||
+                !number(kv, "pages", pages, false) || font->lineHeight <= 0)
+                return bad("common needs a positive lineHeight");
+            haveCommon = true;
+        } else if (tag == "page") {
+            float id = 0;
+            auto f = kv.find("file");
+            if (!number(kv, "id", id) || f == kv.end() || f->second.empty() || id < 0 || id > 255)
+                return bad("page needs an id and a file");
+            size_t i = static_cast<size_t>(id);
+            if (font->pageFiles.size() <= i) font->pageFiles.resize(i + 1);
+            font->pageFiles[i] = f->second;
+        } else if (tag == "char") {
+            float id, page = 0;
+            BMFont::Char c;
+            if (!number(kv, "id", id) || !number(kv, "x", c.x) || !number(kv, "y", c.y) ||
+                !number(kv, "width", c.w) || !number(kv, "height", c.h) || !number(kv, "xoffset", c.xoff) ||
+                !number(kv, "yoffset", c.yoff) || !number(kv, "xadvance", c.advance) ||
+                !number(kv, "page", page, false) || id < 0 || c.w < 0 || c.h < 0 || page < 0)
+                return bad("char needs id, x, y, width, height, xoffset, yoffset and xadvance");
+            c.page = static_cast<int>(page);
+            font->chars[static_cast<uint32_t>(id)] = c;
+        } else if (tag == "kerning") {
+            float a, b, amount;
+            if (!number(kv, "first", a) || !number(kv, "second", b) || !number(kv, "amount", amount))
+                return bad("kerning needs first, second and amount");
+            font->kerning[{static_cast<uint32_t>(a), static_cast<uint32_t>(b)}] = amount;
+        } else {
+            return bad("unknown line \"" + tag + "\"");
+        }
+    }
+    if (!haveCommon) {
+        error = "no common line";
+        return nullptr;
+    }
+    if (font->pageFiles.empty()) {
+        error = "no page";
+        return nullptr;
+    }
+    for (auto& p : font->pageFiles)
+        if (p.empty()) {
+            error = "page ids are not contiguous";
+            return nullptr;
+        }
+    for (auto& [id, c] : font->chars)
+        if (c.page >= static_cast<int>(font->pageFiles.size())) {
+            error = "char " + std::to_string(id) + " names a missing page";
+            return nullptr;
+        }
+    return font;
+}
+
+Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment alignment,
+                                   int maxLineWidth, const Vec2& imageOffset) {
+    std::shared_ptr<BMFont> font;
+    auto it = fontCache().find(fntFile);
+    if (it != fontCache().end()) {
+        font = it->second;
+    } else {
+        std::vector<unsigned char> bytes;
+        if (!FileUtils::getInstance()->readFile(fntFile, bytes)) {
+            log("Label: cannot read bitmap font \"%s\"", fntFile.c_str());
+            return nullptr;
+        }
+        std::string err;
+        font = parseBMFont(std::string(bytes.begin(), bytes.end()), err);
+        if (!font) {
+            log("Label: rejected bitmap font \"%s\": %s", fntFile.c_str(), err.c_str());
+            return nullptr;
+        }
+        fontCache()[fntFile] = font;
+    }
+    std::string dir;
+    auto slash = fntFile.find_last_of('/');
+    if (slash != std::string::npos) dir = fntFile.substr(0, slash + 1);
+    std::vector<Ptr<Texture2D>> pages;
+    for (auto& p : font->pageFiles) {
+        Texture2D* t = TextureCache::getInstance()->addImage(dir + p);
+        if (!t) {
+            log("Label: bitmap font \"%s\": page \"%s\" cannot be loaded", fntFile.c_str(), p.c_str());
+            return nullptr;
+        }
+        pages.push_back(t);
+    }
+    Ptr<Label> l(new Label());
+    if (!l->init()) return nullptr;
+    l->font_ = font;
+    l->pages_ = std::move(pages);
+    l->alignment_ = alignment;
+    l->width_ = static_cast<float>(std::max(0, maxLineWidth));
+    l->imageOffset_ = imageOffset;
+    l->text_ = text;
+    l->setCascadeOpacityEnabled(true);
+    l->setCascadeColorEnabled(true);
+    l->layout();
+    return l;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    layout();
+}
+const std::string& Label::getString() const { return text_; }
+void Label::setAlignment(TextHAlignment a) {
+    alignment_ = a;
+    layout();
+}
+TextHAlignment Label::getAlignment() const { return alignment_; }
+void Label::setWidth(float w) {
+    width_ = std::max(0.0f, w);
+    layout();
+}
+
+namespace {
+
+struct TtfFont {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+};
+std::unordered_map<std::string, std::shared_ptr<TtfFont>>& ttfCache() {
+    static std::unordered_map<std::string, std::shared_ptr<TtfFont>> c;
+    return c;
+}
+std::shared_ptr<TtfFont> loadTtf(const std::string& file) {
+    auto it = ttfCache().find(file);
+    if (it != ttfCache().end()) return it->second;
+    auto f = std::make_shared<TtfFont>();
+    if (!FileUtils::getInstance()->readFile(file, f->data)) {
+        log("Label: cannot read font \"%s\"", file.c_str());
+        ttfCache()[file] = nullptr;
+        return nullptr;
+    }
+    int offset = stbtt_GetFontOffsetForIndex(f->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&f->info, f->data.data(), offset)) {
+        log("Label: \"%s\" is not a TrueType font", file.c_str());
+        ttfCache()[file] = nullptr;
+        return nullptr;
+    }
+    ttfCache()[file] = f;
+    return f;
+}
+
+// Renders one line of text into white pixels with coverage as alpha.
+Ptr<Texture2D> renderTtf(const TtfFont& f, const std::string& text, float px, int& outW, int& outH) {
+    float scale = stbtt_ScaleForPixelHeight(&f.info, px);
+    int ascent, descent, gap;
+    stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+    auto cps = decodeUtf8(text);
+    float width = 0;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        int adv, lsb;
+        stbtt_GetCodepointHMetrics(&f.info, static_cast<int>(cps[i]), &adv, &lsb);
+        width += adv * scale;
+        if (i + 1 < cps.size())
+            width += scale * stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(cps[i]), static_cast<int>(cps[i + 1]));
+    }
+    int w = std::max(1, static_cast<int>(std::ceil(width)) + 2);
+    int h = std::max(1, static_cast<int>(std::ceil((ascent - descent) * scale)) + 2);
+    std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 0);
+    float x = 1;
+    int baseline = static_cast<int>(std::round(ascent * scale)) + 1;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        int cp = static_cast<int>(cps[i]);
+        int x0, y0, x1, y1;
+        stbtt_GetCodepointBitmapBox(&f.info, cp, scale, scale, &x0, &y0, &x1, &y1);
+        int gx = static_cast<int>(std::floor(x)) + x0, gy = baseline + y0;
+        int gw = x1 - x0, gh = y1 - y0;
+        if (gw > 0 && gh > 0) {
+            std::vector<unsigned char> g(static_cast<size_t>(gw) * gh);
+            stbtt_MakeCodepointBitmap(&f.info, g.data(), gw, gh, gw, scale, scale, cp);
+            for (int yy = 0; yy < gh; ++yy)
+                for (int xx = 0; xx < gw; ++xx) {
+                    int tx = gx + xx, ty = gy + yy;
+                    if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
+                    uint8_t& d = alpha[static_cast<size_t>(ty) * w + tx];
+                    d = std::max(d, g[static_cast<size_t>(yy) * gw + xx]);
+                }
+        }
+        int adv, lsb;
+        stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
+        x += adv * scale;
+        if (i + 1 < cps.size()) x += scale * stbtt_GetCodepointKernAdvance(&f.info, cp, static_cast<int>(cps[i + 1]));
+    }
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+        rgba[i * 4 + 3] = alpha[i];
+    }
+    outW = w;
+    outH = h;
+    return Texture2D::createWithPixels(w, h, std::move(rgba));
+}
+
+}  // namespace
+
+Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
+    Ptr<Label> l(new Label());
+    if (!l->init()) return nullptr;
+    l->ttfFile_ = fontFile;
+    l->ttfSize_ = fontSize > 0 ? fontSize : 12;
+    l->text_ = text;
+    l->setCascadeOpacityEnabled(true);
+    l->setCascadeColorEnabled(true);
+    l->layout();
+    return l;
+}
+
+void Label::layout() {
+    glyphs_.clear();
+    if (!font_) {
+        // TrueType: one texture of the whole text. A missing font leaves an empty label of
+        // a plausible size so that layouts and hit areas still work.
+        ttfTexture_.reset();
+        auto f = loadTtf(ttfFile_);
+        if (!f || text_.empty()) {
+            setContentSize(Size(text_.empty() ? 0 : ttfSize_ * 0.6f * text_.size(), text_.empty() ? 0 : ttfSize_));
+            return;
+        }
+        int w = 0, h = 0;
+        ttfTexture_ = renderTtf(*f, text_, ttfSize_, w, h);
+        float cs = Director::getInstance()->getContentScaleFactor();
+        setContentSize(Size(w / cs, h / cs));
+        return;
+    }
+    const BMFont& f = *font_;
+    auto cps = decodeUtf8(text_);
+    // Break into lines at '\n' and, with a width, at spaces (or mid-word when a word is too long).
+    struct Line {
+        std::vector<uint32_t> cps;
+        float width = 0;
+    };
+    auto advanceOf = [&](uint32_t cp) {
+        auto it = f.chars.find(cp);
+        return it == f.chars.end() ? 0.0f : it->second.advance;
+    };
+    auto kern = [&](uint32_t a, uint32_t b) {
+        auto it = f.kerning.find({a, b});
+        return it == f.kerning.end() ? 0.0f : it->second;
+    };
+    auto measure = [&](const std::vector<uint32_t>& v) {
+        float w = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            w += advanceOf(v[i]);
+            if (i + 1 < v.size()) w += kern(v[i], v[i + 1]);
+        }
+        return w;
+    };
+    std::vector<Line> lines;
+    std::vector<uint32_t> cur;
+    auto pushLine = [&](std::vector<uint32_t> v) {
+        while (!v.empty() && v.back() == ' ') v.pop_back();
+        Line l;
+        l.width = measure(v);
+        l.cps = std::move(v);
+        lines.push_back(std::move(l));
+    };
+    for (size_t i = 0; i <= cps.size(); ++i) {
+        if (i == cps.size() || cps[i] == '\n') {
+            pushLine(cur);
+            cur.clear();
+            continue;
+        }
+        cur.push_back(cps[i]);
+        if (width_ > 0 && measure(cur) > width_ && cur.size() > 1) {
+            // Wrap at the last space, else before this character.
+            size_t cut = cur.size();
+            for (size_t k = cur.size() - 1; k-- > 0;)
+                if (cur[k] == ' ') {
+                    cut = k;
+                    break;
+                }
+            if (cut < cur.size()) {
+                std::vector<uint32_t> tail;
+                for (size_t k = cut + 1; k < cur.size(); ++k) tail.push_back(cur[k]);
+                cur.resize(cut);
+                pushLine(cur);
+                cur = std::move(tail);
+            } else {
+                uint32_t last = cur.back();
+                cur.pop_back();
+                pushLine(cur);
+                cur = {last};
+            }
+        }
+    }
+    float maxW = 0;
+    for (auto& l : lines) maxW = std::max(maxW, l.width);
+    float boxW = width_ > 0 ? width_ : maxW;
+    float totalH = f.lineHeight * lines.size();
+    float cs = Director::getInstance()->getContentScaleFactor();
+    for (size_t li = 0; li < lines.size(); ++li) {
+        auto& l = lines[li];
+        float x = 0;
+        if (alignment_ == TextHAlignment::CENTER) x = (boxW - l.width) / 2;
+        if (alignment_ == TextHAlignment::RIGHT) x = boxW - l.width;
+        float top = totalH - f.lineHeight * li;   // y up, top of this line
+        for (size_t i = 0; i < l.cps.size(); ++i) {
+            auto it = f.chars.find(l.cps[i]);
+            if (it == f.chars.end()) continue;
+            const auto& c = it->second;
+            if (c.w > 0 && c.h > 0) {
+                Glyph g;
+                g.source = Rect(c.x, c.y, c.w, c.h);
+                g.origin = Vec2(x + c.xoff + imageOffset_.x, top - c.yoff - c.h + imageOffset_.y);
+                g.page = c.page;
+                glyphs_.push_back(g);
+            }
+            x += c.advance;
+            if (i + 1 < l.cps.size()) x += kern(l.cps[i], l.cps[i + 1]);
+        }
+    }
+    setContentSize(Size(boxW / cs, totalH / cs));
+}
+
+void Label::draw(Renderer& r, const Mat3& m, const Tint& t) {
+    if (t.a <= 0) return;
+    Color4B c = tintToColor(t);
+    float cs = Director::getInstance()->getContentScaleFactor();
+    if (!font_) {
+        if (!ttfTexture_) return;
+        const Size& s = getContentSize();
+        Vec2 p0 = m.apply({0, s.height}), p1 = m.apply({s.width, s.height}), p2 = m.apply({s.width, 0}),
+             p3 = m.apply({0, 0});
+        Vertex q[4] = {{p0.x, p0.y, c, 0, 0}, {p1.x, p1.y, c, 1, 0}, {p2.x, p2.y, c, 1, 1}, {p3.x, p3.y, c, 0, 1}};
+        r.addQuad(ttfTexture_.get(), BlendMode::Alpha, q);
+        return;
+    }
+    for (auto& g : glyphs_) {
+        Texture2D* tex = pages_[g.page].get();
+        float tw = static_cast<float>(tex->getPixelsWide()), th = static_cast<float>(tex->getPixelsHigh());
+        float x0 = g.origin.x / cs, y0 = g.origin.y / cs;
+        float x1 = x0 + g.source.size.width / cs, y1 = y0 + g.source.size.height / cs;
+        float u0 = g.source.origin.x / tw, u1 = (g.source.origin.x + g.source.size.width) / tw;
+        float v0 = g.source.origin.y / th, v1 = (g.source.origin.y + g.source.size.height) / th;
+        Vec2 p0 = m.apply({x0, y1}), p1 = m.apply({x1, y1}), p2 = m.apply({x1, y0}), p3 = m.apply({x0, y0});
+        Vertex q[4] = {{p0.x, p0.y, c, u0, v0}, {p1.x, p1.y, c, u1, v0}, {p2.x, p2.y, c, u1, v1}, {p3.x, p3.y, c, u0, v1}};
+        r.addQuad(tex, BlendMode::Alpha, q);
+    }
+}
+
+// Dropped by the Runtime's teardown.
+void clearLabelCaches() {
+    fontCache().clear();
+    ttfCache().clear();
+}
+
+}  // namespace dv

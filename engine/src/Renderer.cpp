@@ -1,0 +1,61 @@
+// Renderer.cpp: collects triangles into batches and hands them to the backend.
+#include <cstring>
+
+#include "Internal.h"
+#include "dv/Render.h"
+#include "dv/Sprite.h"
+
+namespace dv {
+
+Vertex* Renderer::beginShape(Texture2D* texture, BlendMode blend, int vertexCount, int indexCount,
+                             int*& indicesOut, int& baseOut) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend) {
+        Batch b;
+        b.texture = texture;
+        b.blend = blend;
+        b.firstIndex = static_cast<int>(indices_.size());
+        b.firstVertex = static_cast<int>(vertices_.size());
+        batches_.push_back(b);
+    }
+    Batch& cur = batches_.back();
+    baseOut = cur.vertexCount;
+    cur.vertexCount += vertexCount;
+    vertices_.resize(vertices_.size() + vertexCount);
+    size_t firstIndex = indices_.size();
+    indices_.resize(firstIndex + indexCount);
+    batches_.back().indexCount += indexCount;
+    indicesOut = indices_.data() + firstIndex;
+    return vertices_.data() + cur.firstVertex + baseOut;
+}
+
+void Renderer::addTriangles(Texture2D* texture, BlendMode blend, const Vertex* v, int nv, const int* idx, int ni) {
+    if (nv <= 0 || ni <= 0) return;
+    int* out = nullptr;
+    int base = 0;
+    Vertex* dst = beginShape(texture, blend, nv, ni, out, base);
+    std::memcpy(static_cast<void*>(dst), v, sizeof(Vertex) * nv);
+    for (int i = 0; i < ni; ++i) out[i] = idx[i] + base;
+}
+
+void Renderer::addQuad(Texture2D* texture, BlendMode blend, const Vertex quad[4]) {
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    addTriangles(texture, blend, quad, 4, idx, 6);
+}
+
+void Renderer::flush() {
+    if (batches_.empty()) return;
+    drawCalls_ += batches_.size();
+    if (backend_ && submit_) {
+        for (auto& b : batches_) {
+            TextureHandle h = b.texture ? b.texture->handleFor(backend_) : 0;
+            if (b.texture && !h) continue;
+            backend_->drawTriangles(vertices_.data() + b.firstVertex, b.vertexCount,
+                                    indices_.data() + b.firstIndex, b.indexCount, h, b.blend);
+        }
+    }
+    vertices_.clear();
+    indices_.clear();
+    batches_.clear();
+}
+
+}  // namespace dv

@@ -1,0 +1,287 @@
+// Services.cpp: files, user settings, the sound-effect front end, off-screen rendering.
+#include "dv/Services.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Internal.h"
+#include "KeyValueFile.h"
+#include "dv/Director.h"
+
+namespace dv {
+
+// --- FileUtils --------------------------------------------------------------------------
+namespace {
+bool isFile(const std::string& p) {
+    struct stat st;
+    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+bool makeDirs(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string cur;
+    size_t i = 0;
+    while (i <= dir.size()) {
+        size_t slash = dir.find('/', i);
+        if (slash == std::string::npos) slash = dir.size();
+        cur = dir.substr(0, slash);
+        if (!cur.empty()) {
+            if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        i = slash + 1;
+    }
+    struct stat st;
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils f;
+    return &f;
+}
+void FileUtils::setAssetRoot(const std::string& dir) {
+    assetRoot_ = dir;
+    while (assetRoot_.size() > 1 && assetRoot_.back() == '/') assetRoot_.pop_back();
+}
+const std::string& FileUtils::getAssetRoot() const { return assetRoot_; }
+std::string FileUtils::fullPathForFilename(const std::string& file) const {
+    if (file.empty()) return "";
+    if (file[0] == '/') return isFile(file) ? file : "";
+    std::string p = assetRoot_.empty() ? file : assetRoot_ + "/" + file;
+    return isFile(p) ? p : "";
+}
+bool FileUtils::isFileExist(const std::string& file) const { return !fullPathForFilename(file).empty(); }
+bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& out) const {
+    out.clear();
+    std::string p = fullPathForFilename(file);
+    if (p.empty()) return false;
+    FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return false;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+void FileUtils::setWritablePath(const std::string& dir) {
+    writable_ = dir;
+    if (writable_.empty()) return;
+    if (!makeDirs(writable_)) log("FileUtils: cannot create the writable directory \"%s\"", dir.c_str());
+    if (writable_.back() != '/') writable_ += '/';
+}
+std::string FileUtils::getWritablePath() const { return writable_.empty() ? std::string("./") : writable_; }
+void FileUtils::reset() {
+    assetRoot_.clear();
+    writable_.clear();
+}
+
+// --- UserDefault ------------------------------------------------------------------------
+namespace {
+std::unique_ptr<dravolin::store::KeyValueFile>& settingsFile() {
+    static std::unique_ptr<dravolin::store::KeyValueFile> f;
+    return f;
+}
+dravolin::store::KeyValueFile& openSettings() {
+    auto& f = settingsFile();
+    if (!f)
+        f = std::make_unique<dravolin::store::KeyValueFile>(
+            FileUtils::getInstance()->getWritablePath() + UserDefault::kFileName,
+            [](const std::string& line) { log("%s", line.c_str()); });
+    return *f;
+}
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    static UserDefault u;
+    return &u;
+}
+int UserDefault::getIntegerForKey(const char* key, int def) {
+    if (!key) return def;
+    return openSettings().getInt(key).value_or(def);
+}
+bool UserDefault::getBoolForKey(const char* key, bool def) {
+    if (!key) return def;
+    return openSettings().getBool(key).value_or(def);
+}
+void UserDefault::setIntegerForKey(const char* key, int v) {
+    if (key) openSettings().setInt(key, v);
+}
+void UserDefault::setBoolForKey(const char* key, bool v) {
+    if (key) openSettings().setBool(key, v);
+}
+void UserDefault::flush() {
+    auto& f = openSettings();
+    if (f.isDirty()) f.save();
+}
+void UserDefault::reload() { settingsFile().reset(); }
+void UserDefault::reset() {
+    if (settingsFile() && settingsFile()->isDirty()) settingsFile()->save();
+    settingsFile().reset();
+}
+
+// --- AudioEngine ------------------------------------------------------------------------
+AudioEngine* AudioEngine::getInstance() {
+    static AudioEngine a;
+    return &a;
+}
+void AudioEngine::preloadEffect(const std::string& file) {
+    std::string p = FileUtils::getInstance()->fullPathForFilename(file);
+    if (p.empty()) {
+        log("AudioEngine: sound \"%s\" not found", file.c_str());
+        return;
+    }
+    if (!runtime_state::headless() && audio_backend::available()) audio_backend::preload(p);
+}
+void AudioEngine::setEffectsVolume(float v) { volume_ = v < 0 ? 0 : v > 1 ? 1 : v; }
+float AudioEngine::getEffectsVolume() const { return volume_; }
+unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    if (runtime_state::headless()) {
+        log("sound %s", file.c_str());
+        return 0;
+    }
+    if (!audio_backend::available()) return 0;
+    std::string p = FileUtils::getInstance()->fullPathForFilename(file);
+    if (p.empty()) {
+        log("AudioEngine: sound \"%s\" not found", file.c_str());
+        return 0;
+    }
+    int ch = audio_backend::play(p, loop, volume_ * (gain < 0 ? 0 : gain), pan, pitch);
+    return ch < 0 ? 0 : static_cast<unsigned int>(ch + 1);
+}
+void AudioEngine::stopAllEffects() {
+    if (audio_backend::available()) audio_backend::stopAll();
+}
+void AudioEngine::reset() {
+    audio_backend::freeAll();
+    volume_ = 1.0f;
+}
+
+// --- RenderTexture ----------------------------------------------------------------------
+Ptr<RenderTexture> RenderTexture::create(int w, int h, PixelFormat) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        log("RenderTexture: bad size %dx%d", w, h);
+        return nullptr;
+    }
+    Ptr<RenderTexture> rt(new RenderTexture());
+    if (!rt->init()) return nullptr;
+    rt->width_ = w;
+    rt->height_ = h;
+    rt->setContentSize(Size(static_cast<float>(w), static_cast<float>(h)));
+    return rt;
+}
+
+RenderTexture::~RenderTexture() {
+    if (handle_ && generation_ == backend_state::generation() && backend_state::current())
+        backend_state::current()->destroyTexture(handle_);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    Renderer& ren = Director::getInstance()->getRenderer();
+    ren.setBackend(backend_state::current());
+    ren.flush();
+    clear_ = Color4F{r, g, b, a};
+    RenderBackend* be = backend_state::current();
+    if (be && (!handle_ || generation_ != backend_state::generation())) {
+        handle_ = be->createTexture(width_, height_, nullptr, true);
+        generation_ = backend_state::generation();
+    }
+    savedProjection_ = ren.getProjection();
+    float cs = Director::getInstance()->getContentScaleFactor();
+    Mat3 proj;
+    proj.a = cs;
+    proj.d = -cs;
+    proj.ty = static_cast<float>(height_);
+    ren.setProjection(proj);
+    drawing_ = true;
+    if (be && handle_) {
+        be->setTarget(handle_);
+        be->clear(toColor4B(clear_));
+    } else {
+        Color4B c = toColor4B(clear_);
+        fallback_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
+        for (size_t i = 0; i < fallback_.size(); i += 4) {
+            fallback_[i] = c.r;
+            fallback_[i + 1] = c.g;
+            fallback_[i + 2] = c.b;
+            fallback_[i + 3] = c.a;
+        }
+    }
+}
+
+void RenderTexture::end() {
+    if (!drawing_) return;
+    Renderer& ren = Director::getInstance()->getRenderer();
+    ren.flush();
+    ren.setProjection(savedProjection_);
+    drawing_ = false;
+    if (auto* be = backend_state::current()) be->setTarget(0);
+}
+
+std::vector<uint8_t> RenderTexture::readPixels() const {
+    std::vector<uint8_t> out;
+    RenderBackend* be = backend_state::current();
+    if (be && handle_ && generation_ == backend_state::generation()) {
+        be->setTarget(handle_);
+        be->readPixels(width_, height_, out);
+        if (!drawing_) be->setTarget(0);
+        return out;
+    }
+    if (!fallback_.empty()) return fallback_;
+    Color4B c = toColor4B(clear_);
+    out.resize(static_cast<size_t>(width_) * height_ * 4);
+    for (size_t i = 0; i < out.size(); i += 4) {
+        out[i] = c.r;
+        out[i + 1] = c.g;
+        out[i + 2] = c.b;
+        out[i + 3] = c.a;
+    }
+    return out;
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format, bool isRGBA) {
+    if (fileName.empty()) {
+        log("RenderTexture: no file name");
+        return false;
+    }
+    std::vector<uint8_t> px = readPixels();
+    if (px.size() != static_cast<size_t>(width_) * height_ * 4) {
+        log("RenderTexture: cannot read back its pixels");
+        return false;
+    }
+    std::string path = FileUtils::getInstance()->getWritablePath() + fileName;
+    bool ok;
+    if (format == ImageFormat::JPEG || !isRGBA) {
+        // No alpha: what is transparent shows the clear colour.
+        Color4B bg = toColor4B(clear_);
+        std::vector<uint8_t> rgb(static_cast<size_t>(width_) * height_ * 3);
+        for (size_t i = 0, j = 0; i < px.size(); i += 4, j += 3) {
+            unsigned a = px[i + 3];
+            for (int k = 0; k < 3; ++k) {
+                unsigned bgc = k == 0 ? bg.r : k == 1 ? bg.g : bg.b;
+                rgb[j + k] = static_cast<uint8_t>((px[i + k] * a + bgc * (255 - a) + 127) / 255);
+            }
+        }
+        if (format == ImageFormat::JPEG) {
+            ok = writeJpegRgb(path, width_, height_, rgb, 90);
+        } else {
+            std::vector<uint8_t> opaque(px.size());
+            for (size_t i = 0, j = 0; i < px.size(); i += 4, j += 3) {
+                opaque[i] = rgb[j];
+                opaque[i + 1] = rgb[j + 1];
+                opaque[i + 2] = rgb[j + 2];
+                opaque[i + 3] = 255;
+            }
+            ok = writePng(path, width_, height_, opaque);
+        }
+    } else {
+        ok = writePng(path, width_, height_, px);
+    }
+    if (!ok) log("RenderTexture: cannot write \"%s\"", path.c_str());
+    return ok;
+}
+
+}  // namespace dv
