@@ -2,7 +2,7 @@
 # font and the sounds, generated from the editable sources under assets/ by dravolin-assetgen.
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(DRAVOLIN_ASSETGEN_LIBS REQUIRED IMPORTED_TARGET librsvg-2.0 cairo freetype2 fontconfig)
+pkg_check_modules(DRAVOLIN_ASSETGEN_LIBS REQUIRED IMPORTED_TARGET librsvg-2.0 cairo freetype2 fontconfig harfbuzz)
 pkg_check_modules(DRAVOLIN_STB REQUIRED IMPORTED_TARGET stb)
 if(NOT TARGET nlohmann_json::nlohmann_json)
   find_package(nlohmann_json 3 REQUIRED)

@@ -12,6 +12,8 @@
 #include FT_STROKER_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <hb-ft.h>
+#include <hb.h>
 
 namespace assetgen {
 namespace {
@@ -236,20 +238,35 @@ void buildBitmapFont(const Json& spec, const fs::path& outDir) {
         << " height=" << g.image.height << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
         << " xadvance=" << g.xadvance << " page=0 chnl=15\n";
   }
+  // Pair kerning as the font's shaping rules (GPOS or the old kern table) give it: the
+  // difference between the first glyph's shaped advance and its own advance.
   std::vector<std::string> kernings;
-  if (FT_HAS_KERNING(face.face)) {
+  {
+    hb_font_t* font = hb_ft_font_create_referenced(face.face);
+    hb_buffer_t* buffer = hb_buffer_create();
     for (int a = first; a <= last; ++a) {
       for (int b = first; b <= last; ++b) {
-        FT_Vector k{};
-        FT_Get_Kerning(face.face, FT_Get_Char_Index(face.face, static_cast<FT_ULong>(a)),
-                       FT_Get_Char_Index(face.face, static_cast<FT_ULong>(b)), FT_KERNING_DEFAULT, &k);
-        long amount = std::lround(k.x / 64.0);
+        if (a == ' ' || b == ' ') continue;
+        const char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
+        hb_buffer_reset(buffer);
+        hb_buffer_add_utf8(buffer, pair, 2, 0, 2);
+        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+        hb_buffer_set_language(buffer, hb_language_from_string("en", -1));
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned count = 0;
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+        if (count != 2) continue;  // a ligature: no pair to kern
+        long amount = std::lround((pos[0].x_advance - hb_font_get_glyph_h_advance(font, info[0].codepoint)) / 64.0);
         if (amount != 0) {
           kernings.push_back("kerning first=" + std::to_string(a) + " second=" + std::to_string(b) +
                              " amount=" + std::to_string(amount));
         }
       }
     }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
   }
   if (!kernings.empty()) {
     fnt << "kernings count=" << kernings.size() << '\n';

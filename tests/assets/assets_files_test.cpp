@@ -405,7 +405,8 @@ TEST(AssetFiles, BitmapFontCoversPrintableAsciiInsideItsPage) {
   std::string line;
   std::map<std::string, std::string> info, common, page;
   std::map<int, std::map<std::string, std::string>> chars;
-  int declared = -1;
+  int declared = -1, kerningsDeclared = 0;
+  std::vector<std::map<std::string, std::string>> kernings;
   while (std::getline(in, line)) {
     std::string tag = line.substr(0, line.find(' '));
     if (tag == "info") info = fields(line);
@@ -415,7 +416,13 @@ TEST(AssetFiles, BitmapFontCoversPrintableAsciiInsideItsPage) {
     else if (tag == "char") {
       auto f = fields(line);
       chars[std::stoi(f["id"])] = f;
-    }
+    } else if (tag == "kernings") kerningsDeclared = std::stoi(fields(line)["count"]);
+    else if (tag == "kerning") kernings.push_back(fields(line));
+  }
+  EXPECT_EQ(kerningsDeclared, static_cast<int>(kernings.size()));
+  for (auto& k : kernings) {
+    EXPECT_TRUE(chars.count(std::stoi(k["first"])) && chars.count(std::stoi(k["second"])));
+    EXPECT_LE(std::abs(std::stoi(k["amount"])), 20) << "implausible kerning";
   }
   ASSERT_FALSE(info.empty());
   ASSERT_FALSE(common.empty());
