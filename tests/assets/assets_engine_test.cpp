@@ -139,7 +139,7 @@ TEST_F(EngineAssets, PiecesReadClearlyOnTheBoardCells) {
       double a = (60.0 * (k % 6) - 30.0) * 0.017453292519943295;
       corners[k] = dv::Vec2(c.x + 44.0f * static_cast<float>(std::cos(a)), c.y + 44.0f * static_cast<float>(std::sin(a)));
     }
-    cell->drawPolygon(corners, 7, dv::Color4F{0.65f, 0.6f, 0.65f, 0.7f}, 2, dv::Color4F{0, 0, 0, 1});
+    cell->drawPolygon(corners, 6, dv::Color4F{0.65f, 0.6f, 0.65f, 0.7f}, 2, dv::Color4F{0, 0, 0, 1});
     scene->addChild(cell, 1);
     auto piece = dv::Sprite::createWithSpriteFrameName(frames[i]);
     ASSERT_NE(piece, nullptr);
