@@ -1,0 +1,140 @@
+// ScriptRunner.cpp: parsing and running input scripts.
+#include "ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "dv/Runtime.h"
+
+namespace dravolin::app {
+
+namespace {
+
+bool toFloat(const std::string& s, float& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+
+bool toInt(const std::string& s, int& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+
+}  // namespace
+
+bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptCommand>& out,
+                 std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        auto hash = raw.find('#');
+        if (hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string t; words >> t;) w.push_back(t);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            error = name + ":" + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        ScriptCommand c{};
+        c.line = lineNo;
+        const std::string& cmd = w[0];
+        auto args = [&](size_t n) { return w.size() == n + 1; };
+        if (cmd == "wait") {
+            float s;
+            if (!args(1) || !toFloat(w[1], s) || s < 0 || s > 86400) return fail("usage: wait SECONDS (0 to 86400)");
+            c.kind = ScriptCommand::Kind::Frames;
+            c.count = static_cast<int>(std::lround(s * 60.0));
+        } else if (cmd == "frames") {
+            if (!args(1) || !toInt(w[1], c.count) || c.count < 0 || c.count > 5184000)
+                return fail("usage: frames N (0 to 5184000)");
+            c.kind = ScriptCommand::Kind::Frames;
+        } else if (cmd == "tap") {
+            if (!args(2) || !toFloat(w[1], c.x) || !toFloat(w[2], c.y)) return fail("usage: tap X Y");
+            c.kind = ScriptCommand::Kind::Tap;
+        } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+            if (!args(3) || !toInt(w[1], c.id) || c.id < 0 || !toFloat(w[2], c.x) || !toFloat(w[3], c.y))
+                return fail("usage: " + cmd + " ID X Y (ID a whole number from 0)");
+            c.kind = cmd == "down" ? ScriptCommand::Kind::Down
+                     : cmd == "move" ? ScriptCommand::Kind::Move
+                                     : ScriptCommand::Kind::Up;
+        } else if (cmd == "cancel") {
+            if (!args(1) || !toInt(w[1], c.id) || c.id < 0) return fail("usage: cancel ID");
+            c.kind = ScriptCommand::Kind::Cancel;
+        } else if (cmd == "key") {
+            if (!args(1) || w[1] != "back") return fail("usage: key back");
+            c.kind = ScriptCommand::Kind::KeyBack;
+        } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+            if (!args(0)) return fail(cmd + " takes no arguments");
+            c.kind = cmd == "background" ? ScriptCommand::Kind::Background
+                     : cmd == "foreground" ? ScriptCommand::Kind::Foreground
+                                           : ScriptCommand::Kind::Quit;
+        } else if (cmd == "shot") {
+            if (!args(1)) return fail("usage: shot FILE");
+            c.kind = ScriptCommand::Kind::Shot;
+            c.file = w[1];
+        } else {
+            return fail("unknown command \"" + cmd + "\"");
+        }
+        out.push_back(c);
+    }
+    return true;
+}
+
+bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = path + ": cannot read the script";
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return parseScript(ss.str(), path, out, error);
+}
+
+int runScript(dv::Runtime& rt, const std::vector<ScriptCommand>& commands) {
+    using K = ScriptCommand::Kind;
+    int status = 0;
+    bool inputPending = false;
+    for (const auto& c : commands) {
+        if (rt.quitRequested()) break;
+        switch (c.kind) {
+            case K::Frames:
+                for (int i = 0; i < c.count && !rt.quitRequested(); ++i) rt.frames(1);
+                inputPending = false;
+                break;
+            case K::Tap:
+                dv::input::touchDown(0, {c.x, c.y});
+                rt.frames(1);
+                dv::input::touchUp(0, {c.x, c.y});
+                inputPending = true;
+                break;
+            case K::Down: dv::input::touchDown(c.id, {c.x, c.y}); inputPending = true; break;
+            case K::Move: dv::input::touchMove(c.id, {c.x, c.y}); inputPending = true; break;
+            case K::Up: dv::input::touchUp(c.id, {c.x, c.y}); inputPending = true; break;
+            case K::Cancel: dv::input::touchCancel(c.id); inputPending = true; break;
+            case K::KeyBack: dv::input::keyBack(); inputPending = true; break;
+            case K::Background: rt.enterBackground(); break;
+            case K::Foreground: rt.enterForeground(); break;
+            case K::Shot:
+                if (!rt.saveScreenshot(c.file)) status = 1;
+                break;
+            case K::Quit: return status;
+        }
+    }
+    // Input given on the last lines still reaches the game.
+    if (inputPending && !rt.quitRequested()) rt.frames(1);
+    return status;
+}
+
+}  // namespace dravolin::app

@@ -1,0 +1,152 @@
+// main.cpp: the dravolin app shell — a desktop window, or a headless run driven by a script.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DemoScene.h"
+#include "ScriptRunner.h"
+#include "dv/dv.h"
+
+#ifdef DRAVOLIN_WITH_GAME
+#include "AppDelegate.h"
+#endif
+
+#ifndef DRAVOLIN_ASSET_DIR
+#define DRAVOLIN_ASSET_DIR "assets"
+#endif
+#ifndef DRAVOLIN_VERSION
+#define DRAVOLIN_VERSION "0.0.0"
+#endif
+
+namespace {
+
+constexpr int kHeadlessFrames = 600;   // a headless run without a script: 10 s of game time
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: dravolin [options]\n"
+                 "  --headless         no window and no audio device; every frame is exactly 1/60 s\n"
+                 "                     of game time, with no waiting. Without --script the run lasts\n"
+                 "                     %d frames or until the game quits.\n"
+                 "  --script FILE      timed input, one command a line ('#' starts a comment):\n"
+                 "                       wait SECONDS | frames N | tap X Y | down ID X Y |\n"
+                 "                       move ID X Y | up ID X Y | cancel ID | key back |\n"
+                 "                       background | foreground | shot FILE.png | quit\n"
+                 "                     X, Y in design units from the lower-left corner. The file is\n"
+                 "                     checked first; a malformed line stops with status 2.\n"
+                 "  --settings DIR     the writable directory (settings, shared screenshot);\n"
+                 "                     default: $XDG_DATA_HOME/dravolin or ~/.local/share/dravolin\n"
+                 "  --size WxH         window or offscreen size in pixels (headless default 640x1136;\n"
+                 "                     the window defaults to a portrait size that fits the screen)\n"
+                 "  --assets DIR       the game's assets (default: %s)\n"
+                 "  --demo             run the engine's demo scene instead of the game\n"
+                 "  --help             this text\n"
+                 "  --version          the version\n",
+                 kHeadlessFrames, DRAVOLIN_ASSET_DIR);
+}
+
+std::string defaultSettingsDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/dravolin";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/dravolin";
+    return "./dravolin-data";
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    auto x = s.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+    auto num = [](const std::string& t, int& out) {
+        if (t.empty() || t.size() > 5) return false;
+        for (char c : t)
+            if (c < '0' || c > '9') return false;
+        out = std::atoi(t.c_str());
+        return out >= 16 && out <= 8192;
+    };
+    return num(s.substr(0, x), w) && num(s.substr(x + 1), h);
+}
+
+int badUsage(const char* why, const char* arg) {
+    std::fprintf(stderr, "dravolin: %s%s%s\n", why, arg ? ": " : "", arg ? arg : "");
+    usage(stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool headless = false, demo = false;
+    std::string script, settings = defaultSettingsDir(), assets = DRAVOLIN_ASSET_DIR;
+    int width = 0, height = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return !out.empty();
+        };
+        if (a == "--headless") {
+            headless = true;
+        } else if (a == "--demo") {
+            demo = true;
+        } else if (a == "--help") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("dravolin %s\n", DRAVOLIN_VERSION);
+            return 0;
+        } else if (a == "--script") {
+            if (!value(script)) return badUsage("--script needs a file", nullptr);
+        } else if (a == "--settings") {
+            if (!value(settings)) return badUsage("--settings needs a directory", nullptr);
+        } else if (a == "--assets") {
+            if (!value(assets)) return badUsage("--assets needs a directory", nullptr);
+        } else if (a == "--size") {
+            std::string s;
+            if (!value(s) || !parseSize(s, width, height)) return badUsage("--size needs WxH (16 to 8192 each)", s.c_str());
+        } else {
+            return badUsage("unknown option", a.c_str());
+        }
+    }
+
+    std::vector<dravolin::app::ScriptCommand> commands;
+    if (!script.empty()) {
+        std::string error;
+        if (!dravolin::app::loadScript(script, commands, error)) {
+            std::fprintf(stderr, "dravolin: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    dv::RuntimeConfig config;
+    config.headless = headless;
+    config.assetRoot = assets;
+    config.writablePath = settings;
+    if (width > 0) {
+        config.widthPx = width;
+        config.heightPx = height;
+    } else if (!headless) {
+        config.fitWindowToScreen = true;
+    }
+    dv::Runtime runtime(config);
+    if (!runtime.ok()) return 1;
+
+    std::unique_ptr<dv::Application> app;
+#ifdef DRAVOLIN_WITH_GAME
+    if (!demo) app = std::make_unique<AppDelegate>();
+#else
+    (void)demo;   // the demo is all there is
+#endif
+    if (!app) app = std::make_unique<dravolin::app::DemoApplication>();
+    runtime.setApplication(app.get());
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) return 1;
+
+    if (!script.empty()) return dravolin::app::runScript(runtime, commands);
+    if (headless) {
+        for (int i = 0; i < kHeadlessFrames && !runtime.quitRequested(); ++i) runtime.frames(1);
+        return 0;
+    }
+    return runtime.runWindowLoop();
+}

@@ -1,0 +1,41 @@
+# The dravolin app shell: the game (or, without it, the engine's demo scene) in a desktop
+# window or headless with a script.
+if(NOT TARGET dravolin_engine)
+  return()
+endif()
+get_filename_component(DV_APP_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+add_executable(dravolin
+  ${DV_APP_ROOT}/apps/dravolin/main.cpp
+  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
+  ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp)
+target_link_libraries(dravolin PRIVATE dravolin_engine dravolin_warnings)
+target_compile_definitions(dravolin PRIVATE
+  DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}"
+  DRAVOLIN_VERSION="${PROJECT_VERSION}")
+if(TARGET dravolin_game)
+  target_link_libraries(dravolin PRIVATE dravolin_game)
+  target_compile_definitions(dravolin PRIVATE DRAVOLIN_WITH_GAME)
+endif()
+if(TARGET dravolin_assets)
+  add_dependencies(dravolin dravolin_assets)
+endif()
+set_target_properties(dravolin PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+
+# Scripted headless runs of the demo scene, checked end to end.
+set(DV_APP_TEST_DIR "${CMAKE_BINARY_DIR}/app-test")
+add_test(NAME app.demo_script_screenshot
+  COMMAND ${CMAKE_COMMAND}
+    -DDRAVOLIN=$<TARGET_FILE:dravolin>
+    -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/demo.txt
+    -DOUT=${DV_APP_TEST_DIR}
+    -P ${DV_APP_ROOT}/tests/engine/scripts/run_demo.cmake)
+add_test(NAME app.malformed_script
+  COMMAND ${CMAKE_COMMAND}
+    -DDRAVOLIN=$<TARGET_FILE:dravolin>
+    -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/malformed.txt
+    -DOUT=${DV_APP_TEST_DIR}
+    -P ${DV_APP_ROOT}/tests/engine/scripts/run_malformed.cmake)
+add_test(NAME app.bad_option COMMAND dravolin --frobnicate)
+set_tests_properties(app.bad_option PROPERTIES WILL_FAIL TRUE)
+set_tests_properties(app.demo_script_screenshot app.malformed_script app.bad_option PROPERTIES LABELS app)
