@@ -1,0 +1,114 @@
+// MainGameLayer.h — the board layer of a match: its view (cells, piece sprites, move
+// animations, the flash of gained cells, the first-run guide pointer) and its turn logic
+// (taps to selection and moves, the computer's two-step turn, the end of the match).
+//
+// The player plays white (2), the computer black (1). The layer reaches its scene as its
+// parent and skips the scene's calls when the parent is not a MainScene.
+//
+// Timeline from the tap that moves a white piece (t = 0, 60 frames a second):
+//   0      model updated, moved piece slides 0.25 s, conversions fade in 0.5 s, scores
+//   0.8 s  AiWillContinuePlay: the computer's move applied to the model, hit shown, target
+//          previewed, source piece grows to 1.32 over 0.1 s, then 0.3 s delay
+//   1.2 s  AiDoRun: the computer's move animated, turn back to the player, end test
+#pragma once
+
+#include <vector>
+
+#include "GameGridController.h"
+#include "Layers/PanZoomLayer.h"
+#include "dv/Sprite.h"
+
+class HexaDrawNode;
+class MainScene;
+
+class MainGameLayer : public PanZoomLayer {
+public:
+    static constexpr float kPieceScale = 1.1f;
+    static constexpr float kCellRadius = 44.0f;
+    static constexpr float kComputerDelay = 0.8f;      // player's move -> AiWillContinuePlay
+    static constexpr float kComputerGrowSeconds = 0.1f;
+    static constexpr float kComputerPauseSeconds = 0.3f;
+    static constexpr float kPreviewFadeSeconds = 0.2f;
+    static constexpr float kSlideSeconds = 0.25f;
+    static constexpr float kConvertFadeSeconds = 0.5f;
+    static constexpr float kGuideBlinkSeconds = 2.0f;
+    static constexpr int kGuideBlinks = 5;
+    static constexpr int kGuideShowings = 2;           // selections that place the pointer
+    static constexpr int kFlashGainThreshold = 5;      // a gain above this flashes
+    static constexpr float kFlashStep = 0.03f;         // flash progress per frame
+    static constexpr int kSpriteBatchZ = 1999;
+    static constexpr int kGuidePointerZ = 2000;
+    static constexpr int kCellZ = 1;
+    static constexpr const char* kSheetPlist = "img_char_frame_sheet.plist";
+    static constexpr const char* kSheetPicture = "img_char_frame_sheet.png";
+    static constexpr const char* kGuidePicture = "img_point_to_guide.png";
+
+    static dv::Ptr<MainGameLayer> create();
+    MainGameLayer() = default;
+    ~MainGameLayer() override;
+
+    // ---- board view ------------------------------------------------------------------
+    bool init() override;
+    void setupGameGrid();
+    void update(float dt) override;  // advances the flash of gained cells
+    void scaleSpriteIfNeed(dv::Sprite* sprite);
+    // Shows a move the board model has already applied (slide, conversions, swipe sound).
+    void runHitAnimation(const MoveList& cells, const LWFindIndexItem& move, bool isComputer);
+    // Starts the flash of the cells of `cells` whose value is `value`.
+    void addFlashFocusAnimation(const MoveList& cells, int value);
+
+    // ---- match controller -----------------------------------------------------------
+    void didTouchAtPoint(dv::Vec2 point) override;
+    void processSelectionAtIndex(int index);
+    void AiWillContinuePlay();
+    void AiDoRun();
+    void stopGameWithCode(int code);
+    void updateScores(int white, int black);
+    void forceUpdateScores();
+    void replayCurrentLevel();
+    void onBackmenuButton() override;
+    void menuQuitCallback(dv::Ref* sender);
+
+    // ---- state, read by tests --------------------------------------------------------
+    bool isPlayerTurn() const { return playerTurn; }
+    int getSelectedIndex() const { return selectedIndex; }
+    int getGuideShowCount() const { return guideShowCount; }
+    float getPieceScale() const { return pieceScale; }
+    float getSelectedPieceScale() const { return selectedPieceScale; }
+    float getFlashProgress() const { return flashProgress; }
+    dv::Sprite* getGuidePointer() const { return guidePointer.get(); }
+    dv::Sprite* getPieceSprite(int index) const;
+    const std::vector<dv::Ptr<dv::Sprite>>& getPieceSprites() const { return pieceSprites; }
+    const std::vector<dv::Ptr<dv::Sprite>>& getHighlightedTargets() const { return highlightedTargets; }
+    const std::vector<dv::Ptr<HexaDrawNode>>& getFlashingCells() const { return flashingCells; }
+    const MoveList& getComputerMoveCells() const { return computerMoveCells; }
+    GameGridController* getGrid() const { return grid; }
+
+private:
+    MainScene* scene() const;  // the parent when it is a match scene, else null
+    void playerMoveTo(int index);
+    void placeFirstPiece(int index);
+    void scheduleComputerTurn();
+    // The computer's move when the opponent finds none although the match goes on: the
+    // first jump that converts nothing, counted like any computer move.
+    std::optional<MoveList> fallbackComputerMove();
+    void clearHighlightedTargets();
+    static dv::Vec2 toVec(BoardPoint p) { return {p.x, p.y}; }
+
+    // board view
+    GameGridController* grid = nullptr;  // the board model's single instance, not owned
+    std::vector<dv::Ptr<dv::Sprite>> pieceSprites;  // entry i: the sprite of board index i
+    dv::SpriteBatchNode* spriteBatch = nullptr;     // child of the layer
+    float pieceScale = kPieceScale;
+    std::vector<dv::Ptr<HexaDrawNode>> flashingCells;
+    float flashProgress = 0.0f;
+    dv::Ptr<dv::Sprite> guidePointer;
+
+    // match controller
+    bool playerTurn = true;
+    int selectedIndex = -1;
+    std::vector<dv::Ptr<dv::Sprite>> highlightedTargets;
+    MoveList computerMoveCells;
+    float selectedPieceScale = kPieceScale + kPieceScale / 5;
+    int guideShowCount = 0;
+};

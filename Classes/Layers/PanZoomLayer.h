@@ -1,0 +1,75 @@
+// PanZoomLayer.h — a layer that follows touches: one finger drags it, two fingers zoom it
+// about the point between them, the mouse wheel zooms it about the pointer, and a touch
+// that neither moved by more than 2 points nor took part in a pinch is reported as a tap
+// through didTouchAtPoint.
+//
+// The layer scales about its lower-left corner (anchor (0, 0)). Its position is limited so
+// that the centre of the screen stays over the board of GameGridController: see
+// setPosition. Its scale is limited to [minScale, maxScale] = [0.4, 2.0].
+#pragma once
+
+#include <vector>
+
+#include "Layers/BaseLayer.h"
+#include "dv/Event.h"
+
+class PanZoomLayer : public BaseLayer {
+public:
+    static constexpr float kMinScale = 0.4f;
+    static constexpr float kMaxScale = 2.0f;
+    static constexpr float kTapSlop = 2.0f;          // points per move event
+    static constexpr float kWheelZoomPerStep = 1.1f;  // scale factor of one wheel step
+
+    static dv::Ptr<PanZoomLayer> create();
+    ~PanZoomLayer() override;
+
+    // Clamps to [minScale, maxScale] (maxScale wins when the limits cross).
+    void setScale(float scale) override;
+    void onEnter() override;
+    void onExit() override;
+    bool init() override;
+
+    virtual void onTouchesBegan(const std::vector<dv::Touch*>& touches, dv::Event* event);
+    virtual void onTouchesMoved(const std::vector<dv::Touch*>& touches, dv::Event* event);
+    virtual void onTouchesEnded(const std::vector<dv::Touch*>& touches, dv::Event* event);
+    virtual void onTouchesCancelled(const std::vector<dv::Touch*>& touches, dv::Event* event);
+
+    // The limited position setter (keeps the screen centre over the board).
+    void setPosition(const dv::Vec2& position) override;
+    using dv::Node::setPosition;
+
+    // A tap ended at `point` (scene coordinates). Nothing here.
+    virtual void didTouchAtPoint(dv::Vec2 point);
+
+    // Desktop: `steps` wheel steps at `location` (scene coordinates); positive zooms in.
+    // The content under the pointer stays under it (as far as the pan limits allow).
+    void onMouseWheel(dv::Vec2 location, float steps);
+
+    void setXCornerMoving(float x) { xCornerMoving = x; }
+    float getXCornerMoving() const { return xCornerMoving; }
+    float getMinScale() const { return minScale; }
+    float getMaxScale() const { return maxScale; }
+    bool isTouchMoved() const { return touchMoved; }
+    size_t getActiveTouchCount() const { return activeTouches.size(); }
+
+protected:
+    // A followed touch: its id and its current and previous scene locations. The layer keeps
+    // its own copy, so it never holds on to the dispatcher's touch objects.
+    struct TrackedTouch {
+        int id = 0;
+        dv::Vec2 location;
+        dv::Vec2 previous;
+        void resetPreviousLocation() { previous = location; }
+    };
+
+    std::vector<TrackedTouch> activeTouches;  // in the order they began
+    bool touchMoved = false;
+    float minScale = kMinScale;
+    float maxScale = kMaxScale;
+    float xCornerMoving = 0.0f;
+
+private:
+    TrackedTouch* findTracked(int id);
+    dv::Ptr<dv::EventListenerTouchAllAtOnce> touchListener;
+    dv::Ptr<dv::EventListenerMouseWheel> wheelListener;
+};

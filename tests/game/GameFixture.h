@@ -1,0 +1,153 @@
+// GameFixture.h — a fresh headless engine per test for the board, pan-and-zoom, mini-map
+// and scene-frame tests: the generated assets, a new writable directory, fresh singletons,
+// the game's services wired to the engine, every debug-log line captured, and helpers that
+// tap, drag and pinch at design points and advance frames (exactly 1/60 s each).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameGridController.h"
+#include "GameManager.h"
+#include "SoundManager.h"
+#include "dv/dv.h"
+#include "game/GameServices.h"
+
+namespace game_test {
+
+inline std::vector<std::string>& gameLogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    // Starts the engine on a screen of the given pixel size. `firstRun` is the stored
+    // first-run flag the progress store reads (false: no guide pointer).
+    void start(int widthPx = 640, int heightPx = 1136, bool firstRun = false) {
+        char pattern[] = "/tmp/dravolin-game-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        writable = std::string(made) + "/";
+        gameLogLines().clear();
+        dv::setLogSink([](const std::string& line) { gameLogLines().push_back(line); });
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        dv::RuntimeConfig config;
+        config.headless = true;
+        config.widthPx = widthPx;
+        config.heightPx = heightPx;
+        config.assetRoot = DRAVOLIN_TEST_ASSET_DIR;
+        config.writablePath = writable;
+        runtime = std::make_unique<dv::Runtime>(config);
+        ASSERT_TRUE(runtime->ok());
+        dravolin::game::installGameServices();
+        auto* store = dv::UserDefault::getInstance();
+        store->reload();
+        store->setBoolForKey("runatfirsttime", firstRun);
+        store->flush();
+        GameManager::resetForTesting();
+    }
+
+    void stop() {
+        runtime.reset();
+        dravolin::game::uninstallGameServices();
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        GameGridController::getInstance()->loadEmptyBoard(1);
+        dv::setLogSink(nullptr);
+        if (!writable.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(writable, ignored);
+            writable.clear();
+        }
+    }
+
+    // Restarts on another screen size (a fresh engine and writable directory).
+    void restart(int widthPx, int heightPx, bool firstRun = false) {
+        stop();
+        start(widthPx, heightPx, firstRun);
+    }
+
+    // Runs `scene` as the first scene and draws one frame.
+    template <class T>
+    T* show(dv::Ptr<T> scene) {
+        T* raw = scene.get();
+        dv::Director::getInstance()->runWithScene(scene);
+        frames(1);
+        return raw;
+    }
+
+    void frames(int n) { runtime->frames(n); }
+    void seconds(double s) { runtime->seconds(s); }
+
+    // One finger down and up at the same point, a frame after each.
+    void tap(dv::Vec2 at, int id = 0) {
+        dv::input::touchDown(id, at);
+        frames(1);
+        dv::input::touchUp(id, at);
+        frames(1);
+    }
+    // One finger from `from` to `to` in `steps` equal move events, a frame after each.
+    void drag(dv::Vec2 from, dv::Vec2 to, int steps, bool lift = true, int id = 0) {
+        dv::input::touchDown(id, from);
+        frames(1);
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            dv::input::touchMove(id, from + (to - from) * t);
+            frames(1);
+        }
+        if (lift) {
+            dv::input::touchUp(id, to);
+            frames(1);
+        }
+    }
+    // Two fingers about `centre`, their distance going from `fromGap` to `toGap` in `steps`
+    // move events (both fingers move in each), then lifted: `firstUp` first.
+    void pinch(dv::Vec2 centre, float fromGap, float toGap, int steps, int firstUp = 0) {
+        auto at = [&](int finger, float gap) {
+            const float side = finger == 0 ? -0.5f : 0.5f;
+            return centre + dv::Vec2(gap * side, 0);
+        };
+        dv::input::touchDown(0, at(0, fromGap));
+        dv::input::touchDown(1, at(1, fromGap));
+        frames(1);
+        float gap = fromGap;
+        for (int i = 1; i <= steps; ++i) {
+            gap = fromGap + (toGap - fromGap) * static_cast<float>(i) / static_cast<float>(steps);
+            dv::input::touchMove(0, at(0, gap));
+            dv::input::touchMove(1, at(1, gap));
+            frames(1);
+        }
+        const int secondUp = 1 - firstUp;
+        dv::input::touchUp(firstUp, at(firstUp, gap));
+        frames(1);
+        dv::input::touchUp(secondUp, at(secondUp, gap));
+        frames(1);
+    }
+
+    static dv::Scene* running() { return dv::Director::getInstance()->getRunningScene(); }
+    static GameGridController* grid() { return GameGridController::getInstance(); }
+
+    static const std::vector<std::string>& lines() { return gameLogLines(); }
+    static int count(const std::string& line) {
+        const auto& all = gameLogLines();
+        return static_cast<int>(std::count(all.begin(), all.end(), line));
+    }
+    static bool has(const std::string& line) { return count(line) > 0; }
+    static void clearLines() { gameLogLines().clear(); }
+
+    std::string writable;
+    std::unique_ptr<dv::Runtime> runtime;
+};
+
+}  // namespace game_test
