@@ -19,8 +19,10 @@ TEST_P(AppStartTest, LaunchSetsUpTheViewAndShowsTheLevelSelection) {
     dv::Director* director = dv::Director::getInstance();
     ASSERT_NE(director->getOpenGLView(), nullptr);
     const dv::Size design = director->getOpenGLView()->getDesignResolutionSize();
-    EXPECT_FLOAT_EQ(design.width, 640.0f);
-    EXPECT_NEAR(design.height, 640.0f * GetParam().height / GetParam().width, 0.01);
+    EXPECT_EQ(design, dv::Size(640, 1136));
+    const dv::Size visible = director->getVisibleSize();
+    EXPECT_FLOAT_EQ(visible.width, 640.0f);
+    EXPECT_NEAR(visible.height, 640.0 * GetParam().height / GetParam().width, 0.01);
     EXPECT_EQ(director->getOpenGLView()->getResolutionPolicy(), dv::ResolutionPolicy::FIXED_WIDTH);
     EXPECT_FLOAT_EQ(GameManager::getInstance()->getScaleFactor(), 1.0f);
     EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 1.0f);

@@ -39,7 +39,9 @@ TEST_P(OverlayProgressTest, RecordsTheProgressOfTheMatch) {
     EXPECT_EQ(store->getIntegerForKey("bestscore", 0), c.bestScoreAfter);
     EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.bestLevelAfter);
     EXPECT_EQ(countPrefix("host submitScore"), c.submitted < 0 ? 0 : 1);
-    if (c.submitted >= 0) EXPECT_TRUE(has("host submitScore " + std::to_string(c.submitted)));
+    if (c.submitted >= 0) {
+        EXPECT_TRUE(has("host submitScore " + std::to_string(c.submitted)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"WinScoringNothingSubmitsNothing", 1, 0, 1, true, 0, "You Win", true, 2, 0, -1},
         ProgressCase{"LossAtHighestChangesNothing", 1, 20, 1, false, 40, "You Lose", false, 1, 20, -1},
         ProgressCase{"LossOfAPassedLevelAllowsNext", 3, 20, 2, false, 5, "You Lose", true, 3, 20, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MatchTest, DisabledNextDoesNothingNotEvenASound) {
     MainScene* scene = openMatch(1);

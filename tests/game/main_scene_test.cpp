@@ -97,7 +97,9 @@ TEST_P(LeaveMatchTest, QuitAndBackKeyReturnToTheRefreshedLevelSelection) {
     const auto [how, afterTheEnd] = GetParam();
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
-    if (afterTheEnd) ASSERT_NE(endMatch(false, 2), nullptr);
+    if (afterTheEnd) {
+        ASSERT_NE(endMatch(false, 2), nullptr);
+    }
     clearLines();
     if (how == Leave::QuitButton) {
         tap(quitButtonCentre(scene));

@@ -1,0 +1,357 @@
+// whole_game_gen — writes the scripts of the scripted whole-game runs of the `dravolin` app.
+//
+// The game is deterministic (lrand48 is never seeded, frames are exactly 1/60 s), so the
+// generator plays each run here first, in a headless engine with the real scenes, and
+// records the input it gave as a script. Board taps are found from the board layer's
+// transform; the player's moves come from a one-move search that looks at the computer's
+// (deterministic) answer, playing to win or, for the loss, to lose.
+//
+//   whole_game_gen ASSET_DIR OUT_DIR
+//
+// writes OUT_DIR/run1.txt (first launch: level 1 won by taps, share, replay, a lost match,
+// next level, quit, back key), OUT_DIR/run2.txt (relaunch on run 1's settings: level 2 is
+// open) and OUT_DIR/run3.txt with the settings directory OUT_DIR/settings3 prepared so that
+// level 4 is unlocked (a level-4 match in progress). Screenshots are named shot lines whose
+// paths the scripts take relative to OUT_DIR.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "DebugLog.h"
+#include "GameGridController.h"
+#include "GameManager.h"
+#include "Layers/GameOverLayer.h"
+#include "Layers/MainGameLayer.h"
+#include "Scenes/LevelScene.h"
+#include "Scenes/MainScene.h"
+#include "SoundManager.h"
+#include "dv/dv.h"
+#include "game/GameServices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFadeFrames = 45;
+constexpr int kTurnFrames = 110;       // player move, computer at 0.8 s and 1.2 s, animations
+constexpr int kOverlayFrames = 90;     // the overlay's appearance (about 1.2 s)
+constexpr dv::Vec2 kLevelItem[5] = {{0, 0}, {210, 678}, {430, 678}, {210, 458}, {430, 458}};
+constexpr dv::Vec2 kShareButton{320, 584};
+constexpr dv::Vec2 kReplayButton{230, 478};
+constexpr dv::Vec2 kNextButton{410, 478};
+
+// Restores lrand48 to the state of a freshly started process.
+void resetRandom() {
+    unsigned short initial[3] = {0x330E, 0xABCD, 0x1234};
+    seed48(initial);
+}
+
+// ---------------------------------------------------------------------------------------
+// Recording: every input goes to the engine here and into the script.
+// ---------------------------------------------------------------------------------------
+class Recorder {
+public:
+    Recorder(dv::Runtime& runtime, std::string shotPrefix) : runtime_(runtime), shotPrefix_(std::move(shotPrefix)) {}
+
+    void frames(int n) {
+        runtime_.frames(n);
+        out_ << "frames " << n << "\n";
+    }
+    void tap(dv::Vec2 at) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.2f %.2f", at.x, at.y);
+        const dv::Vec2 exact(std::strtof(line, nullptr), std::strtof(std::strchr(line, ' ') + 1, nullptr));
+        dv::input::touchDown(0, exact);
+        runtime_.frames(1);
+        dv::input::touchUp(0, exact);
+        runtime_.frames(1);
+        out_ << "down 0 " << line << "\nframes 1\nup 0 " << line << "\nframes 1\n";
+    }
+    void back() {
+        dv::input::keyBack();
+        runtime_.frames(1);
+        out_ << "key back\nframes 1\n";
+    }
+    void shot(const std::string& name) {
+        runtime_.saveScreenshot(shotPrefix_ + name);
+        out_ << "shot " << name << "\n";
+    }
+    void comment(const std::string& text) { out_ << "# " << text << "\n"; }
+    std::string text() const { return out_.str(); }
+
+private:
+    dv::Runtime& runtime_;
+    std::string shotPrefix_;
+    std::ostringstream out_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Move search on copies of the board model.
+// ---------------------------------------------------------------------------------------
+struct Move {
+    int from = -1, to = -1;
+};
+
+// The computer's answer as the match controller plays it, including its fallback jump.
+void computerAnswer(GameGridController& grid) {
+    if (auto cells = grid.findSolution()) {
+        grid.updatePlayerHit(*cells);
+        return;
+    }
+    for (int i = 0; i < grid.getCellCount(); ++i) {
+        if (grid.getValueAtIndex(i) != cell::kComputer) continue;
+        for (int target : grid.getRound2(i)) {
+            if (target < 0) continue;
+            MoveList cells = grid.moveTo(i, target);
+            if (cells.empty()) continue;
+            ++grid.countStep;
+            grid.updatePlayerHit(cells);
+            return;
+        }
+    }
+}
+
+// Score of a move for the player: white minus black after the computer's answer, with the
+// end of the match weighed in.
+std::optional<int> scoreMove(const GameGridController& start, Move move) {
+    GameGridController grid = start;
+    int gained = 0;
+    auto cells = grid.processPlayerMoveTo(move.from, move.to, gained);
+    if (!cells) return std::nullopt;
+    grid.updatePlayerHit(*cells);
+    PieceCounts counts = grid.countItems();
+    int code = grid.checkUseWinWithCount(counts);
+    if (code < 0) {
+        computerAnswer(grid);
+        counts = grid.countItems();
+        code = grid.checkAIWinWithCount(counts);
+    }
+    int score = counts[2] - counts[1];
+    if (code == result::kPlayerWins) score += 10000;
+    if (code == result::kComputerWins || code == result::kDraw) score -= 10000;
+    return score;
+}
+
+std::optional<Move> chooseMove(bool toWin) {
+    const GameGridController& grid = *GameGridController::getInstance();
+    setDebugLogSink([](const std::string&) {});  // the search's own "no solution" lines
+    std::optional<Move> best;
+    int bestScore = 0;
+    for (int from = 0; from < grid.getCellCount(); ++from) {
+        if (grid.getValueAtIndex(from) != cell::kPlayer) continue;
+        std::vector<int> targets;
+        for (int t : grid.getRound1(from)) targets.push_back(t);
+        for (int t : grid.getRound2(from)) targets.push_back(t);
+        for (int to : targets) {
+            if (to < 0) continue;
+            auto score = scoreMove(grid, {from, to});
+            if (!score) continue;
+            const int value = toWin ? *score : -*score;
+            if (!best || value > bestScore) {
+                best = Move{from, to};
+                bestScore = value;
+            }
+        }
+    }
+    setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
+    return best;
+}
+
+// ---------------------------------------------------------------------------------------
+// One run of the app.
+// ---------------------------------------------------------------------------------------
+class Run {
+public:
+    Run(const std::string& assets, const std::string& settings, const std::string& shotPrefix) {
+        resetRandom();
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        dv::RuntimeConfig config;
+        config.headless = true;
+        config.assetRoot = assets;
+        config.writablePath = settings;
+        runtime = std::make_unique<dv::Runtime>(config);
+        runtime->setApplication(&app);
+        app.applicationDidFinishLaunching();
+        recorder = std::make_unique<Recorder>(*runtime, shotPrefix);
+    }
+    ~Run() {
+        recorder.reset();
+        runtime.reset();
+        dravolin::game::uninstallGameServices();
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+    }
+
+    MainScene* match() const { return dynamic_cast<MainScene*>(dv::Director::getInstance()->getRunningScene()); }
+
+    bool overlayShown() const {
+        MainScene* scene = match();
+        if (scene == nullptr) return false;
+        for (const auto& child : scene->getChildren()) {
+            if (dynamic_cast<GameOverLayer*>(child.get()) != nullptr) return true;
+        }
+        return false;
+    }
+
+    dv::Vec2 cellOnScreen(int index) const {
+        const BoardPoint p = GameGridController::getInstance()->pointFromIndex(index);
+        return match()->mainGameLayer->convertToWorldSpace(dv::Vec2(p.x, p.y));
+    }
+
+    // Plays moves until the overlay shows; `shotAfter` moves in, a screenshot.
+    bool playMatch(bool toWin, int shotAfter, const std::string& shotName, int maxMoves = 200) {
+        for (int moves = 0; moves < maxMoves; ++moves) {
+            if (overlayShown()) return true;
+            if (match() == nullptr || match()->mainGameLayer == nullptr) return false;
+            if (moves == shotAfter && !shotName.empty()) recorder->shot(shotName);
+            GameGridController* grid = GameGridController::getInstance();
+            if (grid->getCountStep() == 0) {
+                // An empty board: the first piece goes in the middle.
+                recorder->tap({320, 568});
+            } else {
+                auto move = chooseMove(toWin);
+                if (!move) return false;
+                recorder->tap(cellOnScreen(move->from));
+                recorder->tap(cellOnScreen(move->to));
+            }
+            recorder->frames(kTurnFrames);
+        }
+        return overlayShown();
+    }
+
+    AppDelegate app;
+    std::unique_ptr<dv::Runtime> runtime;
+    std::unique_ptr<Recorder> recorder;
+};
+
+bool writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "whole_game_gen: %s\n", what);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: whole_game_gen ASSET_DIR OUT_DIR\n");
+        return 2;
+    }
+    const std::string assets = argv[1];
+    const fs::path out = argv[2];
+    std::error_code error;
+    fs::create_directories(out, error);
+    const std::string prefix = (out / "gen-").string();
+
+    // Run 1: a first launch.
+    const fs::path settings1 = out / "gen-settings1";
+    fs::remove_all(settings1, error);
+    {
+        Run run(assets, settings1.string() + "/", prefix);
+        Recorder& r = *run.recorder;
+        r.comment("first launch: the level selection");
+        r.frames(5);
+        r.shot("level_select.png");
+        r.comment("level 1, played to a win by taps on the board");
+        r.tap(kLevelItem[1]);
+        r.frames(kFadeFrames);
+        if (run.match() == nullptr) return fail("level 1 did not open");
+        if (!run.playMatch(true, 3, "match_level1.png")) return fail("the level-1 match did not end");
+        r.frames(kOverlayFrames);
+        if (GameManager::getInstance()->getHighestLevel() < 2) return fail("the level-1 match was not won");
+        r.shot("overlay_win.png");
+        r.comment("share the result");
+        r.tap(kShareButton);
+        r.frames(70);
+        r.comment("replay level 1 and lose it");
+        r.tap(kReplayButton);
+        r.frames(kFadeFrames);
+        if (!run.playMatch(false, -1, "")) return fail("the replayed match did not end");
+        r.frames(kOverlayFrames);
+        r.shot("overlay_loss.png");
+        r.comment("next level (level 1 is passed), then quit to the level selection");
+        r.tap(kNextButton);
+        r.frames(kFadeFrames);
+        if (run.match() == nullptr || GameManager::getInstance()->getLevel() != 2) return fail("next did not open level 2");
+        r.tap({320, 568});
+        r.frames(kTurnFrames);
+        r.comment("the back key leaves the match, the Quit button");
+        r.back();
+        r.frames(5);
+        r.tap(kLevelItem[2]);
+        r.frames(kFadeFrames);
+        {
+            MainScene* scene = run.match();
+            if (scene == nullptr) return fail("level 2 did not open from the level selection");
+            auto* menu = scene->getChildByTag(999);
+            const dv::Rect box = menu->getChildren().front()->getBoundingBox();
+            r.tap(menu->getPosition() + dv::Vec2(box.getMidX(), box.getMidY()));
+        }
+        r.frames(5);
+        r.shot("level_select_after.png");
+        r.comment("the back key on the level selection asks to quit");
+        r.back();
+        r.frames(2);
+        if (!writeText(out / "run1.txt", r.text())) return fail("cannot write run1.txt");
+    }
+
+    // Run 2: a relaunch on the same settings.
+    {
+        const fs::path settings2 = out / "gen-settings2";
+        fs::remove_all(settings2, error);
+        fs::copy(settings1, settings2, fs::copy_options::recursive, error);
+        Run run(assets, settings2.string() + "/", prefix);
+        Recorder& r = *run.recorder;
+        r.comment("relaunch: level 2 is unlocked by the first run");
+        r.frames(5);
+        r.shot("relaunch.png");
+        r.tap(kLevelItem[2]);
+        r.frames(kFadeFrames);
+        if (run.match() == nullptr) return fail("level 2 did not open after the relaunch");
+        r.tap({320, 568});
+        r.frames(kTurnFrames);
+        if (!writeText(out / "run2.txt", r.text())) return fail("cannot write run2.txt");
+    }
+
+    // Run 3: level 4 unlocked in a prepared settings directory.
+    {
+        const fs::path settings3 = out / "settings3";
+        fs::remove_all(settings3, error);
+        {
+            Run seed(assets, settings3.string() + "/", prefix);
+            auto* store = dv::UserDefault::getInstance();
+            store->setIntegerForKey("bestlevel", 4);
+            store->setIntegerForKey("bestscore", 40);
+            store->setBoolForKey("runatfirsttime", false);
+            store->flush();
+        }
+        const fs::path settings3run = out / "gen-settings3";
+        fs::remove_all(settings3run, error);
+        fs::copy(settings3, settings3run, fs::copy_options::recursive, error);
+        Run run(assets, settings3run.string() + "/", prefix);
+        Recorder& r = *run.recorder;
+        r.comment("level 4, a few moves in");
+        r.frames(5);
+        r.tap(kLevelItem[4]);
+        r.frames(kFadeFrames);
+        if (run.match() == nullptr) return fail("level 4 did not open");
+        run.playMatch(true, 6, "match_level4.png", 7);
+        if (!writeText(out / "run3.txt", r.text())) return fail("cannot write run3.txt");
+    }
+    return 0;
+}
