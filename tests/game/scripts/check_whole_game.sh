@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The scripted whole-game runs of the dravolin app, checked end to end:
+#   run 1  first launch: level 1 won by taps on the board, share, replay and a lost match,
+#          next level, the back key and Quit out of a match, the back key on the level
+#          selection;
+#   run 2  relaunch on the same settings: level 2, unlocked by run 1, opens;
+#   run 3  a settings directory with level 4 unlocked: a level-4 match in progress.
+# The scripts come from whole_game_gen, which plays the same runs in-process.
+#
+#   check_whole_game.sh GENERATOR APP ASSET_DIR OUT_DIR
+set -euo pipefail
+
+gen=$1 app=$2 assets=$3 out=$4
+rm -rf "$out"
+mkdir -p "$out"
+"$gen" "$assets" "$out"
+cd "$out"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+run() {  # run NAME SETTINGS_DIR
+    local status=0
+    "$app" --headless --script "$1.txt" --settings "$2" --assets "$assets" >"$1.log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$1 exited with status $status"
+        tail -n 30 "$1.log"
+    fi
+}
+
+# Each expected line must appear in the log, in this order (other lines may come between).
+expect_in_order() {  # expect_in_order LOG LINE...
+    local log=$1
+    shift
+    local expected=("$@") next=0 line
+    while IFS= read -r line && [ "$next" -lt "${#expected[@]}" ]; do
+        [ "$line" = "${expected[$next]}" ] && next=$((next + 1))
+    done <"$log"
+    if [ "$next" -lt "${#expected[@]}" ]; then
+        fail "$log: missing (in order) \"${expected[$next]}\""
+    fi
+}
+
+expect_count() {  # expect_count LOG LINE N
+    local n
+    n=$(grep -cxF -- "$2" "$1" || true)
+    [ "$n" -eq "$3" ] || fail "$1: \"$2\" appears $n times, expected $3"
+}
+
+magic_is() {  # magic_is FILE HEX
+    [ -f "$1" ] && [ "$(head -c $((${#2} / 2)) "$1" | od -An -tx1 | tr -d ' \n')" = "$2" ]
+}
+
+settings="$out/settings"
+run run1 "$settings"
+expect_in_order run1.log \
+    "host showAd" \
+    "On menu button 1" "host hideAd" \
+    "user win" "sound getpoint.wav" "host showAd" \
+    "onShareMenu" "sound tap.wav" "host showShareImagePath $settings/Dravolin_Score.jpg" \
+    "onReplayMenu" "sound tap.wav" "host hideAd" \
+    "sound hitwall.wav" \
+    "onNextMenu" "sound tap.wav" "host hideAd" \
+    "sound tap.wav" "host showAd" \
+    "On menu button 2" "host hideAd" \
+    "sound tap.wav" "host showAd" \
+    "host confirmQuitApp"
+expect_count run1.log "user win" 1
+expect_count run1.log "host confirmQuitApp" 1
+grep -qE '^host submitScore [1-9][0-9]*$' run1.log || fail "run1.log: no positive score submitted"
+grep -qxE 'ai win|user draw' run1.log || fail "run1.log: the replayed match was not lost"
+magic_is "$settings/Dravolin_Score.jpg" ffd8ff || fail "no JPEG at $settings/Dravolin_Score.jpg"
+for shot in level_select match_level1 overlay_win overlay_loss level_select_after; do
+    magic_is "$shot.png" 89504e47 || fail "screenshot $shot.png missing"
+done
+
+# The relaunch: level 2 was locked on a first launch; now its tap opens a match.
+run run2 "$settings"
+expect_in_order run2.log "host showAd" "On menu button 2" "host hideAd"
+magic_is relaunch.png 89504e47 || fail "screenshot relaunch.png missing"
+
+run run3 "$out/settings3"
+expect_in_order run3.log "On menu button 4" "host hideAd"
+magic_is match_level4.png 89504e47 || fail "screenshot match_level4.png missing"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; logs and screenshots in $out"
+    exit 1
+fi
+echo "whole-game runs: all checks passed ($out)"
