@@ -105,6 +105,10 @@ public:
     // 9 x 9 board: 18 cells). Independent of the current board.
     static std::vector<int> levelOneStartCandidates();
 
+    // Sets loadedLevel and the grid size like loadDataLevel but leaves every inside cell
+    // empty, even for level 1 (no opening, no draw). For tests, tools and benchmarks.
+    void loadEmptyBoard(int level);
+
     // Builds the board of loadedLevel: resets countStep, both move records and hasHit,
     // sets inside cells to 0 and the rest to -1; for level 1 also makes the opening.
     void init();

@@ -1,0 +1,613 @@
+#include "GameGridController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "DebugLog.h"
+#include "GameManager.h"
+
+namespace {
+
+constexpr std::array<std::array<int, 2>, 6> kRing1Offsets{{
+    {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0},
+}};
+constexpr std::array<std::array<int, 2>, 12> kRing2Offsets{{
+    {-2, 0}, {-2, 1}, {-2, 2}, {-1, -1}, {-1, 2}, {0, -2},
+    {0, 2}, {1, 1}, {1, -2}, {2, 0}, {2, -1}, {2, -2},
+}};
+
+bool insideHexagon(int row, int column, int size) {
+    const int sum = row + column;
+    return sum >= size / 2 && sum <= (3 * size) / 2 - 1;
+}
+
+// Stable ranking by descending count; records with count <= 0 are dropped.
+void rankByCount(std::vector<LWFindIndexItem>& records) {
+    std::erase_if(records, [](const LWFindIndexItem& r) { return r.count <= 0; });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const LWFindIndexItem& a, const LWFindIndexItem& b) { return a.count > b.count; });
+}
+
+// Stable ranking by ascending enemyDistance; records not below 1000 are dropped.
+void rankByDistance(std::vector<LWFindIndexItem>& records) {
+    std::erase_if(records,
+                  [](const LWFindIndexItem& r) { return r.enemyDistance >= LWFindIndexItem::kNoDistance; });
+    std::stable_sort(records.begin(), records.end(), [](const LWFindIndexItem& a, const LWFindIndexItem& b) {
+        return a.enemyDistance < b.enemyDistance;
+    });
+}
+
+}  // namespace
+
+// ---- Board model -----------------------------------------------------------------------
+
+GameGridController* GameGridController::getInstance() {
+    static GameGridController* instance = new GameGridController();
+    return instance;
+}
+
+int GameGridController::gridSizeForLevel(int level) {
+    switch (level) {
+        case 1: return 9;
+        case 2: return 13;
+        case 3: return 17;
+        default: return kMaxGridSize;
+    }
+}
+
+void GameGridController::loadDataLevel(int level) {
+    loadedLevel = level;
+    rowCount = columnCount = gridSizeForLevel(level);
+    init();
+}
+
+void GameGridController::loadEmptyBoard(int level) {
+    loadedLevel = level;
+    rowCount = columnCount = gridSizeForLevel(level);
+    buildEmptyBoard();
+}
+
+std::vector<int> GameGridController::levelOneStartCandidates() {
+    const int size = gridSizeForLevel(1);
+    std::vector<int> candidates;
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            const bool rim = row == 0 || row == size - 1 || column == 0 || column == size - 1;
+            if (rim && insideHexagon(row, column, size)) candidates.push_back(row * size + column);
+        }
+    }
+    return candidates;
+}
+
+bool GameGridController::loadLevelOneWithStart(int startIndex) {
+    const std::vector<int> candidates = levelOneStartCandidates();
+    if (std::find(candidates.begin(), candidates.end(), startIndex) == candidates.end()) return false;
+    loadedLevel = 1;
+    rowCount = columnCount = gridSizeForLevel(1);
+    buildEmptyBoard();
+    makeLevelOneOpening(startIndex);
+    return true;
+}
+
+void GameGridController::init() {
+    buildEmptyBoard();
+    if (loadedLevel != 1) return;
+    const std::vector<int> candidates = levelOneStartCandidates();
+    const int drawn = GameManager::RamdomNumber(static_cast<int>(candidates.size()));
+    makeLevelOneOpening(candidates[static_cast<size_t>(drawn)]);
+}
+
+void GameGridController::buildEmptyBoard() {
+    countStep = 0;
+    lastAIMove.reset();
+    lastPlayerMove.reset();
+    hasHit = false;
+    const int total = rowCount * columnCount;
+    cells.assign(static_cast<size_t>(total), cell::kOutside);
+    ring1Table.assign(static_cast<size_t>(total), Ring1{});
+    ring2Table.assign(static_cast<size_t>(total), Ring2{});
+    for (int row = 0; row < rowCount; ++row) {
+        for (int column = 0; column < columnCount; ++column) {
+            const auto index = static_cast<size_t>(row * columnCount + column);
+            if (insideHexagon(row, column, rowCount)) cells[index] = cell::kEmpty;
+            for (size_t k = 0; k < kRing1Offsets.size(); ++k) {
+                const int r = row + kRing1Offsets[k][0], c = column + kRing1Offsets[k][1];
+                ring1Table[index][k] = inGrid(r, c) ? r * columnCount + c : -1;
+            }
+            for (size_t k = 0; k < kRing2Offsets.size(); ++k) {
+                const int r = row + kRing2Offsets[k][0], c = column + kRing2Offsets[k][1];
+                ring2Table[index][k] = inGrid(r, c) ? r * columnCount + c : -1;
+            }
+        }
+    }
+}
+
+void GameGridController::makeLevelOneOpening(int startIndex) {
+    lastPlayerMove = LWFindIndexItem::create(startIndex, startIndex, 1);
+    updatePlayerHit(MoveList{LWItem::create(startIndex, cell::kPlayer)});
+    for (int move = 0; move < 2; ++move) updatePlayerHit(findSolution());
+}
+
+BoardPoint GameGridController::pointFromIndex(int index) const {
+    if (getValueAtIndex(index) == cell::kOutside) return {0.0f, 0.0f};
+    const auto row = static_cast<float>(rowOf(index));
+    const auto column = static_cast<float>(columnOf(index));
+    return {cornerPos.x + kCellWidth * column + (kCellWidth * row) / 2,
+            cornerPos.y + kCellHeight * row * 0.75f};
+}
+
+int GameGridController::indexFromPoint(float x, float y, float scale) const {
+    const float originX = (cornerPos.x - kCellWidth / 2) * scale;
+    const float originY = (cornerPos.y - kCellHeight / 2) * scale;
+    const float dx = x - originX;
+    const float dy = y - originY;
+    const float rowF = std::floor(dy / (kCellHeight * scale * 3 / 4));
+    const float columnF = std::floor((dx - rowF * (kCellWidth * scale) / 2) / (kCellWidth * scale));
+    // NaN and huge values (a zero or absurd scale) fall out of range here too.
+    if (!(rowF >= 0.0f && rowF < static_cast<float>(rowCount))) return -1;
+    if (!(columnF >= 0.0f && columnF < static_cast<float>(columnCount))) return -1;
+    return static_cast<int>(rowF) * columnCount + static_cast<int>(columnF);
+}
+
+int GameGridController::getValue(int row, int column) const {
+    const long long index = static_cast<long long>(row) * columnCount + column;
+    if (index < 0 || index >= static_cast<long long>(cells.size())) return cell::kOutside;
+    return cells[static_cast<size_t>(index)];
+}
+
+int GameGridController::getIndex(int row, int column) const {
+    return getIndexEqualValue(row, column, cell::kEmpty);
+}
+
+int GameGridController::getIndexEqualValue(int row, int column, int value) const {
+    if (!inGrid(row, column)) return -1;
+    const int index = row * columnCount + column;
+    return cells[static_cast<size_t>(index)] == value ? index : -1;
+}
+
+int GameGridController::getValueAtIndex(int index) const {
+    if (index < 0 || index >= static_cast<int>(cells.size())) return cell::kOutside;
+    return cells[static_cast<size_t>(index)];
+}
+
+bool GameGridController::setValueAtIndex(int index, int value) {
+    if (index < 0 || index >= static_cast<int>(cells.size())) return false;
+    if (value < cell::kOutside || value > cell::kPlayer) return false;
+    cells[static_cast<size_t>(index)] = value;
+    return true;
+}
+
+Ring1 GameGridController::getRound1(int index) const {
+    Ring1 ring;
+    const int row = rowOf(index), column = columnOf(index);
+    for (size_t k = 0; k < ring.size(); ++k) ring[k] = getIndex(row + kRing1Offsets[k][0], column + kRing1Offsets[k][1]);
+    return ring;
+}
+
+Ring2 GameGridController::getRound2(int index) const {
+    Ring2 ring;
+    const int row = rowOf(index), column = columnOf(index);
+    for (size_t k = 0; k < ring.size(); ++k) ring[k] = getIndex(row + kRing2Offsets[k][0], column + kRing2Offsets[k][1]);
+    return ring;
+}
+
+Ring1 GameGridController::getRound1OfValue(int index, int value) const {
+    Ring1 ring;
+    const int row = rowOf(index), column = columnOf(index);
+    for (size_t k = 0; k < ring.size(); ++k) {
+        ring[k] = getIndexEqualValue(row + kRing1Offsets[k][0], column + kRing1Offsets[k][1], value);
+    }
+    return ring;
+}
+
+float GameGridController::calculateDistance(int a, int b) const {
+    return hex_distance(rowOf(a), columnOf(a), rowOf(b), columnOf(b));
+}
+
+// ---- Moves and captures ----------------------------------------------------------------
+
+std::optional<MoveList> GameGridController::processPlayerMoveTo(int fromIndex, int toIndex, int& gained) {
+    if (getValueAtIndex(toIndex) != cell::kEmpty) return std::nullopt;
+    const float distance = calculateDistance(fromIndex, toIndex);
+    if (distance > 2) return std::nullopt;
+
+    MoveList list{LWItem::create(toIndex, cell::kPlayer)};
+    for (int neighbour : getRound1IncludeAI(toIndex)) {
+        if (neighbour != -1) list.push_back(LWItem::create(neighbour, cell::kPlayer));
+    }
+    const int count = static_cast<int>(list.size());
+    LWFindIndexItem record = LWFindIndexItem::create(fromIndex, toIndex, count);
+    gained = count;
+    if (distance <= 1) {
+        record.isCopy = true;
+    } else {
+        record.isCopy = false;
+        gained -= 1;
+        list.push_back(LWItem::create(fromIndex, cell::kEmpty));
+    }
+    lastPlayerMove = record;
+    return list;
+}
+
+MoveList GameGridController::moveTo(int fromIndex, int toIndex) const {
+    MoveList list;
+    auto appendConversions = [&] {
+        list.push_back(LWItem::create(toIndex, cell::kComputer));
+        for (int neighbour : getRound1IncludeFriend(toIndex)) {
+            if (neighbour != -1) list.push_back(LWItem::create(neighbour, cell::kComputer));
+        }
+    };
+    if (toIndex == -1) return list;
+    const Ring1 ring1 = getRound1(fromIndex);
+    if (std::find(ring1.begin(), ring1.end(), toIndex) != ring1.end()) {
+        appendConversions();
+        return list;
+    }
+    const Ring2 ring2 = getRound2(fromIndex);
+    if (std::find(ring2.begin(), ring2.end(), toIndex) != ring2.end()) {
+        list.push_back(LWItem::create(fromIndex, cell::kEmpty));
+        appendConversions();
+    }
+    return list;
+}
+
+void GameGridController::updatePlayerHit(const MoveList& list) {
+    for (const LWItem& item : list) {
+        if (item.index < 0 || item.index >= static_cast<int>(cells.size())) continue;
+        int& target = cells[static_cast<size_t>(item.index)];
+        if (!hasHit && target + item.value > 2) hasHit = true;
+        target = item.value;
+    }
+}
+
+void GameGridController::updatePlayerHit(const std::optional<MoveList>& list) {
+    if (list) updatePlayerHit(*list);
+}
+
+PieceCounts GameGridController::countItems() const {
+    PieceCounts counts{0, 0, 0};
+    for (int value : cells) {
+        if (value >= cell::kEmpty && value <= cell::kPlayer) ++counts[static_cast<size_t>(value)];
+    }
+    return counts;
+}
+
+bool GameGridController::canMoveFromIndex(int index) const {
+    for (int v : getRound1(index)) {
+        if (v != -1) return true;
+    }
+    for (int v : getRound2(index)) {
+        if (v != -1) return true;
+    }
+    return false;
+}
+
+bool GameGridController::checkFriendCanMove() const {
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+        if (cells[static_cast<size_t>(i)] == cell::kPlayer && canMoveFromIndex(i)) return true;
+    }
+    return false;
+}
+
+bool GameGridController::checkAICanMove() const {
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+        if (cells[static_cast<size_t>(i)] == cell::kComputer && canMoveFromIndex(i)) return true;
+    }
+    return false;
+}
+
+namespace {
+int compareCounts(const PieceCounts& counts) {
+    if (counts[1] > counts[2]) return result::kComputerWins;
+    if (counts[1] < counts[2]) return result::kPlayerWins;
+    return result::kDraw;
+}
+}  // namespace
+
+int GameGridController::checkUseWinWithCount(const PieceCounts& counts) const {
+    if (counts[1] == 0) return result::kPlayerWins;
+    if (checkAICanMove() && counts[0] != 0) return result::kGoesOn;
+    return compareCounts(counts);
+}
+
+int GameGridController::checkAIWinWithCount(const PieceCounts& counts) const {
+    if (counts[2] == 0) return result::kComputerWins;
+    if (checkFriendCanMove() && counts[0] != 0) return result::kGoesOn;
+    return compareCounts(counts);
+}
+
+int GameGridController::getCountFriendFromIndex(int index) const {
+    int count = 0;
+    for (int v : getRound1IncludeFriend(index)) count += v != -1 ? 1 : 0;
+    return count;
+}
+
+// ---- Computer opponent: the named steps ------------------------------------------------
+//
+// These follow the rules step by step and serve callers that want one step on its own.
+// findSolution below gives the same move without their per-candidate board scans.
+
+bool GameGridController::shouldAttachPlayer() const { return !(hasHit && countStep > 4); }
+
+int GameGridController::getBestIndexFromStart() const {
+    const int size = rowCount;
+    const int half = size / 2;
+    const std::array<std::array<int, 2>, 5> places{{
+        {half + 1, 0}, {half, size - 1}, {0, half + 1}, {size - 1, half}, {size - 1, 0},
+    }};
+    const int firstIndex = places[0][0] * columnCount + places[0][1];
+    if (!lastPlayerMove) return firstIndex;
+    const int start = lastPlayerMove->toIndex;
+    const int startRow = rowOf(start), startColumn = columnOf(start);
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (const auto& place : places) {
+        const int index = getIndex(place[0], place[1]);
+        if (index == -1) continue;
+        const float d = hex_distance(place[0], place[1], startRow, startColumn);
+        if (d > bestDistance) {
+            bestDistance = d;
+            best = index;
+        }
+    }
+    return best == -1 ? firstIndex : best;
+}
+
+int GameGridController::getBestCountEarnFromIndex(int index) const {
+    int best = 0;
+    for (int v : getRound1(index)) {
+        if (v != -1) best = std::max(best, getCountFriendFromIndex(v) + 1);
+    }
+    for (int v : getRound2(index)) {
+        if (v != -1) best = std::max(best, getCountFriendFromIndex(v));
+    }
+    return best;
+}
+
+float GameGridController::calculateClosestDistanceToEnemyFromIndex(int index) const {
+    float closest = 1000.0f;
+    for (int j = 0; j < static_cast<int>(cells.size()); ++j) {
+        if (cells[static_cast<size_t>(j)] == cell::kPlayer) closest = std::min(closest, calculateDistance(index, j));
+    }
+    return closest;
+}
+
+int GameGridController::countAIItem(int index, const std::vector<int>& board) const {
+    const int row = rowOf(index), column = columnOf(index);
+    int count = 0;
+    for (const auto& offset : kRing1Offsets) {
+        const int r = row + offset[0], c = column + offset[1];
+        if (!inGrid(r, c)) continue;
+        const auto at = static_cast<size_t>(r * columnCount + c);
+        if (at < board.size() && board[at] == cell::kComputer) ++count;
+    }
+    return count;
+}
+
+std::vector<LWFindIndexItem> GameGridController::collectBestSourceIndex() const {
+    const bool attach = shouldAttachPlayer();
+    std::vector<LWFindIndexItem> sources;
+    for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+        if (cells[static_cast<size_t>(i)] != cell::kComputer) continue;
+        const int earn = getBestCountEarnFromIndex(i);
+        if (earn <= 0) continue;
+        LWFindIndexItem record = LWFindIndexItem::create(i, i, earn);
+        if (attach) record.enemyDistance = static_cast<int>(calculateClosestDistanceToEnemyFromIndex(i));
+        sources.push_back(record);
+    }
+    if (attach) {
+        rankByDistance(sources);
+    } else {
+        rankByCount(sources);
+    }
+    return sources;
+}
+
+std::vector<LWFindIndexItem> GameGridController::findBestIndesesAndCount(int sourceIndex) const {
+    std::vector<LWFindIndexItem> targets = collectBestTargetIndexFromIndex(sourceIndex);
+    rankByCount(targets);
+    return targets;
+}
+
+std::vector<LWFindIndexItem> GameGridController::collectBestTargetIndexFromIndex(int sourceIndex) const {
+    const bool attach = shouldAttachPlayer();
+    std::vector<LWFindIndexItem> targets;
+    for (int v : getRound1(sourceIndex)) {
+        if (v == -1) continue;
+        LWFindIndexItem record = LWFindIndexItem::create(sourceIndex, v, getCountFriendFromIndex(v) + 1);
+        record.isCopy = true;
+        if (attach) record.enemyDistance = static_cast<int>(calculateClosestDistanceToEnemyFromIndex(v));
+        targets.push_back(record);
+    }
+    for (int v : getRound2(sourceIndex)) {
+        if (v == -1) continue;
+        const int friends = getCountFriendFromIndex(v);
+        if (friends <= 0) continue;
+        LWFindIndexItem record = LWFindIndexItem::create(sourceIndex, v, friends);
+        record.isCopy = false;
+        std::vector<int> trial = cells;
+        for (const LWItem& item : moveTo(sourceIndex, v)) trial[static_cast<size_t>(item.index)] = item.value;
+        record.aiAround = countAIItem(v, trial);
+        targets.push_back(record);
+    }
+    return targets;
+}
+
+// ---- Computer opponent: the search -----------------------------------------------------
+//
+// findSolution computes per call, once: the player pieces touching every cell, the
+// occupied cells around every cell (a jump's aiAround: the jump's own conversions turn
+// every touching player piece into a computer piece, and its vacated source is two rings
+// away) and, in the approach phase, every cell's distance to the nearest player piece by
+// a breadth-first pass over the grid (the grid is convex in axial coordinates, so the
+// pass gives exactly the hex distance).
+//
+// Candidate order: the ranked list is "count descending, stable" over the concatenation of
+// every source's count-ranked targets, which is the same as count descending over the
+// candidates in (source order, copies in ring-1 order, then jumps in ring-2 order). Each
+// phase's choice over that order reduces to one pass with a running best, so no list of
+// candidates is built or sorted.
+
+std::optional<MoveList> GameGridController::findSolution() {
+    const int total = static_cast<int>(cells.size());
+    const int* board = cells.data();
+
+    std::array<std::int8_t, kMaxCells> friendsAround{};
+    std::array<std::int8_t, kMaxCells> occupiedAround{};
+    for (int i = 0; i < total; ++i) {
+        const int value = board[i];
+        if (value != cell::kComputer && value != cell::kPlayer) continue;
+        for (int n : ring1Table[static_cast<size_t>(i)]) {
+            if (n < 0) continue;
+            ++occupiedAround[static_cast<size_t>(n)];
+            if (value == cell::kPlayer) ++friendsAround[static_cast<size_t>(n)];
+        }
+    }
+
+    const bool attach = shouldAttachPlayer();
+    std::array<std::int16_t, kMaxCells> distance{};
+    if (attach) {
+        std::array<std::int16_t, kMaxCells> queue{};
+        int head = 0, tail = 0;
+        for (int i = 0; i < total; ++i) {
+            if (board[i] == cell::kPlayer) {
+                distance[static_cast<size_t>(i)] = 0;
+                queue[static_cast<size_t>(tail++)] = static_cast<std::int16_t>(i);
+            } else {
+                distance[static_cast<size_t>(i)] = LWFindIndexItem::kNoDistance;
+            }
+        }
+        while (head < tail) {
+            const int at = queue[static_cast<size_t>(head++)];
+            const auto next = static_cast<std::int16_t>(distance[static_cast<size_t>(at)] + 1);
+            for (int n : ring1Table[static_cast<size_t>(at)]) {
+                if (n >= 0 && distance[static_cast<size_t>(n)] > next) {
+                    distance[static_cast<size_t>(n)] = next;
+                    queue[static_cast<size_t>(tail++)] = static_cast<std::int16_t>(n);
+                }
+            }
+        }
+    }
+
+    // Sources: (index, ranking key), ranked with a stable counting pass. The key is the
+    // distance (approach phase, ascending) or the best gain (gain phase, descending).
+    struct Source {
+        std::int16_t index;
+        std::int16_t key;
+    };
+    std::array<Source, kMaxCells> found{};
+    int foundCount = 0;
+    int maxKey = 0;
+    for (int i = 0; i < total; ++i) {
+        if (board[i] != cell::kComputer) continue;
+        int earn = 0;
+        for (int v : ring1Table[static_cast<size_t>(i)]) {
+            if (v >= 0 && board[v] == cell::kEmpty) earn = std::max(earn, friendsAround[static_cast<size_t>(v)] + 1);
+        }
+        for (int v : ring2Table[static_cast<size_t>(i)]) {
+            if (v >= 0 && board[v] == cell::kEmpty) earn = std::max<int>(earn, friendsAround[static_cast<size_t>(v)]);
+        }
+        if (earn <= 0) continue;
+        const int key = attach ? distance[static_cast<size_t>(i)] : earn;
+        if (key >= LWFindIndexItem::kNoDistance) continue;
+        found[static_cast<size_t>(foundCount++)] = {static_cast<std::int16_t>(i), static_cast<std::int16_t>(key)};
+        maxKey = std::max(maxKey, key);
+    }
+
+    std::array<std::int16_t, kMaxCells> sources{};
+    int sourceCount = 0;
+    if (foundCount > 0) {
+        // Keys are below 1000 and, on a 21 x 21 grid, distances below 42 and gains below 8.
+        std::array<int, 64> bucketStart{};
+        for (int k = 0; k < foundCount; ++k) ++bucketStart[static_cast<size_t>(found[static_cast<size_t>(k)].key)];
+        // Turn counts into start offsets in ranking order.
+        int offset = 0;
+        auto place = [&](int key) {
+            const int n = bucketStart[static_cast<size_t>(key)];
+            bucketStart[static_cast<size_t>(key)] = offset;
+            offset += n;
+        };
+        if (attach) {
+            for (int key = 0; key <= maxKey; ++key) place(key);
+        } else {
+            for (int key = maxKey; key >= 0; --key) place(key);
+        }
+        for (int k = 0; k < foundCount; ++k) {
+            const Source& s = found[static_cast<size_t>(k)];
+            sources[static_cast<size_t>(bucketStart[static_cast<size_t>(s.key)]++)] = s.index;
+        }
+        sourceCount = foundCount;
+    } else if (!lastAIMove) {
+        const int start = getBestIndexFromStart();
+        if (start >= 0 && start < total) sources[static_cast<size_t>(sourceCount++)] = static_cast<std::int16_t>(start);
+    } else {
+        dravolinLog("###### No found solution STOP");
+    }
+    if (sourceCount == 0) return std::nullopt;
+
+    // The choice is made after countStep is raised, so its phase may differ from the
+    // collection's.
+    const int stepAfter = countStep + 1;
+    const bool attachAfter = !(hasHit && stepAfter > 4);
+    enum class Rule { Gain, Nearest, LastJump } rule =
+        !attachAfter ? Rule::Gain : (stepAfter > 9 ? Rule::Nearest : Rule::LastJump);
+
+    struct Pick {
+        int from = -1, to = -1, count = 0;
+        bool isCopy = false;
+        int distance = 0, aiAround = 0;
+    };
+    Pick best;       // Gain: first of top count with least aiAround; Nearest: see below
+    Pick firstTop;   // LastJump: first candidate of top count
+    Pick lastJump;   // LastJump: last jump of top count
+    bool any = false;
+
+    auto consider = [&](const Pick& c) {
+        switch (rule) {
+            case Rule::Gain:
+                if (!any || c.count > best.count || (c.count == best.count && c.aiAround < best.aiAround)) best = c;
+                break;
+            case Rule::Nearest:
+                // The last, in ranked order, of the candidates at the smallest distance: the
+                // smallest distance, then the lowest count, then the latest candidate.
+                if (!any || c.distance < best.distance ||
+                    (c.distance == best.distance && c.count <= best.count)) {
+                    best = c;
+                }
+                break;
+            case Rule::LastJump:
+                if (!any || c.count > firstTop.count) {
+                    firstTop = c;
+                    lastJump = Pick{};
+                }
+                if (c.count == firstTop.count && !c.isCopy) lastJump = c;
+                break;
+        }
+        any = true;
+    };
+
+    for (int s = 0; s < sourceCount; ++s) {
+        const int from = sources[static_cast<size_t>(s)];
+        for (int v : ring1Table[static_cast<size_t>(from)]) {
+            if (v < 0 || board[v] != cell::kEmpty) continue;
+            Pick c{from, v, friendsAround[static_cast<size_t>(v)] + 1, true,
+                   attach ? static_cast<int>(distance[static_cast<size_t>(v)]) : LWFindIndexItem::kNoDistance, 0};
+            consider(c);
+        }
+        for (int v : ring2Table[static_cast<size_t>(from)]) {
+            if (v < 0 || board[v] != cell::kEmpty) continue;
+            const int friends = friendsAround[static_cast<size_t>(v)];
+            if (friends <= 0) continue;
+            consider(Pick{from, v, friends, false, LWFindIndexItem::kNoDistance, occupiedAround[static_cast<size_t>(v)]});
+        }
+    }
+    if (!any) return std::nullopt;
+
+    const Pick& chosen = rule == Rule::LastJump ? (lastJump.from >= 0 ? lastJump : firstTop) : best;
+    countStep = stepAfter;
+    LWFindIndexItem record = LWFindIndexItem::create(chosen.from, chosen.to, chosen.count);
+    record.isCopy = chosen.isCopy;
+    lastAIMove = record;
+    return moveTo(chosen.from, chosen.to);
+}

@@ -1,0 +1,124 @@
+// The progress record: defaults, unlocking, best score, first run, relaunch, and the draw.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "GameManager.h"
+
+namespace {
+
+class Progress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = std::make_shared<MemorySettingsStore>();
+        GameManager::setSettingsStore(store);
+        GameManager::resetForTesting();
+    }
+    void TearDown() override {
+        GameManager::resetForTesting();
+        GameManager::setSettingsStore(nullptr);
+    }
+    GameManager& gm() { return *GameManager::getInstance(); }
+    void relaunch() { GameManager::resetForTesting(); }
+
+    std::shared_ptr<MemorySettingsStore> store;
+};
+
+TEST_F(Progress, FreshInstallation) {
+    EXPECT_EQ(gm().getHighestLevel(), 1);
+    EXPECT_EQ(gm().getHighestScore(), 0);
+    EXPECT_TRUE(gm().gameFirstRun());
+    EXPECT_EQ(gm().getLevel(), 1);
+    EXPECT_EQ(gm().getPlayCountForAd(), 0);
+    EXPECT_EQ(gm().levelScene, nullptr);
+    EXPECT_EQ(store->writeCount(), 0) << "reading the progress writes nothing";
+}
+
+TEST_F(Progress, UnlockingOnlyFromTheHighestLevel) {
+    EXPECT_FALSE(gm().passedCurrentLevel());
+    EXPECT_EQ(gm().levelUpAuto(), 2);
+    EXPECT_EQ(store->getIntegerForKey("bestlevel", 0), 2);
+    EXPECT_EQ(store->flushCount(), 1);
+    EXPECT_TRUE(gm().passedCurrentLevel()) << "level 1 is below the highest now";
+
+    const int writes = store->writeCount();
+    EXPECT_EQ(gm().levelUpAuto(), -1) << "level 1 again: 2 is already unlocked";
+    EXPECT_EQ(store->writeCount(), writes);
+
+    gm().comeToNextLevel();
+    EXPECT_EQ(gm().getLevel(), 2);
+    EXPECT_FALSE(gm().passedCurrentLevel());
+    gm().selectCurrentLevel(4);
+    EXPECT_EQ(gm().levelUpAuto(), 5) << "winning level 4 unlocks everything";
+    EXPECT_EQ(gm().getHighestLevel(), 5);
+}
+
+TEST_F(Progress, BestScoreOnlyRises) {
+    EXPECT_EQ(gm().setHighestScore(30), 30);
+    EXPECT_EQ(store->getIntegerForKey("bestscore", 0), 30);
+    const int writes = store->writeCount(), flushes = store->flushCount();
+    EXPECT_EQ(gm().setHighestScore(30), 30) << "equal";
+    EXPECT_EQ(gm().setHighestScore(12), 30) << "lower";
+    EXPECT_EQ(store->writeCount(), writes);
+    EXPECT_EQ(store->flushCount(), flushes);
+    EXPECT_EQ(gm().getHighestScore(), 30);
+}
+
+TEST_F(Progress, SavingWritesTheThreeKeysThenFlushes) {
+    gm().gameRunAtFirstTime();
+    EXPECT_FALSE(gm().gameFirstRun());
+    EXPECT_FALSE(store->getBoolForKey("runatfirsttime", true));
+    EXPECT_EQ(store->getIntegerForKey("bestlevel", 0), 1);
+    EXPECT_EQ(store->getIntegerForKey("bestscore", -1), 0);
+    EXPECT_EQ(store->writeCount(), 3);
+    EXPECT_EQ(store->flushCount(), 1);
+}
+
+TEST_F(Progress, RelaunchRestoresTheStoredKeysOnly) {
+    gm().selectCurrentLevel(3);
+    gm().levelUpAuto();
+    gm().setHighestScore(77);
+    gm().gameRunAtFirstTime();
+    gm().increasePlayCount();
+    EXPECT_EQ(gm().increasePlayCount(), 2);
+    gm().setScaleFactor(1.5f);
+
+    relaunch();
+    EXPECT_EQ(gm().getHighestLevel(), 4);
+    EXPECT_EQ(gm().getHighestScore(), 77);
+    EXPECT_FALSE(gm().gameFirstRun());
+    EXPECT_EQ(gm().getLevel(), 1);
+    EXPECT_EQ(gm().getPlayCountForAd(), 0);
+}
+
+TEST(RandomNumber, FollowsTheFourStepsOnLrand48) {
+    EXPECT_EQ(GameManager::RamdomNumber(0), 0) << "no draw for an empty range";
+    EXPECT_EQ(GameManager::RamdomNumber(-3), 0);
+    // The generator's state at process start (lrand48 unseeded); a mirror generator on
+    // the same state gives the raw draws.
+    unsigned short start[3] = {0x330E, 0xABCD, 0x1234};
+    unsigned short mirror[3] = {0x330E, 0xABCD, 0x1234};
+    seed48(start);
+    for (int k = 0; k < 3000; ++k) {
+        const int n = 1 + k % 40;
+        const long r = nrand48(mirror);
+        const float f = static_cast<float>(r) / 2147483648.0f;
+        const int expected = static_cast<int>(static_cast<double>(f) * 1000.0) % n;
+        ASSERT_EQ(GameManager::RamdomNumber(n), expected) << "draw " << k;
+    }
+}
+
+TEST(RandomNumber, StaysInRange) {
+    for (int n : {1, 2, 7, 18, 1000, 1001, 2147483647}) {
+        for (int k = 0; k < 300; ++k) {
+            const int v = GameManager::RamdomNumber(n);
+            ASSERT_GE(v, 0);
+            ASSERT_LT(v, n);
+            if (n > 1000) {
+                ASSERT_LE(v, 1000) << "a resolution of one thousandth";
+            }
+        }
+    }
+}
+
+}  // namespace
