@@ -60,7 +60,7 @@ void MoveTo::startWithTarget(Node* t) {
 }
 void MoveTo::update(float p) {
     if (!target_) return;
-    target_->setPosition(p >= 1.0f ? start_ + delta_ : start_ + delta_ * p);
+    target_->setPosition(p == 1.0f ? end_ : start_ + delta_ * p);   // eases may overshoot
 }
 
 Ptr<MoveBy> MoveBy::create(float s, const Vec2& d) {
@@ -88,7 +88,7 @@ void ScaleTo::startWithTarget(Node* t) {
 }
 void ScaleTo::update(float p) {
     if (!target_) return;
-    if (p >= 1.0f) {
+    if (p == 1.0f) {
         target_->setScaleX(end_);
         target_->setScaleY(end_);
         return;
@@ -109,8 +109,8 @@ void FadeTo::startWithTarget(Node* t) {
 }
 void FadeTo::update(float p) {
     if (!target_) return;
-    float v = from_ + (static_cast<float>(to_) - from_) * std::clamp(p, 0.0f, 1.0f);
-    target_->setOpacity(p >= 1.0f ? to_ : static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))));
+    float v = from_ + (static_cast<float>(to_) - from_) * p;
+    target_->setOpacity(p == 1.0f ? to_ : static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))));
 }
 Ptr<FadeIn> FadeIn::create(float s) {
     Ptr<FadeIn> a(new FadeIn());

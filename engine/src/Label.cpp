@@ -198,11 +198,12 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string
     if (slash != std::string::npos) dir = fntFile.substr(0, slash + 1);
     std::vector<Ptr<Texture2D>> pages;
     for (auto& p : font->pageFiles) {
-        Texture2D* t = TextureCache::getInstance()->addImage(dir + p);
-        if (!t) {
-            log("Label: bitmap font \"%s\": page \"%s\" cannot be loaded", fntFile.c_str(), p.c_str());
+        if (!FileUtils::getInstance()->isFileExist(dir + p)) {
+            log("Label: rejected bitmap font \"%s\": its page \"%s\" is missing", fntFile.c_str(), p.c_str());
             return nullptr;
         }
+        Texture2D* t = TextureCache::getInstance()->addImage(dir + p);
+        if (!t) return nullptr;   // the picture's own log line says why
         pages.push_back(t);
     }
     Ptr<Label> l(new Label());
@@ -384,8 +385,15 @@ void Label::layout() {
             cur.clear();
             continue;
         }
+        if (width_ > 0 && cur.empty() && cps[i] == ' ' && !lines.empty()) continue;   // no leading space after a wrap
         cur.push_back(cps[i]);
         if (width_ > 0 && measure(cur) > width_ && cur.size() > 1) {
+            if (cps[i] == ' ') {   // the space that overflows becomes the break
+                cur.pop_back();
+                pushLine(cur);
+                cur.clear();
+                continue;
+            }
             // Wrap at the last space, else before this character.
             size_t cut = cur.size();
             for (size_t k = cur.size() - 1; k-- > 0;)
@@ -393,18 +401,16 @@ void Label::layout() {
                     cut = k;
                     break;
                 }
+            std::vector<uint32_t> tail;
             if (cut < cur.size()) {
-                std::vector<uint32_t> tail;
                 for (size_t k = cut + 1; k < cur.size(); ++k) tail.push_back(cur[k]);
                 cur.resize(cut);
-                pushLine(cur);
-                cur = std::move(tail);
             } else {
-                uint32_t last = cur.back();
+                tail.push_back(cur.back());
                 cur.pop_back();
-                pushLine(cur);
-                cur = {last};
             }
+            pushLine(cur);
+            cur = std::move(tail);
         }
     }
     float maxW = 0;

@@ -327,8 +327,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     } else if (textureName.find('/') == std::string::npos) {
         textureName = dirOf(plist) + textureName;
     }
+    if (!FileUtils::getInstance()->isFileExist(textureName)) return fail("its texture \"" + textureName + "\" is missing");
     Texture2D* tex = TextureCache::getInstance()->addImage(textureName);
-    if (!tex) return fail("its texture \"" + textureName + "\" cannot be loaded");
+    if (!tex) return fail("its texture \"" + textureName + "\" cannot be decoded");
     for (auto& f : parsed) {
         Rect r = f.rect;
         float rw = f.rotated ? r.size.height : r.size.width;
