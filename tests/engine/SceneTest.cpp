@@ -28,10 +28,12 @@ public:
     std::vector<std::string>* journal = nullptr;
 };
 
-using SceneStack = EngineTest;
+class SceneStack : public EngineTest {
+protected:
+    std::vector<std::string> j;   // outlives the runtime's teardown, which exits the scenes
+};
 
 TEST_F(SceneStack, PushPopReplaceTakeEffectAtTheNextStep) {
-    std::vector<std::string> j;
     auto* d = Director::getInstance();
     auto a = ProbeScene::make("a", &j), b = ProbeScene::make("b", &j), c = ProbeScene::make("c", &j);
     d->runWithScene(a);
@@ -61,7 +63,6 @@ TEST_F(SceneStack, PushPopReplaceTakeEffectAtTheNextStep) {
 }
 
 TEST_F(SceneStack, FadeSwitchesScenesAtItsMidpointAndEndsAfterItsDuration) {
-    std::vector<std::string> j;
     auto* d = Director::getInstance();
     auto a = ProbeScene::make("a", &j), b = ProbeScene::make("b", &j);
     d->runWithScene(a);
