@@ -1,0 +1,408 @@
+#include "Layers/MainGameLayer.h"
+
+#include <cstdio>
+
+#include "AdmobHelper.h"
+#include "GameManager.h"
+#include "Layers/HexaDrawNode.h"
+#include "Scenes/MainScene.h"
+#include "SoundManager.h"
+#include "dv/Action.h"
+#include "dv/Director.h"
+
+namespace {
+
+constexpr const char* kFrameWhite = "white";
+constexpr const char* kFrameBlack = "black";
+constexpr const char* kFrameEmpty = "empty";
+constexpr const char* kFrameRing1 = "lv1";
+constexpr const char* kFrameRing2 = "lv2";
+constexpr int kBatchCapacity = 29;
+constexpr float kReplayFadeSeconds = 0.5f;
+
+std::string cellNodeName(int index) {
+    char name[24];
+    std::snprintf(name, sizeof name, "hexframe%d", index);
+    return name;
+}
+
+const char* frameForValue(int value) {
+    if (value == cell::kComputer) return kFrameBlack;
+    if (value == cell::kPlayer) return kFrameWhite;
+    return kFrameEmpty;
+}
+
+}  // namespace
+
+dv::Ptr<MainGameLayer> MainGameLayer::create() {
+    auto layer = dv::make<MainGameLayer>();
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+MainGameLayer::~MainGameLayer() = default;
+
+MainScene* MainGameLayer::scene() const { return dynamic_cast<MainScene*>(getParent()); }
+
+dv::Sprite* MainGameLayer::getPieceSprite(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= pieceSprites.size()) return nullptr;
+    return pieceSprites[static_cast<size_t>(index)].get();
+}
+
+// ---- board view ------------------------------------------------------------------------
+
+bool MainGameLayer::init() {
+    if (!PanZoomLayer::init()) return false;
+
+    playerTurn = true;
+    pieceSprites.clear();
+    pieceSprites.reserve(GameGridController::kMaxCells);
+    highlightedTargets.clear();
+    highlightedTargets.reserve(18);
+    computerMoveCells.clear();
+    computerMoveCells.reserve(18);
+    flashingCells.clear();
+    flashingCells.reserve(7);
+    guidePointer.reset();
+    selectedIndex = -1;
+    guideShowCount = 0;
+
+    grid = GameGridController::getInstance();
+    grid->loadDataLevel(GameManager::getInstance()->getLevel());
+
+    pieceScale = kPieceScale;
+    selectedPieceScale = pieceScale + pieceScale / 5;
+
+    const BoardSize cellSize = grid->getGridSize();
+    const float boardWidth = static_cast<float>(grid->getColumn()) * cellSize.width;
+    const float boardHeight = static_cast<float>(grid->getRow()) * cellSize.height * 3 / 4;
+
+    grid->setCornerPos({0.0f, 0.0f});
+    setupGameGrid();
+
+    const float s = boardWidth > 0.0f ? visibleWidth / boardWidth : 1.0f;
+    setScale(s);
+
+    // The hexagon's left corner: the first cell of the middle row. Its left edge touches
+    // the left screen edge; the board is centred vertically. Placed directly, not through
+    // the limited setter.
+    const dv::Vec2 corner = toVec(grid->pointFromIndex(grid->getColumn() * (grid->getRow() / 2)));
+    const float y = (visibleHeight - boardHeight * s) / 2;
+    const float x = -(corner.x - cellSize.width / 2) * s;
+    BaseLayer::setPosition(dv::Vec2(x, y));
+    setXCornerMoving(corner.x);
+
+    if (GameManager::getInstance()->gameFirstRun() && grid->lastPlayerMove) {
+        guidePointer = dv::Sprite::create(kGuidePicture);
+        if (guidePointer) {
+            guidePointer->setPosition(toVec(grid->pointFromIndex(grid->lastPlayerMove->toIndex)));
+            guidePointer->runAction(dv::Blink::create(kGuideBlinkSeconds, kGuideBlinks));
+            addChild(guidePointer, kGuidePointerZ);
+        }
+    }
+
+    scheduleUpdate();
+    return true;
+}
+
+void MainGameLayer::setupGameGrid() {
+    dv::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheetPlist);
+    if (auto batch = dv::SpriteBatchNode::create(kSheetPicture, kBatchCapacity)) {
+        spriteBatch = batch.get();
+        addChild(batch, kSpriteBatchZ);
+    }
+
+    const int cellCount = grid->getRow() * grid->getColumn();
+    for (int i = 0; i < cellCount; ++i) {
+        const dv::Vec2 pos = toVec(grid->pointFromIndex(i));
+        if (pos != dv::Vec2(0, 0)) {
+            if (auto node = HexaDrawNode::create(pos, kCellRadius, false)) addChild(node, kCellZ, cellNodeName(i));
+        }
+        // Entry i is always the sprite of cell i; it stays empty when the sheet is missing.
+        auto sprite = dv::Sprite::createWithSpriteFrameName(frameForValue(grid->getValueAtIndex(i)));
+        if (sprite) {
+            if (spriteBatch != nullptr) {
+                spriteBatch->addChild(sprite);
+            } else {
+                addChild(sprite, kSpriteBatchZ);
+            }
+            sprite->setPosition(pos);
+            sprite->setScale(pieceScale);
+        }
+        pieceSprites.push_back(sprite);
+    }
+}
+
+void MainGameLayer::scaleSpriteIfNeed(dv::Sprite* sprite) {
+    if (sprite != nullptr) sprite->setScale(pieceScale);
+}
+
+void MainGameLayer::runHitAnimation(const MoveList& cells, const LWFindIndexItem& move, bool isComputer) {
+    const char* frame = isComputer ? kFrameBlack : kFrameWhite;
+    dv::Sprite* src = getPieceSprite(move.fromIndex);
+    dv::Sprite* dst = getPieceSprite(move.toIndex);
+    // The computer's first move of a match starts on an empty cell: shown in place.
+    const bool slide = !(isComputer && grid->getCountStep() <= 1);
+
+    std::vector<dv::Ptr<dv::FiniteTimeAction>> actions;
+    if (dst != nullptr) {
+        const dv::Vec2 targetPosition = dst->getPosition();
+        dst->setSpriteFrame(frame);
+        if (slide && src != nullptr) dst->setPosition(src->getPosition());
+        actions.push_back(dv::TargetedAction::create(dst, dv::MoveTo::create(kSlideSeconds, targetPosition)));
+    }
+    if (!move.isCopy && src != nullptr && move.fromIndex != move.toIndex) src->setSpriteFrame(kFrameEmpty);
+
+    for (const LWItem& item : cells) {
+        if (item.index == move.fromIndex || item.index == move.toIndex) continue;
+        dv::Sprite* sprite = getPieceSprite(item.index);
+        if (sprite == nullptr) continue;
+        if (item.value != cell::kEmpty) {
+            sprite->setSpriteFrame(frame);
+            sprite->setOpacity(0);
+            actions.push_back(dv::TargetedAction::create(sprite, dv::FadeIn::create(kConvertFadeSeconds)));
+        } else {
+            sprite->setSpriteFrame(kFrameEmpty);
+        }
+    }
+    if (!actions.empty()) runAction(dv::Spawn::create(std::move(actions)));
+
+    if (move.count > 1) SoundManager::getInstance()->swipeSound();
+}
+
+void MainGameLayer::addFlashFocusAnimation(const MoveList& cells, int value) {
+    // An interrupted flash does not leave its sprites half grown.
+    for (const auto& node : flashingCells) node->runFlashWithScale(1.0f);
+    flashProgress = 0.0f;
+    flashingCells.clear();
+    for (const LWItem& item : cells) {
+        if (item.value != value) continue;
+        if (auto* node = getChildByName<HexaDrawNode>(cellNodeName(item.index))) flashingCells.emplace_back(node);
+    }
+}
+
+void MainGameLayer::update(float) {
+    if (flashingCells.empty()) return;
+    flashProgress += kFlashStep;
+    for (const auto& node : flashingCells) node->runFlashWithScale(flashProgress);
+    if (flashProgress >= 1.0f) flashingCells.clear();
+}
+
+// ---- match controller ------------------------------------------------------------------
+
+void MainGameLayer::didTouchAtPoint(dv::Vec2 point) {
+    const dv::Vec2 local = point - getPosition();
+    const int index = grid->indexFromPoint(local.x, local.y, getScale());
+    if (index == -1) return;
+    if (!playerTurn) return;
+    if (grid->getCountStep() == 0) {
+        placeFirstPiece(index);
+        return;
+    }
+
+    const int value = grid->getValueAtIndex(index);
+    if (value == cell::kComputer) return;
+    if (value == cell::kPlayer) {
+        if (selectedIndex >= 0) scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+        selectedIndex = index;
+        if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setScale(selectedPieceScale);
+        processSelectionAtIndex(index);
+        return;
+    }
+    if (selectedIndex < 0) return;
+    playerMoveTo(index);
+}
+
+void MainGameLayer::clearHighlightedTargets() {
+    for (const auto& sprite : highlightedTargets) sprite->setSpriteFrame(kFrameEmpty);
+    highlightedTargets.clear();
+}
+
+void MainGameLayer::processSelectionAtIndex(int index) {
+    clearHighlightedTargets();
+    auto highlight = [this](int target, const char* frame) {
+        if (target < 0) return;
+        dv::Sprite* sprite = getPieceSprite(target);
+        if (sprite == nullptr) return;
+        sprite->setSpriteFrame(frame);
+        highlightedTargets.emplace_back(sprite);
+    };
+    for (int target : grid->getRound1(index)) highlight(target, kFrameRing1);
+    for (int target : grid->getRound2(index)) highlight(target, kFrameRing2);
+
+    if (!guidePointer) return;
+    ++guideShowCount;
+    if (guideShowCount > kGuideShowings || highlightedTargets.empty()) return;
+    const int r = GameManager::RamdomNumber(static_cast<int>(highlightedTargets.size()));
+    guidePointer->stopAllActions();
+    guidePointer->setPosition(highlightedTargets[static_cast<size_t>(r)]->getPosition());
+    guidePointer->setVisible(true);
+    guidePointer->runAction(dv::Blink::create(kGuideBlinkSeconds, kGuideBlinks));
+}
+
+void MainGameLayer::playerMoveTo(int index) {
+    int gained = 0;
+    const std::optional<MoveList> cells = grid->processPlayerMoveTo(selectedIndex, index, gained);
+    if (!cells) return;
+
+    if (guidePointer) {
+        guidePointer->stopAllActions();
+        guidePointer->setVisible(false);
+        GameManager::getInstance()->gameRunAtFirstTime();
+    }
+    if (gained > kFlashGainThreshold) addFlashFocusAnimation(*cells, cell::kPlayer);
+    clearHighlightedTargets();
+    scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+    grid->updatePlayerHit(*cells);
+    if (grid->lastPlayerMove) runHitAnimation(*cells, *grid->lastPlayerMove, false);
+    selectedIndex = -1;
+    playerTurn = false;
+
+    const PieceCounts counts = grid->countItems();
+    updateScores(counts[2], counts[1]);
+    const int code = grid->checkUseWinWithCount(counts);
+    if (code >= 0) {
+        stopGameWithCode(code);
+    } else {
+        scheduleComputerTurn();
+    }
+}
+
+void MainGameLayer::placeFirstPiece(int index) {
+    if (grid->getValueAtIndex(index) != cell::kEmpty) return;
+    playerTurn = false;
+    selectedIndex = -1;
+    if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameWhite);
+    grid->lastPlayerMove = LWFindIndexItem::create(index, index, 1);
+    grid->updatePlayerHit(MoveList{LWItem::create(index, cell::kPlayer)});
+    const PieceCounts counts = grid->countItems();
+    updateScores(counts[2], counts[1]);
+    scheduleComputerTurn();
+}
+
+void MainGameLayer::scheduleComputerTurn() {
+    runAction(dv::Sequence::create({dv::DelayTime::create(kComputerDelay),
+                                    dv::CallFunc::create([this] { AiWillContinuePlay(); })}));
+}
+
+std::optional<MoveList> MainGameLayer::fallbackComputerMove() {
+    const int cellCount = grid->getCellCount();
+    // The first jump that converts nothing, computer pieces in index order, targets in
+    // ring-2 order.
+    for (int from = 0; from < cellCount; ++from) {
+        if (grid->getValueAtIndex(from) != cell::kComputer) continue;
+        for (int to : grid->getRound2(from)) {
+            if (to < 0) continue;
+            MoveList cells = grid->moveTo(from, to);
+            if (cells.size() != 2) continue;  // a jump list: source emptied, target taken
+            grid->countStep += 1;
+            LWFindIndexItem move = LWFindIndexItem::create(from, to, 0);
+            move.isCopy = false;
+            grid->lastAIMove = move;
+            return cells;
+        }
+    }
+    return std::nullopt;
+}
+
+void MainGameLayer::AiWillContinuePlay() {
+    std::optional<MoveList> cells = grid->findSolution();
+    if (!cells) cells = fallbackComputerMove();
+    if (!cells || !grid->lastAIMove) {
+        // The computer cannot move at all: the turn goes back and the end test decides.
+        playerTurn = true;
+        const PieceCounts counts = grid->countItems();
+        updateScores(counts[2], counts[1]);
+        const int code = grid->checkAIWinWithCount(counts);
+        if (code >= 0) stopGameWithCode(code);
+        return;
+    }
+
+    grid->updatePlayerHit(*cells);
+    const LWFindIndexItem move = *grid->lastAIMove;
+    const int source = move.fromIndex;
+    const int target = move.toIndex;
+    int gained = static_cast<int>(cells->size());
+    if (grid->calculateDistance(source, target) > 1.0f) gained -= 1;
+
+    if (MainScene* match = scene()) match->hitAtIndex(target, gained);
+    if (gained > kFlashGainThreshold) addFlashFocusAnimation(*cells, cell::kComputer);
+
+    if (target != source && grid->getCountStep() > 1) {
+        if (dv::Sprite* preview = getPieceSprite(target)) {
+            preview->setSpriteFrame(kFrameRing2);
+            preview->setOpacity(0);
+            preview->runAction(dv::FadeIn::create(kPreviewFadeSeconds));
+        }
+    }
+
+    computerMoveCells.assign(cells->begin(), cells->end());
+
+    auto finish = dv::CallFunc::create([this] { AiDoRun(); });
+    if (dv::Sprite* moving = getPieceSprite(source)) {
+        moving->runAction(dv::Sequence::create({dv::ScaleTo::create(kComputerGrowSeconds, selectedPieceScale),
+                                                dv::DelayTime::create(kComputerPauseSeconds), finish}));
+    } else {
+        runAction(dv::Sequence::create({dv::DelayTime::create(kComputerGrowSeconds),
+                                        dv::DelayTime::create(kComputerPauseSeconds), finish}));
+    }
+}
+
+void MainGameLayer::AiDoRun() {
+    if (grid->lastAIMove) {
+        const LWFindIndexItem move = *grid->lastAIMove;
+        scaleSpriteIfNeed(getPieceSprite(move.fromIndex));
+        if (move.toIndex != move.fromIndex) {
+            if (dv::Sprite* preview = getPieceSprite(move.toIndex)) preview->setSpriteFrame(kFrameEmpty);
+        }
+        runHitAnimation(computerMoveCells, move, true);
+    }
+    playerTurn = true;
+
+    const PieceCounts counts = grid->countItems();
+    updateScores(counts[2], counts[1]);
+    const int code = grid->checkAIWinWithCount(counts);
+    if (code >= 0) stopGameWithCode(code);
+}
+
+void MainGameLayer::stopGameWithCode(int code) {
+    playerTurn = false;
+    if (code == result::kPlayerWins) {
+        dv::log("user win");
+    } else if (code == result::kComputerWins) {
+        dv::log("ai win");
+    } else {
+        dv::log("user draw");
+    }
+    if (code == result::kPlayerWins) {
+        SoundManager::getInstance()->winSound();
+    } else {
+        SoundManager::getInstance()->failSound();
+    }
+    const int score = grid->countItems()[2];
+    AdmobHelper::showAd();
+    if (MainScene* match = scene()) {
+        match->showGameOverLayer(code == result::kPlayerWins, score, GameManager::getInstance()->getLevel());
+    }
+}
+
+void MainGameLayer::updateScores(int white, int black) {
+    if (MainScene* match = scene()) match->updateScores(white, black);
+}
+
+void MainGameLayer::forceUpdateScores() {
+    const PieceCounts counts = grid->countItems();
+    updateScores(counts[2], counts[1]);
+}
+
+void MainGameLayer::replayCurrentLevel() {
+    if (auto next = MainScene::create()) {
+        dv::Director::getInstance()->replaceScene(dv::TransitionFade::create(kReplayFadeSeconds, next));
+    }
+}
+
+void MainGameLayer::onBackmenuButton() { menuQuitCallback(nullptr); }
+
+void MainGameLayer::menuQuitCallback(dv::Ref*) {
+    if (MainScene* match = scene()) match->doNothingResetCallback(nullptr);
+}
