@@ -1,0 +1,273 @@
+// dravolin-cli — the text protocol over the rules core.
+//
+// Reads one command per line from standard input and answers each with exactly one line
+// of JSON on standard output (see the usage text below). Rows and columns are grid
+// coordinates (row 0 is the lowest row); indices in answers are board indices. A
+// malformed or illegal command gets {"error":"..."} and leaves the state as it was. The
+// rules' debug-log lines go to standard error. The tool makes no random draws of its own:
+// level 1's start cell comes from the game's generator, so the first `new 1` of a process
+// uses its first draw.
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameGridController.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUsage =
+    "commands: new LEVEL | new 1 ROW COL | place ROW COL | move R1 C1 R2 C2 | ai | board | "
+    "set ROW COL VALUE | state COUNTSTEP HASHIT | lastplayer R1 C1 R2 C2 COUNT copy|jump | "
+    "lastplayer none | lastai R1 C1 R2 C2 COUNT copy|jump | lastai none | quit";
+
+struct CommandError {
+    std::string message;
+};
+
+std::vector<std::string_view> split(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// Bytes of outside input shown in messages: printable ASCII only, at most 32 of them.
+std::string shown(std::string_view word) {
+    std::string out;
+    for (char c : word.substr(0, 32)) out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    if (word.size() > 32) out += "...";
+    return out;
+}
+
+int parseInt(std::string_view word, const char* what) {
+    int value = 0;
+    const char* end = word.data() + word.size();
+    const auto [ptr, ec] = std::from_chars(word.data(), end, value);
+    if (ec != std::errc() || ptr != end) {
+        throw CommandError{std::string(what) + " must be a whole number, not '" + shown(word) + "'"};
+    }
+    return value;
+}
+
+class Session {
+public:
+    // Handles one line; returns the answer, or nullopt for `quit`.
+    std::optional<Json> handle(std::string_view line) {
+        const std::vector<std::string_view> words = split(line);
+        if (words.empty()) return error("empty command; " + std::string(kUsage));
+        try {
+            const std::string_view command = words[0];
+            if (command == "quit") {
+                expectArguments(words, 0);
+                return std::nullopt;
+            }
+            if (command == "new") return commandNew(words);
+            if (command == "place") return commandPlace(words);
+            if (command == "move") return commandMove(words);
+            if (command == "ai") return commandAi(words);
+            if (command == "board") return commandBoard(words);
+            if (command == "set") return commandSet(words);
+            if (command == "state") return commandState(words);
+            if (command == "lastplayer") return commandLast(words, grid.lastPlayerMove);
+            if (command == "lastai") return commandLast(words, grid.lastAIMove);
+            return error("unknown command '" + shown(command) + "'; " + kUsage);
+        } catch (const CommandError& e) {
+            return error(e.message);
+        }
+    }
+
+private:
+    static Json error(const std::string& message) { return Json{{"error", message}}; }
+
+    static void expectArguments(const std::vector<std::string_view>& words, size_t count) {
+        if (words.size() - 1 != count) {
+            throw CommandError{"'" + std::string(words[0]) + "' takes " + std::to_string(count) + " argument" +
+                               (count == 1 ? "" : "s") + ", got " + std::to_string(words.size() - 1)};
+        }
+    }
+
+    void requireBoard() const {
+        if (grid.getCellCount() == 0) throw CommandError{"no board yet: start with 'new LEVEL'"};
+    }
+
+    // A cell inside the hexagon, from its row and column words.
+    int cellAt(std::string_view rowWord, std::string_view columnWord) const { return cellAt(grid, rowWord, columnWord); }
+    static int cellAt(const GameGridController& grid, std::string_view rowWord, std::string_view columnWord) {
+        const int row = parseInt(rowWord, "ROW");
+        const int column = parseInt(columnWord, "COL");
+        const std::string where = "(" + std::to_string(row) + ", " + std::to_string(column) + ")";
+        if (row < 0 || row >= grid.getRow() || column < 0 || column >= grid.getColumn()) {
+            throw CommandError{"cell " + where + " is off the grid"};
+        }
+        const int index = row * grid.getColumn() + column;
+        if (grid.getValueAtIndex(index) == cell::kOutside) throw CommandError{"cell " + where + " is outside the hexagon"};
+        return index;
+    }
+
+    std::string boardString() const {
+        std::string out;
+        for (int value : grid.getCells()) {
+            out.push_back(value == cell::kEmpty ? '.' : value == cell::kComputer ? 'b' : value == cell::kPlayer ? 'w' : '#');
+        }
+        return out;
+    }
+
+    static Json listJson(const MoveList& list) {
+        Json out = Json::array();
+        for (const LWItem& item : list) out.push_back(Json::array({item.index, item.value}));
+        return out;
+    }
+
+    static Json moveJson(const std::optional<LWFindIndexItem>& move) {
+        if (!move) return nullptr;
+        return Json{{"from", move->fromIndex}, {"to", move->toIndex}, {"count", move->count}, {"isCopy", move->isCopy}};
+    }
+
+    static Json countsJson(const PieceCounts& counts) { return Json::array({counts[0], counts[1], counts[2]}); }
+
+    Json commandNew(const std::vector<std::string_view>& words) {
+        if (words.size() != 2 && words.size() != 4) {
+            throw CommandError{"'new' takes LEVEL, or 1 ROW COL"};
+        }
+        const int level = parseInt(words[1], "LEVEL");
+        if (words.size() == 4) {
+            if (level != 1) throw CommandError{"a start cell can only be given for level 1"};
+            GameGridController fresh;
+            fresh.loadEmptyBoard(1);
+            const int start = cellAt(fresh, words[2], words[3]);
+            if (!fresh.loadLevelOneWithStart(start)) {
+                throw CommandError{"the start cell must be one of the rim cells of the hexagon"};
+            }
+            grid = fresh;
+        } else {
+            grid.loadDataLevel(level);
+        }
+        return Json{{"ok", "new"}, {"level", level}, {"size", grid.getRow()}, {"board", boardString()},
+                    {"countStep", grid.countStep}};
+    }
+
+    Json commandPlace(const std::vector<std::string_view>& words) {
+        expectArguments(words, 2);
+        requireBoard();
+        const int index = cellAt(words[1], words[2]);
+        if (grid.countStep != 0) throw CommandError{"the first piece is placed only before the computer's first move"};
+        if (grid.countItems()[2] != 0) throw CommandError{"the player already has a piece"};
+        if (grid.getValueAtIndex(index) != cell::kEmpty) throw CommandError{"the cell is not empty"};
+        grid.lastPlayerMove = LWFindIndexItem::create(index, index, 1);
+        grid.updatePlayerHit(MoveList{LWItem::create(index, cell::kPlayer)});
+        return Json{{"ok", "place"}, {"counts", countsJson(grid.countItems())}};
+    }
+
+    Json commandMove(const std::vector<std::string_view>& words) {
+        expectArguments(words, 4);
+        requireBoard();
+        const int from = cellAt(words[1], words[2]);
+        const int to = cellAt(words[3], words[4]);
+        if (grid.getValueAtIndex(from) != cell::kPlayer) throw CommandError{"the source cell holds no player piece"};
+        int gained = 0;
+        const std::optional<MoveList> list = grid.processPlayerMoveTo(from, to, gained);
+        if (!list) throw CommandError{"illegal move: the target must be empty and at most two cells away"};
+        grid.updatePlayerHit(*list);
+        const PieceCounts counts = grid.countItems();
+        return Json{{"ok", "move"}, {"list", listJson(*list)}, {"gained", gained}, {"counts", countsJson(counts)},
+                    {"result", grid.checkUseWinWithCount(counts)}};
+    }
+
+    Json commandAi(const std::vector<std::string_view>& words) {
+        expectArguments(words, 0);
+        requireBoard();
+        const std::optional<MoveList> list = grid.findSolution();
+        grid.updatePlayerHit(list);
+        const PieceCounts counts = grid.countItems();
+        return Json{{"ok", "ai"},
+                    {"move", list ? moveJson(grid.lastAIMove) : Json(nullptr)},
+                    {"list", list ? listJson(*list) : Json::array()},
+                    {"counts", countsJson(counts)},
+                    {"result", grid.checkAIWinWithCount(counts)}};
+    }
+
+    Json commandBoard(const std::vector<std::string_view>& words) {
+        expectArguments(words, 0);
+        return Json{{"ok", "board"},
+                    {"size", grid.getRow()},
+                    {"board", boardString()},
+                    {"countStep", grid.countStep},
+                    {"hasHit", grid.hasHit},
+                    {"lastPlayerMove", moveJson(grid.lastPlayerMove)},
+                    {"lastAIMove", moveJson(grid.lastAIMove)}};
+    }
+
+    Json commandSet(const std::vector<std::string_view>& words) {
+        expectArguments(words, 3);
+        requireBoard();
+        const int index = cellAt(words[1], words[2]);
+        const int value = parseInt(words[3], "VALUE");
+        if (value < 0 || value > 2) throw CommandError{"VALUE must be 0, 1 or 2"};
+        grid.setValueAtIndex(index, value);
+        return Json{{"ok", "set"}};
+    }
+
+    Json commandState(const std::vector<std::string_view>& words) {
+        expectArguments(words, 2);
+        const int countStep = parseInt(words[1], "COUNTSTEP");
+        const int hasHit = parseInt(words[2], "HASHIT");
+        if (countStep < 0) throw CommandError{"COUNTSTEP must be 0 or more"};
+        if (hasHit != 0 && hasHit != 1) throw CommandError{"HASHIT must be 0 or 1"};
+        grid.countStep = countStep;
+        grid.hasHit = hasHit == 1;
+        return Json{{"ok", "state"}};
+    }
+
+    Json commandLast(const std::vector<std::string_view>& words, std::optional<LWFindIndexItem>& slot) {
+        const std::string name(words[0]);
+        if (words.size() == 2 && words[1] == "none") {
+            slot.reset();
+            return Json{{"ok", name}};
+        }
+        if (words.size() != 7) throw CommandError{"'" + name + "' takes R1 C1 R2 C2 COUNT copy|jump, or none"};
+        requireBoard();
+        const int from = cellAt(words[1], words[2]);
+        const int to = cellAt(words[3], words[4]);
+        const int count = parseInt(words[5], "COUNT");
+        if (count < 0) throw CommandError{"COUNT must be 0 or more"};
+        if (words[6] != "copy" && words[6] != "jump") throw CommandError{"the kind must be 'copy' or 'jump'"};
+        LWFindIndexItem move = LWFindIndexItem::create(from, to, count);
+        move.isCopy = words[6] == "copy";
+        slot = move;
+        return Json{{"ok", name}};
+    }
+
+    GameGridController grid;
+};
+
+}  // namespace
+
+int main() {
+    std::ios::sync_with_stdio(false);
+    Session session;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::optional<Json> answer;
+        try {
+            answer = session.handle(line);
+        } catch (const std::exception& e) {
+            answer = Json{{"error", std::string("internal error: ") + e.what()}};
+        }
+        if (!answer) break;
+        std::cout << answer->dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+    }
+    return 0;
+}

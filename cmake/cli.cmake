@@ -1,0 +1,19 @@
+# dravolin-cli: the text protocol over the rules core, its end-to-end tests, and the
+# benchmark of the computer opponent.
+find_package(nlohmann_json 3 REQUIRED)
+
+add_executable(dravolin-cli apps/cli/main.cpp)
+target_link_libraries(dravolin-cli PRIVATE dravolin_rules dravolin_warnings nlohmann_json::nlohmann_json)
+set_target_properties(dravolin-cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+add_executable(cli_tests tests/cli/CliTest.cpp)
+target_link_libraries(cli_tests PRIVATE dravolin_rules dravolin_warnings nlohmann_json::nlohmann_json GTest::gtest_main)
+target_compile_definitions(cli_tests PRIVATE DRAVOLIN_CLI_PATH="$<TARGET_FILE:dravolin-cli>")
+add_dependencies(cli_tests dravolin-cli)
+gtest_discover_tests(cli_tests TEST_PREFIX "cli." DISCOVERY_MODE PRE_TEST)
+
+if(DRAVOLIN_BENCH)
+  add_executable(rules_bench bench/rules_bench.cpp)
+  target_link_libraries(rules_bench PRIVATE dravolin_rules dravolin_rules_oracle dravolin_warnings benchmark::benchmark)
+  set_target_properties(rules_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()
