@@ -190,7 +190,9 @@ void Director::reset() {
     s->total = 0;
     s->lastDrawCalls = 0;
     s->ended = false;
+    bool defer = s->renderer.isDeferringMainFrame();
     s->renderer = Renderer();
+    s->renderer.setDeferMainFrame(defer);
     g_frame = 0;
 }
 
@@ -285,7 +287,8 @@ void Director::step(float dt) {
     r.setBackend(backend_state::current());
     r.resetDrawCallCount();
     RenderBackend* b = r.getBackend();
-    if (b) {
+    r.beginMainFrame();
+    if (b && !r.isDeferringMainFrame()) {
         b->setTarget(0);
         b->clear({0, 0, 0, 255});
     }

@@ -7,6 +7,11 @@
 
 namespace dv {
 
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+
 Vertex* Renderer::beginShape(Texture2D* texture, BlendMode blend, int vertexCount, int indexCount,
                              int*& indicesOut, int& baseOut) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend) {
@@ -42,20 +47,53 @@ void Renderer::addQuad(Texture2D* texture, BlendMode blend, const Vertex quad[4]
     addTriangles(texture, blend, quad, 4, idx, 6);
 }
 
+void Renderer::submit(const std::vector<Vertex>& v, const std::vector<int>& idx, const std::vector<Batch>& batches) {
+    for (auto& b : batches) {
+        TextureHandle h = b.texture ? b.texture->handleFor(backend_) : 0;
+        if (b.texture && !h) continue;
+        backend_->drawTriangles(v.data() + b.firstVertex, b.vertexCount, idx.data() + b.firstIndex, b.indexCount, h,
+                                b.blend);
+    }
+}
+
 void Renderer::flush() {
     if (batches_.empty()) return;
     drawCalls_ += batches_.size();
     if (backend_ && submit_) {
-        for (auto& b : batches_) {
-            TextureHandle h = b.texture ? b.texture->handleFor(backend_) : 0;
-            if (b.texture && !h) continue;
-            backend_->drawTriangles(vertices_.data() + b.firstVertex, b.vertexCount,
-                                    indices_.data() + b.firstIndex, b.indexCount, h, b.blend);
+        if (deferMain_ && !offscreen_) {
+            int vbase = static_cast<int>(kept_.vertices.size()), ibase = static_cast<int>(kept_.indices.size());
+            kept_.vertices.insert(kept_.vertices.end(), vertices_.begin(), vertices_.end());
+            kept_.indices.insert(kept_.indices.end(), indices_.begin(), indices_.end());
+            for (auto b : batches_) {
+                b.firstVertex += vbase;
+                b.firstIndex += ibase;
+                kept_.batches.push_back(b);
+                kept_.textures.push_back(b.texture);
+            }
+            kept_.drawn = false;
+        } else {
+            submit(vertices_, indices_, batches_);
         }
     }
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+}
+
+void Renderer::beginMainFrame() {
+    kept_.vertices.clear();
+    kept_.indices.clear();
+    kept_.batches.clear();
+    kept_.textures.clear();
+    kept_.drawn = false;
+}
+
+void Renderer::rasterizeMainFrame() {
+    if (!deferMain_ || kept_.drawn || !backend_) return;
+    backend_->setTarget(0);
+    backend_->clear({0, 0, 0, 255});
+    submit(kept_.vertices, kept_.indices, kept_.batches);
+    kept_.drawn = true;
 }
 
 }  // namespace dv

@@ -190,6 +190,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
         generation_ = backend_state::generation();
     }
     savedProjection_ = ren.getProjection();
+    ren.setOffscreen(true);
     float cs = Director::getInstance()->getContentScaleFactor();
     Mat3 proj;
     proj.a = cs;
@@ -216,6 +217,7 @@ void RenderTexture::end() {
     if (!drawing_) return;
     Renderer& ren = Director::getInstance()->getRenderer();
     ren.flush();
+    ren.setOffscreen(false);
     ren.setProjection(savedProjection_);
     drawing_ = false;
     if (auto* be = backend_state::current()) be->setTarget(0);

@@ -345,6 +345,8 @@ Runtime::Runtime(const RuntimeConfig& config) : impl_(new Impl) {
         return;
     }
     backend_state::set(im.backend);
+    Director::getInstance()->getRenderer().setBackend(im.backend);
+    Director::getInstance()->getRenderer().setDeferMainFrame(config.headless);
     auto view = GLView::create(config.windowTitle);
     view->setFrameSize(static_cast<float>(im.frameW), static_cast<float>(im.frameH));
     view->setDesignResolutionSize(640, 1136, ResolutionPolicy::FIXED_WIDTH);
@@ -356,6 +358,7 @@ Runtime::~Runtime() {
     Impl& im = *impl_;
     if (im.owner) {
         Director::getInstance()->reset();
+        Director::getInstance()->getRenderer().setDeferMainFrame(false);
         SpriteFrameCache::getInstance()->removeSpriteFrames();
         TextureCache::getInstance()->removeAllTextures();
         clearLabelCaches();
@@ -403,6 +406,7 @@ void Runtime::seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))
 bool Runtime::saveScreenshot(const std::string& path) {
     if (!impl_->ok) return false;
     std::vector<uint8_t> px;
+    Director::getInstance()->getRenderer().rasterizeMainFrame();
     impl_->backend->setTarget(0);
     if (!impl_->backend->readPixels(impl_->frameW, impl_->frameH, px)) {
         log("screenshot: cannot read the frame: %s", SDL_GetError());

@@ -96,6 +96,11 @@ public:
         int indexCount = 0;
     };
 
+    Renderer();
+    ~Renderer();
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
+
     // Appends triangles; indices are relative to the given vertices.
     void addTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, int vertexCount,
                       const int* indices, int indexCount);
@@ -111,6 +116,16 @@ public:
     RenderBackend* getBackend() const { return backend_; }
     // When off, flush() only counts and drops the batches (benchmarks of the build).
     void setSubmit(bool submit) { submit_ = submit; }
+
+    // Headless runs draw the main frame lazily: its batches are kept (with their textures)
+    // and rasterised only when its pixels are asked for (a screenshot), so frames nobody
+    // looks at cost no pixel work. Off-screen passes (render textures) always draw at once.
+    void setDeferMainFrame(bool defer) { deferMain_ = defer; }
+    bool isDeferringMainFrame() const { return deferMain_; }
+    void beginMainFrame();                 // forgets the previous frame's kept batches
+    void setOffscreen(bool offscreen) { offscreen_ = offscreen; }
+    // Draws the kept main frame into the backend's frame target (once per frame).
+    void rasterizeMainFrame();
 
     size_t getDrawCallCount() const { return drawCalls_; }
     void resetDrawCallCount() { drawCalls_ = 0; }
@@ -128,6 +143,16 @@ private:
     std::vector<Batch> batches_;
     size_t drawCalls_ = 0;
     Mat3 projection_;
+    bool deferMain_ = false;
+    bool offscreen_ = false;
+    struct Kept {
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        std::vector<Batch> batches;
+        std::vector<Ptr<Texture2D>> textures;   // keeps the batches' textures alive
+        bool drawn = true;
+    } kept_;
+    void submit(const std::vector<Vertex>& v, const std::vector<int>& idx, const std::vector<Batch>& batches);
 };
 
 }  // namespace dv
