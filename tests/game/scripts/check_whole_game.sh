@@ -10,7 +10,8 @@
 #   check_whole_game.sh GENERATOR APP ASSET_DIR OUT_DIR
 set -euo pipefail
 
-gen=$1 app=$2 assets=$3 out=$4
+abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+gen=$(abs "$1") app=$(abs "$2") assets=$(abs "$3") out=$(abs "$4")
 rm -rf "$out"
 mkdir -p "$out"
 "$gen" "$assets" "$out"

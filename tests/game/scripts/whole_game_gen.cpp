@@ -258,6 +258,10 @@ int main(int argc, char** argv) {
     fs::create_directories(out, error);
     const std::string prefix = (out / "gen-").string();
 
+    // The game's own log of the generating runs goes to a file, for a look after a failure.
+    static std::ofstream log(out / "gen.log", std::ios::trunc);
+    dv::setLogSink([](const std::string& line) { log << line << '\n'; });
+
     // Run 1: a first launch.
     const fs::path settings1 = out / "gen-settings1";
     fs::remove_all(settings1, error);
