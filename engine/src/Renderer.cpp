@@ -61,14 +61,21 @@ void Renderer::flush() {
     drawCalls_ += batches_.size();
     if (backend_ && submit_) {
         if (deferMain_ && !offscreen_) {
-            int vbase = static_cast<int>(kept_.vertices.size()), ibase = static_cast<int>(kept_.indices.size());
-            kept_.vertices.insert(kept_.vertices.end(), vertices_.begin(), vertices_.end());
-            kept_.indices.insert(kept_.indices.end(), indices_.begin(), indices_.end());
-            for (auto b : batches_) {
-                b.firstVertex += vbase;
-                b.firstIndex += ibase;
-                kept_.batches.push_back(b);
-                kept_.textures.push_back(b.texture);
+            if (kept_.batches.empty()) {   // the usual case, one flush per frame: no copy
+                kept_.vertices.swap(vertices_);
+                kept_.indices.swap(indices_);
+                kept_.batches.swap(batches_);
+                for (auto& b : kept_.batches) kept_.textures.push_back(b.texture);
+            } else {
+                int vbase = static_cast<int>(kept_.vertices.size()), ibase = static_cast<int>(kept_.indices.size());
+                kept_.vertices.insert(kept_.vertices.end(), vertices_.begin(), vertices_.end());
+                kept_.indices.insert(kept_.indices.end(), indices_.begin(), indices_.end());
+                for (auto b : batches_) {
+                    b.firstVertex += vbase;
+                    b.firstIndex += ibase;
+                    kept_.batches.push_back(b);
+                    kept_.textures.push_back(b.texture);
+                }
             }
             kept_.drawn = false;
         } else {
