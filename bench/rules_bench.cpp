@@ -30,9 +30,13 @@ GameGridController position(int occupiedPercent, bool gainPhase) {
 }
 
 void fast(benchmark::State& state) {
-    const GameGridController start = position(static_cast<int>(state.range(0)), state.range(1) != 0);
+    GameGridController g = position(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const int countStep = g.countStep;
+    const auto lastAIMove = g.lastAIMove;
     for (auto _ : state) {
-        GameGridController g = start;
+        // findSolution leaves the board alone; only the match state needs resetting.
+        g.countStep = countStep;
+        g.lastAIMove = lastAIMove;
         benchmark::DoNotOptimize(g.findSolution());
     }
 }
