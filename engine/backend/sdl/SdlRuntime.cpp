@@ -247,6 +247,7 @@ struct Runtime::Impl {
     int frameW = 640, frameH = 1136;
     std::map<SDL_FingerID, int> fingers;
     bool mouseDown = false;
+    bool vsync = false;
 
     Vec2 windowToDesign(float wx, float wy) const {
         int ww = 0, wh = 0;
@@ -332,6 +333,8 @@ Runtime::Runtime(const RuntimeConfig& config) : impl_(new Impl) {
             log("Runtime: cannot create a renderer: %s", SDL_GetError());
             return;
         }
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(im.renderer, &info) == 0) im.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
             Mix_AllocateChannels(16);
             g_audioOpen = true;
@@ -538,13 +541,17 @@ int Runtime::runWindowLoop() {
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
-        if (im.background || Director::getInstance()->isAnimationStopped()) continue;
+        if (im.background) continue;   // waited for events above
+        if (Director::getInstance()->isAnimationStopped()) {
+            SDL_Delay(10);
+            continue;
+        }
         Director::getInstance()->step(static_cast<float>(std::clamp(dt, 0.0, 0.25)));
         im.present();
         // Without vsync, keep to the frame interval.
         double interval = Director::getInstance()->getAnimationInterval();
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+        if (!im.vsync && spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
     }
     return 0;
 }

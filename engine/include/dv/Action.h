@@ -6,7 +6,9 @@
 //   in double precision and an interval action completes on the frame where
 //   elapsed >= duration - 1e-6, so at 60 fps a 0.8 s delay completes on exactly its 48th
 //   frame. On completion the action's end state is applied exactly (MoveTo lands on its
-//   target, FadeIn ends at 255, ...), then it is removed.
+//   target, FadeIn ends at 255, ...), then it is removed. Within a node, actions run in
+//   the order they were started. An ease may carry its inner action past its end on the
+//   way (an elastic scale overshoots), never at the end.
 // - Sequence runs its parts one after the other, carrying over leftover time (a zero
 //   duration CallFunc following a finished part runs in the same frame). Spawn runs its
 //   parts together and lasts as long as the longest.

@@ -9,10 +9,16 @@
 //   duration (half out, half in); the new scene becomes the running scene (onEnter) at the
 //   midpoint and the outgoing one leaves (onExit) then. During a transition no input is
 //   dispatched. popScene with a single scene on the stack ends the main loop.
-// - step(dt) advances the world by one frame, in this order: scheduler (update of every
-//   running node that asked for it) and actions by dt; dispatch queued input; visit and
-//   draw the running scene (and the transition) into the frame. Scene-stack changes made
+// - step(dt) advances the world by one frame, in this order: scene-stack changes asked for
+//   since the last step; the transition's clock; the actions of every running node, then
+//   update(dt) of every running node that asked for it; dispatch of queued input; visit
+//   and draw the running scene (and the fade) into the frame. So scene-stack changes made
 //   during a frame take effect at the start of the next frame's step.
+// - A transition starts in that next step and advances by its dt at once: at 60 fps a
+//   0.5 s fade makes the new scene the running scene on its 15th frame and ends on its
+//   30th. A scene-stack change asked for while a fade runs first completes the fade.
+// - Headless runs keep each frame's draw list and rasterise it only when its pixels are
+//   read (Runtime::saveScreenshot); getLastDrawCallCount counts the batches either way.
 // - stopAnimation()/startAnimation(): while stopped, step() does nothing (the main loop
 //   keeps reading platform events).
 #pragma once

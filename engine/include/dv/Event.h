@@ -13,7 +13,10 @@
 //   All-at-once listeners then get the touches nobody swallowed, in one list per event.
 // - Only nodes of the running scene (not during a transition) receive events.
 // - Key events: every key listener of the running scene, in the same order; key code 6 is
-//   the back key (Escape and Backspace map to it on the desktop).
+//   the back key (Escape, Backspace and the platform back key map to it on the desktop).
+// - A move, end or cancel of a touch that is not down is ignored; a second touch-down of
+//   an id that is down is ignored with a log line. Input queued during a transition is
+//   dropped (touches that were down are forgotten).
 #pragma once
 
 #include <functional>

@@ -8,7 +8,17 @@
 //     rt.frames(48);
 //     rt.saveScreenshot("/tmp/x.png");
 // Only one Runtime exists at a time; its destructor tears everything down (scenes, caches,
-// audio, window) so the next Runtime starts clean (tests make one per test).
+// audio, window) so the next Runtime starts clean (tests make one per test): the Director
+// (scene stack, listeners, queued input, view, counters), texture, sprite-frame and font
+// caches, the sound effects, UserDefault (pending changes are flushed), the text-item
+// font, the default pixel format and the FileUtils folders.
+// The Runtime creates the view (GLView) with the frame size in pixels and the design
+// resolution 640 x 1136 at a fixed width; the application may set its own design size.
+// Headless: SDL's software renderer on a surface, no window, no audio device.
+// Desktop: a resizable window (the picture keeps its aspect, letterboxed), mouse = touch
+// 0 (left button), fingers = touches 1, 2, ...; the wheel reaches wheel listeners;
+// Escape, Backspace and AC_BACK are the back key; minimise/restore call the application's
+// background/foreground hooks (without an application: stop/start the animation).
 #pragma once
 
 #include <string>
@@ -38,9 +48,9 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     bool ok() const;                     // false when the backend could not start (message logged)
-    void frames(int n);                  // headless: n steps of exactly 1/60 s
+    void frames(int n);                  // n steps of exactly 1/60 s, no waiting
     void seconds(double s);              // rounds to whole frames
-    bool saveScreenshot(const std::string& pngPath);  // the last drawn frame, PNG
+    bool saveScreenshot(const std::string& pngPath);  // the last drawn frame, PNG (opaque)
     // Platform hooks, as the desktop window (minimise/restore) or a script triggers them.
     void enterBackground();
     void enterForeground();

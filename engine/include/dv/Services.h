@@ -47,7 +47,8 @@ public:
 };
 
 // Sound effects (SDL2_mixer on the desktop; in headless runs nothing is played and every
-// playEffect writes the debug-log line "sound FILE").
+// playEffect writes the debug-log line "sound FILE"). Effects are cached after their first
+// load; the returned id is 0 when nothing plays. Pitch is accepted and ignored.
 class AudioEngine {
 public:
     static AudioEngine* getInstance();
@@ -88,12 +89,15 @@ private:
     std::vector<uint8_t> fallback_;   // pixels when no backend is running
 };
 
-// Platform services the game's desktop host needs.
+// Platform services the game's desktop host needs. In headless runs each only writes a
+// log line ("message: T: X", "ask: T: X -> no (headless)", "open URL").
 namespace platform {
 bool isHeadless();
 void showMessage(const std::string& title, const std::string& text);
 bool askYesNo(const std::string& title, const std::string& text);   // false when headless
-bool openExternal(const std::string& urlOrPath);   // xdg-open via posix_spawnp, no shell
+// xdg-open with the target as its one argument (posix_spawnp, never a shell); a target
+// that is empty, starts with '-' or holds control characters is refused (false, log line).
+bool openExternal(const std::string& urlOrPath);
 void requestQuit();                                 // ends the main loop after this frame
 }  // namespace platform
 
