@@ -1,5 +1,7 @@
 // Game benchmarks, headless: one frame (update and draw) of a running level-4 match scene,
 // and the time from start (engine up, application launched) to the first drawn frame.
+// Headless frames keep their draw list and rasterise it only when pixels are read; the
+// "Pixels" variants also rasterise every frame, as a window would.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "Scenes/LevelScene.h"
 #include "Scenes/MainScene.h"
 #include "SoundManager.h"
+#include "dv/Render.h"
 #include "dv/dv.h"
 #include "game/GameServices.h"
 
@@ -51,7 +54,9 @@ struct Session {
 
 void quietLog(const std::string&) {}
 
-void BM_Level4MatchFrame(benchmark::State& state) {
+void rasterise() { dv::Director::getInstance()->getRenderer().rasterizeMainFrame(); }
+
+void level4MatchFrame(benchmark::State& state, bool pixels) {
     dv::setLogSink(quietLog);
     Session session;
     session.runtime->frames(1);
@@ -70,17 +75,24 @@ void BM_Level4MatchFrame(benchmark::State& state) {
     dv::input::touchUp(0, {320, 568});
     session.runtime->frames(120);
 
-    for (auto _ : state) session.runtime->frames(1);
+    for (auto _ : state) {
+        session.runtime->frames(1);
+        if (pixels) rasterise();
+    }
     state.counters["draw_calls"] = static_cast<double>(dv::Director::getInstance()->getLastDrawCallCount());
     dv::setLogSink(nullptr);
 }
+void BM_Level4MatchFrame(benchmark::State& state) { level4MatchFrame(state, false); }
+void BM_Level4MatchFramePixels(benchmark::State& state) { level4MatchFrame(state, true); }
 BENCHMARK(BM_Level4MatchFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level4MatchFramePixels)->Unit(benchmark::kMicrosecond);
 
-void BM_StartToFirstFrame(benchmark::State& state) {
+void startToFirstFrame(benchmark::State& state, bool pixels) {
     dv::setLogSink(quietLog);
     for (auto _ : state) {
         auto session = std::make_unique<Session>();
         session->runtime->frames(1);
+        if (pixels) rasterise();
         benchmark::DoNotOptimize(dv::Director::getInstance()->getFrameCount());
         state.PauseTiming();  // teardown is not part of the start
         session.reset();
@@ -88,7 +100,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
     dv::setLogSink(nullptr);
 }
+void BM_StartToFirstFrame(benchmark::State& state) { startToFirstFrame(state, false); }
+void BM_StartToFirstFramePixels(benchmark::State& state) { startToFirstFrame(state, true); }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFramePixels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
