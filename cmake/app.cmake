@@ -39,3 +39,11 @@ add_test(NAME app.malformed_script
 add_test(NAME app.bad_option COMMAND dravolin --frobnicate)
 set_tests_properties(app.bad_option PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(app.demo_script_screenshot app.malformed_script app.bad_option PROPERTIES LABELS app)
+
+# The script language on its own.
+add_executable(app_script_tests
+  ${DV_APP_ROOT}/tests/engine/app/ScriptRunnerTest.cpp
+  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp)
+target_include_directories(app_script_tests PRIVATE ${DV_APP_ROOT}/apps/dravolin)
+target_link_libraries(app_script_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main)
+gtest_discover_tests(app_script_tests TEST_PREFIX "app." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
