@@ -5,6 +5,7 @@
 
 #include "GameCenterHelper.h"
 #include "GameManager.h"
+#include "Layers/MainGameLayer.h"
 #include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/Action.h"
@@ -32,8 +33,13 @@ dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, 
     return item;
 }
 
-// A fresh match scene at the current level replaces the running one (replay and next).
-void replaceWithNewMatch() {
+// A fresh match scene at the current level replaces the running one (replay and next):
+// the board layer's replay when the overlay sits in a match scene, else the same here.
+void replaceWithNewMatch(dv::Node* parent) {
+    if (auto* scene = dynamic_cast<MainScene*>(parent); scene != nullptr && scene->mainGameLayer != nullptr) {
+        scene->mainGameLayer->replayCurrentLevel();
+        return;
+    }
     auto match = MainScene::create();
     if (!match) return;
     dv::Director::getInstance()->replaceScene(dv::TransitionFade::create(kTransitionSeconds, match));
@@ -179,7 +185,7 @@ void GameOverLayer::onHighScoreMenu(dv::Ref*) {
 void GameOverLayer::onReplayMenu(dv::Ref*) {
     dv::log("onReplayMenu");
     SoundManager::getInstance()->tabSound();
-    replaceWithNewMatch();
+    replaceWithNewMatch(getParent());
 }
 
 void GameOverLayer::onNextMenu(dv::Ref*) {
@@ -187,7 +193,7 @@ void GameOverLayer::onNextMenu(dv::Ref*) {
     if (!nextEnabled) return;
     SoundManager::getInstance()->tabSound();
     GameManager::getInstance()->comeToNextLevel();
-    replaceWithNewMatch();
+    replaceWithNewMatch(getParent());
 }
 
 void GameOverLayer::onRateMenu(dv::Ref*) {

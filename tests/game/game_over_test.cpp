@@ -160,3 +160,61 @@ TEST_F(MatchTest, OverlayAppearsInThreeSteps) {
 
 }  // namespace
 }  // namespace scenes_test
+
+namespace scenes_test {
+namespace {
+
+// Pictures and the font missing from the assets: every screen still works.
+class MissingAssetsTest : public MatchTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dravolin-assets-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        assets = made;
+        std::filesystem::copy(DRAVOLIN_TEST_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+        for (const char* file : {"img_lv_item_1.png", "defaultfont.fnt", "gameover_button_bg.png", "btn_share.png"}) {
+            std::filesystem::remove(assets + "/" + file);
+        }
+        MatchTest::SetUp();
+    }
+    void TearDown() override {
+        MatchTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(assets, ignored);
+    }
+    std::string assetRoot() const override { return assets; }
+    std::string assets;
+};
+
+TEST_F(MissingAssetsTest, LevelSelectionMatchAndOverlayGoOn) {
+    launch();
+    const auto named = [](const char* file) {
+        return std::any_of(capturedLines().begin(), capturedLines().end(),
+                           [file](const std::string& l) { return l.find(file) != std::string::npos; });
+    };
+    EXPECT_TRUE(named("img_lv_item_1.png"));
+    EXPECT_TRUE(named("defaultfont.fnt"));
+
+    tap({210, 678});  // the level-1 item without its picture
+    frames(kFadeFrames);
+    MainScene* scene = runningAs<MainScene>();
+    ASSERT_NE(scene, nullptr);
+    scene->updateScores(3, 4);
+    scene->hitAtIndex(40, 2);
+
+    GameOverLayer* overlay = endMatch(true, 5);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->getChildByName("text_gameover"), nullptr);
+    auto* menu = overlay->getChildByName("menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getChildrenCount(), 4u);  // no share button
+    EXPECT_EQ(menu->getOpacity(), 255);        // the appearance did not stall
+    EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 2);
+    tap(kReplayButton);
+    frames(kFadeFrames);
+    EXPECT_NE(runningAs<MainScene>(), scene);
+}
+
+}  // namespace
+}  // namespace scenes_test

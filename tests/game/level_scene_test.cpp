@@ -161,10 +161,13 @@ TEST_F(LevelSceneTest, BackKeyAsksToQuitOnlyWhileTheLevelSceneIsShown) {
     frames(kFadeFrames);
     ASSERT_NE(runningAs<MainScene>(), nullptr);
     clearLines();
-    dv::input::keyPress(dv::KeyCode::MENU);
-    dv::input::keyRelease(dv::KeyCode::MENU);
-    frames(1);
+    dv::input::keyBack();  // leaves the match instead
+    frames(2);
     EXPECT_EQ(count("host confirmQuitApp"), 0);
+    EXPECT_NE(levelScene(), nullptr);
+    dv::input::keyBack();
+    frames(1);
+    EXPECT_EQ(count("host confirmQuitApp"), 1);
 }
 
 TEST_F(LevelSceneTest, ReturningFromAMatchRebuildsTheItemsWithNewProgress) {
