@@ -60,7 +60,10 @@ void resetRandom() {
 // ---------------------------------------------------------------------------------------
 class Recorder {
 public:
-    Recorder(dv::Runtime& runtime, std::string shotPrefix) : runtime_(runtime), shotPrefix_(std::move(shotPrefix)) {}
+    Recorder(dv::Runtime& runtime, std::string shotPrefix) : runtime_(runtime), shotPrefix_(std::move(shotPrefix)) {
+        out_ << "# Written by whole_game_gen, which played this run first; the game.whole_game test\n"
+                "# writes it afresh and runs it: dravolin --headless --script FILE --settings DIR\n";
+    }
 
     void frames(int n) {
         runtime_.frames(n);
