@@ -15,6 +15,8 @@
 
 #include "GameGridController.h"
 #include "GameManager.h"
+#include "Layers/MainGameLayer.h"
+#include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/dv.h"
 #include "game/GameServices.h"
@@ -137,6 +139,58 @@ protected:
 
     static dv::Scene* running() { return dv::Director::getInstance()->getRunningScene(); }
     static GameGridController* grid() { return GameGridController::getInstance(); }
+
+    // ---- a match on the board layer ------------------------------------------------
+
+    // Runs a match scene of `level` as the first scene; returns its board layer.
+    MainGameLayer* openMatch(int level) {
+        GameManager::getInstance()->selectCurrentLevel(level);
+        auto scene = MainScene::create();
+        EXPECT_NE(scene, nullptr);
+        if (!scene) return nullptr;
+        match = show(scene);
+        return match->mainGameLayer;
+    }
+
+    static int indexAt(int row, int column) { return row * grid()->getColumn() + column; }
+    static dv::Vec2 boardPoint(int index) {
+        const BoardPoint p = grid()->pointFromIndex(index);
+        return {p.x, p.y};
+    }
+    // Where the centre of cell `index` is on the screen.
+    static dv::Vec2 screenPoint(MainGameLayer* layer, int index) {
+        return layer->convertToWorldSpace(boardPoint(index));
+    }
+    void tapCell(MainGameLayer* layer, int index) { tap(screenPoint(layer, index)); }
+
+    // Sets a cell of the board model and shows it on its piece sprite.
+    static void setCell(MainGameLayer* layer, int index, int value) {
+        grid()->setValueAtIndex(index, value);
+        if (dv::Sprite* sprite = layer->getPieceSprite(index)) {
+            sprite->setSpriteFrame(value == cell::kPlayer ? "white" : value == cell::kComputer ? "black" : "empty");
+        }
+    }
+    // Empties every cell of the hexagon; the match is past its opening (`countStep`).
+    static void clearBoard(MainGameLayer* layer, int countStep = 2) {
+        for (int i = 0; i < grid()->getCellCount(); ++i) {
+            if (grid()->getValueAtIndex(i) != cell::kOutside) setCell(layer, i, cell::kEmpty);
+        }
+        grid()->countStep = countStep;
+        grid()->lastAIMove.reset();
+        grid()->lastPlayerMove.reset();
+    }
+    // Fills every cell of the hexagon with `value`.
+    static void fillBoard(MainGameLayer* layer, int value) {
+        for (int i = 0; i < grid()->getCellCount(); ++i) {
+            if (grid()->getValueAtIndex(i) != cell::kOutside) setCell(layer, i, value);
+        }
+    }
+    static std::string frameOf(MainGameLayer* layer, int index) {
+        dv::Sprite* sprite = layer->getPieceSprite(index);
+        return sprite != nullptr ? sprite->getSpriteFrameName() : std::string("<none>");
+    }
+
+    MainScene* match = nullptr;
 
     static const std::vector<std::string>& lines() { return gameLogLines(); }
     static int count(const std::string& line) {

@@ -1,0 +1,347 @@
+// The match controller of the board layer: selection and targets, the first placement,
+// the computer's two-step turn, the end of a match by each rule and the first-run guide.
+#include <gmock/gmock.h>
+
+#include "GameFixture.h"
+#include "Scenes/LevelScene.h"
+
+namespace game_test {
+namespace {
+
+using ::testing::Contains;
+
+class MatchControllerTest : public GameTest {
+protected:
+    // Level 1 cleared: a white piece at the centre (row 4, column 4) of the 9 x 9 board.
+    MainGameLayer* centreBoard() {
+        MainGameLayer* layer = openMatch(1);
+        clearBoard(layer);
+        setCell(layer, centre(), cell::kPlayer);
+        return layer;
+    }
+    static int centre() { return indexAt(4, 4); }
+};
+
+TEST_F(MatchControllerTest, SelectionShowsRingOneAndRingTwoTargets) {
+    MainGameLayer* layer = centreBoard();
+    const int blocker = indexAt(4, 5);          // ring 1, taken by a black piece
+    const int farBlack = indexAt(2, 4);         // ring 2, taken too
+    setCell(layer, blocker, cell::kComputer);
+    setCell(layer, farBlack, cell::kComputer);
+
+    tapCell(layer, centre());
+    EXPECT_EQ(layer->getSelectedIndex(), centre());
+    EXPECT_FLOAT_EQ(layer->getPieceSprite(centre())->getScale(), 1.32f);
+    ASSERT_EQ(layer->getHighlightedTargets().size(), 5u + 11u);
+    for (int i : grid()->getRound1(centre())) {
+        if (i >= 0) {
+            EXPECT_EQ(frameOf(layer, i), "lv1") << i;
+        }
+    }
+    for (int i : grid()->getRound2(centre())) {
+        if (i >= 0) {
+            EXPECT_EQ(frameOf(layer, i), "lv2") << i;
+        }
+    }
+    EXPECT_EQ(frameOf(layer, blocker), "black");
+    EXPECT_EQ(frameOf(layer, farBlack), "black");
+
+    // A black piece and a cell three rings away change nothing.
+    for (int ignored : {blocker, indexAt(1, 4)}) {
+        tapCell(layer, ignored);
+        EXPECT_EQ(layer->getSelectedIndex(), centre());
+        EXPECT_EQ(layer->getHighlightedTargets().size(), 16u);
+        EXPECT_EQ(frameOf(layer, indexAt(3, 4)), "lv1");
+        EXPECT_TRUE(layer->isPlayerTurn());
+    }
+
+    // Another white piece takes the selection; the targets follow it.
+    const int other = indexAt(6, 2);
+    setCell(layer, other, cell::kPlayer);
+    tapCell(layer, other);
+    EXPECT_EQ(layer->getSelectedIndex(), other);
+    EXPECT_FLOAT_EQ(layer->getPieceSprite(centre())->getScale(), 1.1f);
+    EXPECT_FLOAT_EQ(layer->getPieceSprite(other)->getScale(), 1.32f);
+    EXPECT_EQ(frameOf(layer, indexAt(3, 4)), "empty");  // a target of the old selection only
+    EXPECT_EQ(frameOf(layer, indexAt(6, 3)), "lv1");
+}
+
+TEST_F(MatchControllerTest, CopyKeepsTheSourceAndJumpEmptiesIt) {
+    struct Case {
+        int target;
+        int sourceValue;
+    };
+    for (const Case c : {Case{indexAt(4, 5), cell::kPlayer}, Case{indexAt(4, 6), cell::kEmpty}}) {
+        SCOPED_TRACE(c.target);
+        restart(640, 1136);
+        MainGameLayer* layer = centreBoard();
+        setCell(layer, indexAt(8, 4), cell::kComputer);  // far away: the match goes on
+        tapCell(layer, centre());
+        tapCell(layer, c.target);
+        EXPECT_EQ(grid()->getValueAtIndex(centre()), c.sourceValue);
+        EXPECT_EQ(grid()->getValueAtIndex(c.target), cell::kPlayer);
+        EXPECT_EQ(frameOf(layer, centre()), c.sourceValue == cell::kPlayer ? "white" : "empty");
+        EXPECT_EQ(frameOf(layer, c.target), "white");
+        EXPECT_FALSE(layer->isPlayerTurn());
+        EXPECT_EQ(layer->getSelectedIndex(), -1);
+        EXPECT_TRUE(layer->getHighlightedTargets().empty());
+        EXPECT_FLOAT_EQ(layer->getPieceSprite(centre())->getScale(), 1.1f);
+        EXPECT_EQ(match->getChildByName<dv::Label>("whitescore")->getString(), c.sourceValue ? "2" : "1");
+    }
+}
+
+// The computer's move is applied at exactly 0.8 s (frame 48) and animated, with the turn
+// given back, at 1.2 s (frame 72) after the player's move.
+TEST_F(MatchControllerTest, ComputerTurnAtFrame48AndFrame72) {
+    MainGameLayer* layer = centreBoard();
+    setCell(layer, indexAt(1, 8), cell::kComputer);  // too far to take both white pieces
+    tapCell(layer, centre());
+    tapCell(layer, indexAt(3, 4));
+    const int stepsBefore = grid()->getCountStep();
+
+    frames(47);
+    EXPECT_EQ(grid()->getCountStep(), stepsBefore);
+    frames(1);
+    ASSERT_EQ(grid()->getCountStep(), stepsBefore + 1);
+    ASSERT_TRUE(grid()->lastAIMove);
+    const LWFindIndexItem move = *grid()->lastAIMove;
+    EXPECT_EQ(grid()->getValueAtIndex(move.toIndex), cell::kComputer);  // model updated at once
+    EXPECT_EQ(frameOf(layer, move.toIndex), "lv2");                       // preview
+    EXPECT_FALSE(layer->isPlayerTurn());
+    EXPECT_EQ(layer->getComputerMoveCells().front().index, move.isCopy ? move.toIndex : move.fromIndex);
+
+    frames(6);  // the source piece has grown over 0.1 s
+    EXPECT_FLOAT_EQ(layer->getPieceSprite(move.fromIndex)->getScale(), 1.32f);
+    frames(17);
+    EXPECT_FALSE(layer->isPlayerTurn());
+    frames(1);
+    EXPECT_TRUE(layer->isPlayerTurn());
+    EXPECT_FLOAT_EQ(layer->getPieceSprite(move.fromIndex)->getScale(), 1.1f);
+    EXPECT_EQ(frameOf(layer, move.toIndex), "black");
+    const PieceCounts counts = grid()->countItems();
+    EXPECT_EQ(match->getChildByName<dv::Label>("blackscore")->getString(), std::to_string(counts[1]));
+}
+
+TEST_F(MatchControllerTest, TapsWaitWhileTheComputerPlays) {
+    MainGameLayer* layer = centreBoard();
+    setCell(layer, indexAt(8, 4), cell::kComputer);
+    tapCell(layer, centre());
+    tapCell(layer, indexAt(3, 4));
+    tapCell(layer, centre());  // the computer's turn: ignored
+    EXPECT_EQ(layer->getSelectedIndex(), -1);
+    frames(80);
+    tapCell(layer, centre());
+    EXPECT_EQ(layer->getSelectedIndex(), centre());
+}
+
+// Levels 2 to 4 start empty: the first tap on an empty cell places a white piece, and the
+// computer answers 0.8 s later with its first piece, shown in place.
+TEST_F(MatchControllerTest, FirstPlacementOnLevelsTwoToFour) {
+    for (int level : {2, 3, 4}) {
+        SCOPED_TRACE(level);
+        restart(640, 1136);
+        MainGameLayer* layer = openMatch(level);
+        ASSERT_EQ(grid()->getCountStep(), 0);
+        const int size = grid()->getRow();
+        ASSERT_EQ(grid()->countItems()[0], 3 * (size / 2 + 1) * (size / 2) + 1);
+
+        // Outside the hexagon (row 0, column 0) nothing happens.
+        tapCell(layer, indexAt(0, 0));
+        EXPECT_TRUE(layer->isPlayerTurn());
+
+        const int cellIndex = indexAt(size / 2, size / 2);
+        tapCell(layer, cellIndex);
+        EXPECT_EQ(grid()->getValueAtIndex(cellIndex), cell::kPlayer);
+        EXPECT_EQ(frameOf(layer, cellIndex), "white");
+        EXPECT_FALSE(layer->isPlayerTurn());
+        ASSERT_TRUE(grid()->lastPlayerMove);
+        EXPECT_EQ(*grid()->lastPlayerMove, LWFindIndexItem::create(cellIndex, cellIndex, 1));
+        EXPECT_EQ(match->getChildByName<dv::Label>("whitescore")->getString(), "1");
+
+        frames(47);
+        EXPECT_EQ(grid()->getCountStep(), 0);
+        frames(1);
+        ASSERT_EQ(grid()->getCountStep(), 1);
+        const LWFindIndexItem move = *grid()->lastAIMove;
+        EXPECT_NE(frameOf(layer, move.toIndex), "lv2");  // no preview on the first move
+        frames(24);
+        EXPECT_TRUE(layer->isPlayerTurn());
+        dv::Sprite* piece = layer->getPieceSprite(move.toIndex);
+        EXPECT_EQ(piece->getSpriteFrameName(), "black");
+        EXPECT_EQ(piece->getPosition(), boardPoint(move.toIndex));  // no slide
+        EXPECT_EQ(match->getChildByName<dv::Label>("blackscore")->getString(), "1");
+    }
+}
+
+TEST_F(MatchControllerTest, FirstTapOnAnOccupiedCellDoesNothing) {
+    MainGameLayer* layer = openMatch(2);
+    const int taken = indexAt(6, 6);
+    setCell(layer, taken, cell::kComputer);
+    tapCell(layer, taken);
+    EXPECT_TRUE(layer->isPlayerTurn());
+    EXPECT_EQ(grid()->getValueAtIndex(taken), cell::kComputer);
+    EXPECT_FALSE(grid()->lastPlayerMove);
+}
+
+// The player takes the last black piece: code 2 at once, no computer turn.
+TEST_F(MatchControllerTest, TakingTheLastBlackPieceWinsAtOnce) {
+    MainGameLayer* layer = centreBoard();
+    setCell(layer, indexAt(2, 4), cell::kComputer);
+    tapCell(layer, centre());
+    clearLines();
+    tapCell(layer, indexAt(3, 4));  // converts the only black piece
+    EXPECT_EQ(count("user win"), 1);
+    EXPECT_TRUE(has("sound getpoint.wav"));
+    EXPECT_TRUE(has("host showAd"));
+    EXPECT_FALSE(layer->isPlayerTurn());
+    const int steps = grid()->getCountStep();
+    frames(120);
+    EXPECT_EQ(grid()->getCountStep(), steps);
+    EXPECT_EQ(grid()->countItems()[1], 0);
+    EXPECT_FALSE(layer->isPlayerTurn());
+    EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 2);  // the overlay recorded a win
+}
+
+// A computer move that leaves the player without a move ends the match in AiDoRun, the
+// result decided by the counts: the board is full after the computer's only move.
+TEST_F(MatchControllerTest, ComputerMoveThatBlocksThePlayerIsDecidedByCounts) {
+    struct Case {
+        int majority;        // the value of almost every cell
+        const char* line;    // the result
+        int highestLevel;    // 2 when the overlay recorded a win
+    };
+    for (const Case c : {Case{cell::kComputer, "ai win", 1}, Case{cell::kPlayer, "user win", 2}}) {
+        SCOPED_TRACE(c.line);
+        restart(640, 1136);
+        MainGameLayer* layer = openMatch(1);
+        clearBoard(layer, 5);
+        fillBoard(layer, c.majority);
+        // The player copies from (6, 2) to (6, 3); the computer's only moves fill (2, 6).
+        const int from = indexAt(6, 2), to = indexAt(6, 3), last = indexAt(2, 6);
+        setCell(layer, from, cell::kPlayer);
+        setCell(layer, to, cell::kEmpty);
+        setCell(layer, last, cell::kEmpty);
+        if (c.majority == cell::kPlayer) setCell(layer, indexAt(2, 5), cell::kComputer);
+        grid()->lastAIMove = LWFindIndexItem::create(indexAt(1, 6), indexAt(1, 6), 1);
+
+        tapCell(layer, from);
+        clearLines();
+        tapCell(layer, to);
+        EXPECT_FALSE(has(c.line));
+        frames(48 + 23);
+        EXPECT_FALSE(has(c.line));
+        EXPECT_EQ(grid()->getValueAtIndex(last), cell::kComputer);
+        frames(1);
+        EXPECT_EQ(count(c.line), 1);
+        EXPECT_EQ(grid()->countItems()[0], 0);
+        EXPECT_FALSE(layer->isPlayerTurn());
+        EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.highestLevel);
+    }
+}
+
+// Each result code: its log line, its sound, and "won" only for code 2 (a draw is a loss
+// for the overlay: nothing is unlocked).
+TEST_F(MatchControllerTest, StopGameWithEachCode) {
+    struct Case {
+        int code;
+        const char* line;
+        const char* sound;
+        int highestLevel;
+    };
+    for (const Case c : {Case{2, "user win", "sound getpoint.wav", 2}, Case{1, "ai win", "sound hitwall.wav", 1},
+                         Case{0, "user draw", "sound hitwall.wav", 1}}) {
+        SCOPED_TRACE(c.code);
+        restart(640, 1136);
+        MainGameLayer* layer = openMatch(1);
+        clearLines();
+        layer->stopGameWithCode(c.code);
+        EXPECT_EQ(count(c.line), 1);
+        EXPECT_EQ(count(c.sound), 1);
+        EXPECT_EQ(count("host showAd"), 1);
+        EXPECT_FALSE(layer->isPlayerTurn());
+        EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.highestLevel);
+    }
+}
+
+// A computer that cannot move at all gives the turn back instead of hanging.
+TEST_F(MatchControllerTest, ComputerWithoutAnyMoveGivesTheTurnBack) {
+    MainGameLayer* layer = centreBoard();
+    fillBoard(layer, cell::kPlayer);
+    for (int i : {indexAt(4, 4), indexAt(7, 5)}) setCell(layer, i, cell::kEmpty);
+    setCell(layer, indexAt(0, 8), cell::kComputer);  // every cell within 2 of it is taken
+    grid()->lastAIMove = LWFindIndexItem::create(indexAt(0, 8), indexAt(0, 8), 1);
+    clearLines();
+    layer->AiWillContinuePlay();
+    EXPECT_TRUE(has("###### No found solution STOP"));
+    EXPECT_TRUE(layer->isPlayerTurn());
+    EXPECT_EQ(grid()->getValueAtIndex(indexAt(0, 8)), cell::kComputer);
+}
+
+TEST_F(MatchControllerTest, GuidePointerOnAFirstRun) {
+    restart(640, 1136, /*firstRun=*/true);
+    MainGameLayer* layer = openMatch(1);
+    dv::Sprite* pointer = layer->getGuidePointer();
+    ASSERT_NE(pointer, nullptr);
+    ASSERT_TRUE(grid()->lastPlayerMove);
+    const int start = grid()->lastPlayerMove->toIndex;
+    EXPECT_EQ(pointer->getPosition(), boardPoint(start));
+    EXPECT_EQ(pointer->getLocalZOrder(), 2000);
+    EXPECT_GT(pointer->getNumberOfRunningActions(), 0u);
+
+    auto targetPositions = [&] {
+        std::vector<dv::Vec2> positions;
+        for (const auto& sprite : layer->getHighlightedTargets()) positions.push_back(sprite->getPosition());
+        return positions;
+    };
+    for (int showing = 1; showing <= 2; ++showing) {
+        tapCell(layer, start);
+        EXPECT_EQ(layer->getGuideShowCount(), showing);
+        EXPECT_THAT(targetPositions(), Contains(pointer->getPosition()));
+        EXPECT_GT(pointer->getNumberOfRunningActions(), 0u);
+    }
+    // The third selection leaves the pointer where it is.
+    const dv::Vec2 parked(-500, -500);
+    pointer->setPosition(parked);
+    tapCell(layer, start);
+    EXPECT_EQ(layer->getGuideShowCount(), 3);
+    EXPECT_EQ(pointer->getPosition(), parked);
+
+    // The move hides it and clears the stored first-run flag.
+    int moveTo = -1;
+    for (int i : grid()->getRound1(start)) {
+        if (moveTo < 0 && i >= 0) moveTo = i;
+    }
+    ASSERT_GE(moveTo, 0);
+    tapCell(layer, moveTo);
+    EXPECT_FALSE(pointer->isVisible());
+    EXPECT_EQ(pointer->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(GameManager::getInstance()->gameFirstRun());
+    EXPECT_FALSE(dv::UserDefault::getInstance()->getBoolForKey("runatfirsttime", true));
+}
+
+TEST_F(MatchControllerTest, NoGuidePointerAfterTheFirstRun) {
+    MainGameLayer* layer = openMatch(1);
+    EXPECT_EQ(layer->getGuidePointer(), nullptr);
+    restart(640, 1136, /*firstRun=*/true);
+    layer = openMatch(3);  // starts empty: nothing to point at
+    EXPECT_EQ(layer->getGuidePointer(), nullptr);
+}
+
+TEST_F(MatchControllerTest, BackKeyLeavesTheMatchThroughTheScene) {
+    auto levels = LevelScene::create();
+    ASSERT_NE(levels, nullptr);
+    LevelScene* levelScene = show(levels);
+    GameManager::getInstance()->levelScene = levelScene;
+    GameManager::getInstance()->selectCurrentLevel(1);
+    levelScene->moveToNewScene(MainScene::create());
+    frames(40);
+    ASSERT_NE(dynamic_cast<MainScene*>(running()), nullptr);
+    clearLines();
+    dv::input::keyBack();
+    frames(3);
+    EXPECT_EQ(running(), levelScene);
+    EXPECT_EQ(count("sound tap.wav"), 1);
+}
+
+}  // namespace
+}  // namespace game_test
