@@ -16,7 +16,7 @@ class Ref;
 
 class GameOverLayer : public BaseLayer {
 public:
-    // The static factory (named init after the game's original interface).
+    // The static factory: constructs the overlay (and records the progress); never null.
     static dv::Ptr<GameOverLayer> init(bool won, int score, int level);
     using BaseLayer::init;
 

@@ -71,8 +71,8 @@ bool MainScene::init() {
 
     dv::Vec2 gainPoint(halfVisibleWidth, halfVisibleHeight);
     if (auto map = MiniMapLayer::create()) {
-        gainPoint = map->getCenterMap();
         addChild(map, 0, "maplayer");
+        gainPoint = map->getCenterMap();
     }
 
     if (auto gain = dv::Label::createWithBMFont(kFont, formatNumber("-%d", 0), dv::TextHAlignment::LEFT, 0)) {
