@@ -18,7 +18,7 @@
 // at any moment leaves either the old or the new record. On failure the old file stays,
 // the temporary file is removed, one log line is written and save() returns false.
 //
-// Not thread-safe; one writer per file.
+// Empty keys are ignored. Not thread-safe; one writer per file.
 #pragma once
 
 #include <functional>

@@ -32,17 +32,20 @@ struct Move {
     int fromRow, fromColumn, toRow, toColumn;
 };
 
-// Runs findSolution and checks the chosen move and its effects on the match state.
-void expectChoice(GameGridController g, Move expected, const char* why) {
+// Runs findSolution on a copy of the position, checks the chosen move and its effects on
+// the match state, and returns the position after the call.
+GameGridController expectChoice(GameGridController g, Move expected, const char* why) {
     SCOPED_TRACE(why);
     const int step = g.countStep;
     const auto list = g.findSolution();
-    ASSERT_TRUE(list);
-    ASSERT_TRUE(g.lastAIMove);
+    EXPECT_TRUE(list);
+    EXPECT_TRUE(g.lastAIMove);
+    if (!list || !g.lastAIMove) return g;
     EXPECT_EQ(g.lastAIMove->fromIndex, at(g, expected.fromRow, expected.fromColumn)) << textboard::render(g);
     EXPECT_EQ(g.lastAIMove->toIndex, at(g, expected.toRow, expected.toColumn)) << textboard::render(g);
     EXPECT_EQ(g.countStep, step + 1);
     EXPECT_EQ(*list, g.moveTo(g.lastAIMove->fromIndex, g.lastAIMove->toIndex));
+    return g;
 }
 
 struct Opening {
@@ -85,6 +88,28 @@ TEST(Opponent, FirstMoveOfLevelTwoGoesToTheFarthestStartCell) {
     EXPECT_EQ(g.countStep, 1);
     g.updatePlayerHit(list);
     EXPECT_EQ(g.getValue(6, 12), 0) << "the start cell itself stays empty";
+}
+
+TEST(Opponent, FirstMoveOfEveryLargerLevel) {
+    struct Case {
+        int level, playerRow, playerColumn;
+        Move expected;
+        const char* why;
+    } cases[] = {
+        {2, 0, 6, {6, 12, 5, 12}, "(6,12) is the first of the farthest"},
+        {3, 8, 0, {8, 16, 7, 16}, "(8,16) at 16 beats (16,8) at 16 by order"},
+        {4, 10, 10, {11, 0, 10, 0}, "all five at 10 from the centre: the first"},
+        {4, 10, 20, {11, 0, 10, 0}, "the player's own cell (10,20) is not empty"},
+    };
+    for (const Case& c : cases) {
+        GameGridController g = boardWith(c.level, {{c.playerRow, c.playerColumn, 2}});
+        const int s = at(g, c.playerRow, c.playerColumn);
+        g.lastPlayerMove = LWFindIndexItem::create(s, s, 1);
+        const GameGridController after = expectChoice(g, c.expected, c.why);
+        ASSERT_TRUE(after.lastAIMove);
+        EXPECT_TRUE(after.lastAIMove->isCopy);
+        EXPECT_EQ(after.lastAIMove->count, 1);
+    }
 }
 
 TEST(Opponent, FirstMoveWithoutAPlayerPieceOnRecordUsesTheFirstStartCell) {

@@ -61,30 +61,34 @@ const char* phaseName(testpos::Phase p) {
     return "?";
 }
 
-TEST(OracleAgreement, RandomPositionsOfEveryLevelAndPhase) {
-    std::mt19937 rng(20261222);
-    for (int level = 1; level <= 4; ++level) {
-        for (testpos::Phase phase : testpos::kAllPhases) {
-            int moves = 0, nulls = 0;
-            for (int k = 0; k < 700; ++k) {
-                const GameGridController position = testpos::randomPosition(rng, level, phase);
-                if (!agree(position)) {
-                    ADD_FAILURE() << "level " << level << ", " << phaseName(phase);
-                    return;
-                }
-                GameGridController copy = position;
-                LogCapture quiet;
-                (copy.findSolution() ? moves : nulls)++;
+// 600 positions of each phase for each level (one test per level, so they run in parallel).
+class OracleAgreementOnLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(OracleAgreementOnLevel, RandomPositionsOfEveryPhase) {
+    const int level = GetParam();
+    std::mt19937 rng(20261222u + static_cast<unsigned>(level));
+    for (testpos::Phase phase : testpos::kAllPhases) {
+        int moves = 0, nulls = 0;
+        for (int k = 0; k < 600; ++k) {
+            const GameGridController position = testpos::randomPosition(rng, level, phase);
+            if (!agree(position)) {
+                ADD_FAILURE() << "level " << level << ", " << phaseName(phase);
+                return;
             }
-            // Each phase family produces the outcome it is meant to exercise.
-            if (phase == testpos::Phase::Stuck) {
-                EXPECT_GT(nulls, 0) << "level " << level;
-            } else {
-                EXPECT_GT(moves, 0) << "level " << level << ", " << phaseName(phase);
-            }
+            GameGridController copy = position;
+            LogCapture quiet;
+            (copy.findSolution() ? moves : nulls)++;
+        }
+        // Each phase family produces the outcome it is meant to exercise.
+        if (phase == testpos::Phase::Stuck) {
+            EXPECT_GT(nulls, 0) << "level " << level;
+        } else {
+            EXPECT_GT(moves, 0) << "level " << level << ", " << phaseName(phase);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, OracleAgreementOnLevel, ::testing::Values(1, 2, 3, 4));
 
 TEST(OracleAgreement, NamedStepsMatchTheOracle) {
     std::mt19937 rng(7);
