@@ -47,3 +47,14 @@ add_executable(app_script_tests
 target_include_directories(app_script_tests PRIVATE ${DV_APP_ROOT}/apps/dravolin)
 target_link_libraries(app_script_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main)
 gtest_discover_tests(app_script_tests TEST_PREFIX "app." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
+
+# The desktop path (window, renderer, sound device, presenting) on SDL's offscreen video
+# and dummy audio drivers, so it runs with no display.
+add_test(NAME app.desktop_window_offscreen
+  COMMAND ${CMAKE_COMMAND}
+    -DDRAVOLIN=$<TARGET_FILE:dravolin>
+    -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/window.txt
+    -DOUT=${DV_APP_TEST_DIR}/window
+    -P ${DV_APP_ROOT}/tests/engine/scripts/run_window.cmake)
+set_tests_properties(app.desktop_window_offscreen PROPERTIES LABELS app
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -150,6 +150,7 @@ bool DemoScene::initWithPage(int page) {
     // A menu: a text item that fades to the next page, and a ball item that blinks.
     auto next = dv::MenuItemFont::create("Next page", [](dv::Ref*) {
         dv::log("demo: next page");
+        if (dv::FileUtils::getInstance()->isFileExist("tap.wav")) dv::AudioEngine::getInstance()->playEffect("tap.wav");
         int p = 1;
         if (auto* cur = dynamic_cast<DemoScene*>(dv::Director::getInstance()->getRunningScene())) p = cur->page_ + 1;
         dv::Director::getInstance()->replaceScene(dv::TransitionFade::create(0.5f, DemoScene::create(p)));

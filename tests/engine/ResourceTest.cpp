@@ -203,6 +203,44 @@ TEST_F(Resources, HeadlessSoundEffectsAreLoggedOnly) {
     EXPECT_EQ(dvtest::logLines(), (std::vector<std::string>{"sound tap.wav"}));
 }
 
+TEST_F(Resources, BitmapLabelsDrawTheirGlyphsInTheirColour) {
+    auto scene = Scene::create();
+    auto l = Label::createWithBMFont("font.fnt", "AAAA");
+    ASSERT_NE(l, nullptr);
+    l->setColor({255, 0, 0});
+    l->setScale(4);
+    l->setPosition(320, 568);
+    scene->addChild(l);
+    Director::getInstance()->runWithScene(scene);
+    frames(1);
+    ASSERT_TRUE(rt->saveScreenshot(writable + "/label.png"));
+    int w, h, n;
+    unsigned char* p = stbi_load((writable + "/label.png").c_str(), &w, &h, &n, 4);
+    // The centre of the label lies inside a glyph (the page is white): red on black.
+    unsigned char* c = p + (h / 2 * w + w / 2) * 4;
+    EXPECT_EQ(c[0], 255);
+    EXPECT_EQ(c[1], 0);
+    unsigned char* off = p + (10 * w + 10) * 4;
+    EXPECT_EQ(off[0], 0);
+    stbi_image_free(p);
+}
+
+TEST_F(Resources, HeadlessPlatformServicesOnlyLog) {
+    EXPECT_TRUE(platform::isHeadless());
+    dvtest::logLines().clear();
+    platform::showMessage("Title", "Text");
+    EXPECT_FALSE(platform::askYesNo("Quit?", "Really"));
+    EXPECT_TRUE(platform::openExternal("https://example.org/a b"));
+    EXPECT_FALSE(platform::openExternal("--help"));   // would be read as an option
+    EXPECT_FALSE(platform::openExternal(""));
+    EXPECT_FALSE(platform::openExternal("x\ny"));
+    EXPECT_EQ(dvtest::logLines(), (std::vector<std::string>{"message: Title: Text", "ask: Quit?: Really -> no (headless)",
+                                                            "open https://example.org/a b", "open: refused \"--help\"",
+                                                            "open: refused \"\"", "open: refused \"x\ny\""}));
+    platform::requestQuit();
+    EXPECT_TRUE(rt->quitRequested());
+}
+
 TEST_F(Resources, WritablePathEndsWithASlashAndIsCreated) {
     std::string p = FileUtils::getInstance()->getWritablePath();
     EXPECT_EQ(p.back(), '/');

@@ -1,0 +1,16 @@
+# Runs the demo in a (offscreen) window at a given size and checks the shot's size.
+file(REMOVE_RECURSE "${OUT}")
+file(MAKE_DIRECTORY "${OUT}")
+execute_process(COMMAND "${DRAVOLIN}" --demo --size 320x568 --settings "${OUT}/settings" --script "${SCRIPT}"
+  WORKING_DIRECTORY "${OUT}" RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "dravolin exited with ${rc}:\n${err}")
+endif()
+string(FIND "${err}" "demo: next page" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the tap did not reach the demo:\n${err}")
+endif()
+file(READ "${OUT}/window.png" ihdr OFFSET 16 LIMIT 8 HEX)
+if(NOT ihdr STREQUAL "0000014000000238")
+  message(FATAL_ERROR "window.png is not 320 x 568 (IHDR ${ihdr})")
+endif()
