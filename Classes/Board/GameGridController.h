@@ -1,6 +1,6 @@
 // GameGridController.h — the board, the rules and the computer opponent of one match.
 //
-// Plain C++ value type: no engine, no allocation beyond the cell array. The game uses the
+// Plain C++ value type with no engine dependency. The game uses the
 // process-wide instance (getInstance()); tests, the protocol tool and benchmarks may also
 // make their own instances and copy them freely.
 //

@@ -194,3 +194,33 @@ TEST(BoardModel, PointsAndIndicesRoundTripAtEveryScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture format reads back what it writes, and refuses boards that do not fit.
+TEST(TextBoardFormat, RoundTripsAndRejectsMisfits) {
+    for (int level = 1; level <= 4; ++level) {
+        GameGridController g;
+        g.loadEmptyBoard(level);
+        for (int i = 0; i < g.getCellCount(); ++i) {
+            if (g.getValueAtIndex(i) == 0) g.setValueAtIndex(i, (i * 7) % 3);
+        }
+        const auto back = textboard::parse(textboard::render(g));
+        ASSERT_TRUE(back) << textboard::render(g);
+        EXPECT_EQ(back->getCells(), g.getCells());
+        EXPECT_EQ(back->getLoadedLevel(), level);
+    }
+    std::string error;
+    EXPECT_FALSE(textboard::parse(". . .\n. . .\n", &error));
+    EXPECT_NE(error.find("rows"), std::string::npos);
+    GameGridController g;
+    g.loadEmptyBoard(1);
+    std::string text = textboard::render(g);
+    text[text.find('.')] = 'x';
+    EXPECT_FALSE(textboard::parse(text, &error));
+    text = textboard::render(g);
+    text.insert(0, "#");  // a stray character before the top row
+    EXPECT_FALSE(textboard::parse(text, &error));
+}
+
+}  // namespace

@@ -85,7 +85,8 @@ std::string render(const GameGridController& grid) {
             line[static_cast<size_t>(row + 2 * column)] = c;
         }
         line.erase(line.find_last_not_of(' ') + 1);
-        out += line.substr(static_cast<size_t>(size / 2 - 1 < 0 ? 0 : size / 2 - 1)) + "\n";
+        // Every row has a cell at or after position size / 2 (the widest row starts there).
+        out += line.substr(static_cast<size_t>(size / 2)) + "\n";
     }
     return out;
 }

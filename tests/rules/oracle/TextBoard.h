@@ -29,7 +29,7 @@ namespace textboard {
 // Null (with the reason in *error when given) for a malformed text.
 std::optional<GameGridController> parse(std::string_view text, std::string* error = nullptr);
 
-// The text form of a board (with an indentation of one space per row as shown above).
+// The text form of a board, as shown above with the widest row starting in column 0.
 std::string render(const GameGridController& grid);
 
 // The level whose grid has this many rows, 0 for none.
