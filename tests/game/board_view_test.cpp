@@ -1,0 +1,186 @@
+// The board view of the board layer: layout of cells and pieces, the move animation with
+// its conversions and swipe sound, and the flash of gained cells.
+#include <cstdio>
+
+#include "GameFixture.h"
+#include "Layers/HexaDrawNode.h"
+
+namespace game_test {
+namespace {
+
+class BoardViewTest : public GameTest {
+protected:
+    static std::string cellName(int index) {
+        char name[24];
+        std::snprintf(name, sizeof name, "hexframe%d", index);
+        return name;
+    }
+    static float flashScale(MainGameLayer* layer, int index) {
+        auto* node = layer->getChildByName<HexaDrawNode>(cellName(index));
+        dv::Node* flash = node != nullptr ? node->getChildByName("flashbg") : nullptr;
+        return flash != nullptr ? flash->getScale() : -1.0f;
+    }
+    // Level 1 cleared: white at (4, 4); `blacks` black pieces around (3, 4), and one far
+    // black piece so that the match goes on.
+    MainGameLayer* moveIntoBlacks(int blacks) {
+        MainGameLayer* layer = openMatch(1);
+        clearBoard(layer);
+        setCell(layer, indexAt(4, 4), cell::kPlayer);
+        setCell(layer, indexAt(8, 4), cell::kComputer);
+        int placed = 0;
+        for (int i : grid()->getRound1(indexAt(3, 4))) {
+            if (i >= 0 && placed < blacks) {
+                setCell(layer, i, cell::kComputer);
+                ++placed;
+            }
+        }
+        EXPECT_EQ(placed, blacks);
+        return layer;
+    }
+};
+
+TEST_F(BoardViewTest, LayoutOfEachLevel) {
+    for (int level : {1, 2, 3, 4}) {
+        SCOPED_TRACE(level);
+        restart(640, 1136);
+        MainGameLayer* layer = openMatch(level);
+        const int rows = grid()->getRow(), columns = grid()->getColumn();
+        ASSERT_EQ(layer->getPieceSprites().size(), static_cast<size_t>(rows * columns));
+
+        int cells = 0;
+        for (int i = 0; i < rows * columns; ++i) {
+            dv::Sprite* sprite = layer->getPieceSprite(i);
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_FLOAT_EQ(sprite->getScale(), 1.1f);
+            auto* node = layer->getChildByName<HexaDrawNode>(cellName(i));
+            if (grid()->getValueAtIndex(i) == cell::kOutside) {
+                EXPECT_EQ(node, nullptr);
+                EXPECT_EQ(sprite->getPosition(), dv::Vec2(0, 0));
+                EXPECT_EQ(sprite->getSpriteFrameName(), "empty");
+            } else {
+                ++cells;
+                ASSERT_NE(node, nullptr);
+                EXPECT_EQ(node->getLocalZOrder(), 1);
+                EXPECT_EQ(node->center, boardPoint(i));
+                EXPECT_EQ(sprite->getPosition(), boardPoint(i));
+                const int value = grid()->getValueAtIndex(i);
+                EXPECT_EQ(sprite->getSpriteFrameName(), value == 2 ? "white" : value == 1 ? "black" : "empty");
+            }
+        }
+        EXPECT_EQ(cells, grid()->countItems()[0] + grid()->countItems()[1] + grid()->countItems()[2]);
+        EXPECT_EQ(layer->getPieceSprite(0)->getParent()->getLocalZOrder(), 1999);
+
+        // Fit to the width (within the zoom limits), left corner cell touching the left
+        // screen edge, board centred vertically.
+        const float boardW = static_cast<float>(columns) * GameGridController::kCellWidth;
+        const float boardH = static_cast<float>(rows) * 88.0f * 3 / 4;
+        const float s = 640.0f / boardW;
+        EXPECT_FLOAT_EQ(layer->getScale(), std::max(s, 0.4f));
+        const int corner = columns * (rows / 2);
+        EXPECT_FLOAT_EQ(layer->getXCornerMoving(), boardPoint(corner).x);
+        EXPECT_FLOAT_EQ(layer->getPositionX(), -(boardPoint(corner).x - GameGridController::kCellWidth / 2) * s);
+        EXPECT_FLOAT_EQ(layer->getPositionY(), (1136.0f - boardH * s) / 2);
+        if (level == 1) {
+            EXPECT_EQ(corner, 36);
+            EXPECT_NEAR(screenPoint(layer, corner).x - GameGridController::kCellWidth / 2 * s, 0.0f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(BoardViewTest, JumpEmptiesTheSourceAndSlidesTheTarget) {
+    MainGameLayer* layer = moveIntoBlacks(0);
+    const int from = indexAt(4, 4), to = indexAt(2, 4);
+    tapCell(layer, from);
+    tapCell(layer, to);
+    dv::Sprite* moved = layer->getPieceSprite(to);
+    EXPECT_EQ(frameOf(layer, from), "empty");
+    EXPECT_EQ(moved->getSpriteFrameName(), "white");
+    EXPECT_EQ(moved->getPosition(), boardPoint(from));
+    frames(7);
+    EXPECT_LT(moved->getPositionY(), boardPoint(from).y - 1);  // row 2 lies below row 4
+    EXPECT_GT(moved->getPositionY(), boardPoint(to).y + 1);
+    frames(8);  // 0.25 s
+    EXPECT_EQ(moved->getPosition(), boardPoint(to));
+    EXPECT_FALSE(has("sound jump.wav"));  // nothing converted
+}
+
+TEST_F(BoardViewTest, ConversionsFadeInAndPlayTheSwipe) {
+    MainGameLayer* layer = moveIntoBlacks(1);
+    int converted = -1;
+    for (int i : grid()->getRound1OfValue(indexAt(3, 4), cell::kComputer)) {
+        if (i >= 0) converted = i;
+    }
+    ASSERT_GE(converted, 0);
+    tapCell(layer, indexAt(4, 4));
+    clearLines();
+    tapCell(layer, indexAt(3, 4));
+    dv::Sprite* sprite = layer->getPieceSprite(converted);
+    EXPECT_EQ(sprite->getSpriteFrameName(), "white");
+    EXPECT_EQ(sprite->getOpacity(), 0);
+    EXPECT_EQ(count("sound jump.wav"), 1);
+    frames(29);
+    EXPECT_LT(sprite->getOpacity(), 255);
+    EXPECT_GT(sprite->getOpacity(), 200);
+    frames(1);  // 0.5 s
+    EXPECT_EQ(sprite->getOpacity(), 255);
+}
+
+// A gain of six flashes the gained cells over 34 frames; a gain of five does not.
+TEST_F(BoardViewTest, FlashForAGainOfSixNotFive) {
+    struct Case {
+        int blacks;
+        size_t flashing;
+    };
+    for (const Case c : {Case{5, 6}, Case{4, 0}}) {
+        SCOPED_TRACE(c.blacks);
+        restart(640, 1136);
+        MainGameLayer* layer = moveIntoBlacks(c.blacks);
+        const int target = indexAt(3, 4);
+        tapCell(layer, indexAt(4, 4));
+        tapCell(layer, target);
+        EXPECT_EQ(layer->getFlashingCells().size(), c.flashing);
+        if (c.flashing == 0) {
+            frames(1);
+            EXPECT_FLOAT_EQ(flashScale(layer, target), 0.0f);
+            continue;
+        }
+        frames(1);
+        EXPECT_FLOAT_EQ(flashScale(layer, target), 0.03f);
+        frames(32);
+        EXPECT_NEAR(flashScale(layer, target), 0.99f, 1e-5f);
+        int converted = 0;
+        for (int i : grid()->getRound1OfValue(target, cell::kPlayer)) {
+            if (i < 0 || i == indexAt(4, 4)) continue;  // the source gained nothing
+            EXPECT_NEAR(flashScale(layer, i), 0.99f, 1e-5f) << i;
+            ++converted;
+        }
+        EXPECT_EQ(converted, 5);
+        EXPECT_FLOAT_EQ(flashScale(layer, indexAt(4, 4)), 0.0f);
+        frames(1);  // the 34th frame
+        EXPECT_FLOAT_EQ(flashScale(layer, target), 0.0f);
+        EXPECT_TRUE(layer->getFlashingCells().empty());
+    }
+}
+
+TEST_F(BoardViewTest, AFlashStartedDuringAnotherResetsTheFirstCells) {
+    MainGameLayer* layer = openMatch(1);
+    const int first = indexAt(4, 4), second = indexAt(6, 2);
+    layer->addFlashFocusAnimation({LWItem::create(first, 2)}, 2);
+    frames(10);
+    EXPECT_GT(flashScale(layer, first), 0.2f);
+    layer->addFlashFocusAnimation({LWItem::create(second, 2), LWItem::create(first - 1, 1)}, 2);
+    EXPECT_FLOAT_EQ(flashScale(layer, first), 0.0f);
+    ASSERT_EQ(layer->getFlashingCells().size(), 1u);  // only records of the value flash
+    frames(1);
+    EXPECT_FLOAT_EQ(flashScale(layer, second), 0.03f);
+    EXPECT_FLOAT_EQ(flashScale(layer, first), 0.0f);
+
+    layer->addFlashFocusAnimation({LWItem::create(second, 1)}, 2);  // nothing matches
+    EXPECT_TRUE(layer->getFlashingCells().empty());
+    const float progress = layer->getFlashProgress();
+    frames(3);
+    EXPECT_FLOAT_EQ(layer->getFlashProgress(), progress);
+}
+
+}  // namespace
+}  // namespace game_test
