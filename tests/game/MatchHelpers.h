@@ -17,7 +17,7 @@ constexpr dv::Vec2 kReplayButton{230, 478};
 constexpr dv::Vec2 kNextButton{410, 478};
 constexpr int kFadeFrames = 40;  // a 0.5 s fade and the stack change after it
 
-class MatchTest : public ScenesTest {
+class MatchSceneTest : public ScenesTest {
 protected:
     // Launches, then opens `level` as a tap on its item would (the item may be locked).
     MainScene* openMatch(int level) {

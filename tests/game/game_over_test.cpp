@@ -16,7 +16,7 @@ struct ProgressCase {
     int submitted;  // -1: nothing submitted
 };
 
-class OverlayProgressTest : public MatchTest, public ::testing::WithParamInterface<ProgressCase> {};
+class OverlayProgressTest : public MatchSceneTest, public ::testing::WithParamInterface<ProgressCase> {};
 
 TEST_P(OverlayProgressTest, RecordsTheProgressOfTheMatch) {
     const ProgressCase& c = GetParam();
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"LossOfAPassedLevelAllowsNext", 3, 20, 2, false, 5, "You Lose", true, 3, 20, -1}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(MatchTest, DisabledNextDoesNothingNotEvenASound) {
+TEST_F(MatchSceneTest, DisabledNextDoesNothingNotEvenASound) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
     GameOverLayer* overlay = endMatch(false, 3);
@@ -69,7 +69,7 @@ TEST_F(MatchTest, DisabledNextDoesNothingNotEvenASound) {
     EXPECT_EQ(GameManager::getInstance()->getLevel(), 1);
 }
 
-TEST_F(MatchTest, NextAndReplayReplaceTheMatchScene) {
+TEST_F(MatchSceneTest, NextAndReplayReplaceTheMatchScene) {
     struct Case {
         dv::Vec2 button;
         const char* log;
@@ -95,7 +95,7 @@ TEST_F(MatchTest, NextAndReplayReplaceTheMatchScene) {
     }
 }
 
-TEST_F(MatchTest, LeaderboardAndRateButtonsCallTheHost) {
+TEST_F(MatchSceneTest, LeaderboardAndRateButtonsCallTheHost) {
     ASSERT_NE(openMatch(1), nullptr);
     ASSERT_NE(endMatch(false, 3), nullptr);
     clearLines();
@@ -105,7 +105,7 @@ TEST_F(MatchTest, LeaderboardAndRateButtonsCallTheHost) {
                                                  "onRateMenu", "sound tap.wav", "host openRatePage"}));
 }
 
-TEST_F(MatchTest, ShareIsLockedForOneSecondAfterAPress) {
+TEST_F(MatchSceneTest, ShareIsLockedForOneSecondAfterAPress) {
     ASSERT_NE(openMatch(1), nullptr);
     GameOverLayer* overlay = endMatch(true, 9);
     ASSERT_NE(overlay, nullptr);
@@ -127,7 +127,7 @@ TEST_F(MatchTest, ShareIsLockedForOneSecondAfterAPress) {
     EXPECT_EQ(count("onShareMenu"), 2);
 }
 
-TEST_F(MatchTest, OverlayAppearsInThreeSteps) {
+TEST_F(MatchSceneTest, OverlayAppearsInThreeSteps) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
     scene->showGameOverLayer(true, 10, 1);
@@ -165,7 +165,7 @@ namespace scenes_test {
 namespace {
 
 // Pictures and the font missing from the assets: every screen still works.
-class MissingAssetsTest : public MatchTest {
+class MissingAssetsTest : public MatchSceneTest {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/dravolin-assets-XXXXXX";
@@ -176,10 +176,10 @@ protected:
         for (const char* file : {"img_lv_item_1.png", "defaultfont.fnt", "gameover_button_bg.png", "btn_share.png"}) {
             std::filesystem::remove(assets + "/" + file);
         }
-        MatchTest::SetUp();
+        MatchSceneTest::SetUp();
     }
     void TearDown() override {
-        MatchTest::TearDown();
+        MatchSceneTest::TearDown();
         std::error_code ignored;
         std::filesystem::remove_all(assets, ignored);
     }

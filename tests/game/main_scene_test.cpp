@@ -5,7 +5,7 @@
 namespace scenes_test {
 namespace {
 
-TEST_F(MatchTest, BuildsScoreBarCountsQuitAndMiniMap) {
+TEST_F(MatchSceneTest, BuildsScoreBarCountsQuitAndMiniMap) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene->mainGameLayer, nullptr);
@@ -49,7 +49,7 @@ TEST_F(MatchTest, BuildsScoreBarCountsQuitAndMiniMap) {
     EXPECT_FLOAT_EQ(quitMenu->getPosition().x + quit->getBoundingBox().getMinX(), 10.0f);
 }
 
-TEST_F(MatchTest, ScoresAndGainLabel) {
+TEST_F(MatchSceneTest, ScoresAndGainLabel) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
     scene->updateScores(12, 0);
@@ -73,7 +73,7 @@ TEST_F(MatchTest, ScoresAndGainLabel) {
     EXPECT_EQ(gain->getOpacity(), 0);
 }
 
-TEST_F(MatchTest, EveryFourthMatchSceneShowsAFullScreenAdReplaysIncluded) {
+TEST_F(MatchSceneTest, EveryFourthMatchSceneShowsAFullScreenAdReplaysIncluded) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(has("host hideAd"));
@@ -91,7 +91,7 @@ TEST_F(MatchTest, EveryFourthMatchSceneShowsAFullScreenAdReplaysIncluded) {
 
 enum class Leave { QuitButton, BackKey };
 
-class LeaveMatchTest : public MatchTest, public ::testing::WithParamInterface<std::tuple<Leave, bool>> {};
+class LeaveMatchTest : public MatchSceneTest, public ::testing::WithParamInterface<std::tuple<Leave, bool>> {};
 
 TEST_P(LeaveMatchTest, QuitAndBackKeyReturnToTheRefreshedLevelSelection) {
     const auto [how, afterTheEnd] = GetParam();
@@ -116,7 +116,7 @@ TEST_P(LeaveMatchTest, QuitAndBackKeyReturnToTheRefreshedLevelSelection) {
 INSTANTIATE_TEST_SUITE_P(Ways, LeaveMatchTest,
                          ::testing::Combine(::testing::Values(Leave::QuitButton, Leave::BackKey), ::testing::Bool()));
 
-TEST_F(MatchTest, QuitAndBackKeyInOneFrameLeaveOnce) {
+TEST_F(MatchSceneTest, QuitAndBackKeyInOneFrameLeaveOnce) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
     const dv::Vec2 quit = quitButtonCentre(scene);
@@ -129,7 +129,7 @@ TEST_F(MatchTest, QuitAndBackKeyInOneFrameLeaveOnce) {
     EXPECT_FALSE(dv::Director::getInstance()->isEnded());
 }
 
-TEST_F(MatchTest, QuitWithoutALevelSceneOnlyPlaysTheTap) {
+TEST_F(MatchSceneTest, QuitWithoutALevelSceneOnlyPlaysTheTap) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
     GameManager::getInstance()->levelScene = nullptr;

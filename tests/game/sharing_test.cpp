@@ -36,7 +36,7 @@ JpegInfo readJpeg(const std::string& path) {
     return info;
 }
 
-class SharingTest : public MatchTest {};
+class SharingTest : public MatchSceneTest {};
 
 TEST_F(SharingTest, WritesTheJpegAndPassesItsPathAfterOneSecond) {
     ASSERT_NE(openMatch(1), nullptr);
