@@ -104,6 +104,27 @@ TEST_F(BoardViewTest, JumpEmptiesTheSourceAndSlidesTheTarget) {
     EXPECT_FALSE(has("sound jump.wav"));  // nothing converted
 }
 
+// The move runs as one group of actions on the layer (next to the computer's delay): 0.25 s
+// without conversions, 0.5 s with them.
+TEST_F(BoardViewTest, MoveAnimationIsOneGroupOnTheLayer) {
+    struct Case {
+        int blacks;
+        int groupFrames;
+    };
+    for (const Case c : {Case{0, 15}, Case{2, 30}}) {
+        SCOPED_TRACE(c.blacks);
+        restart(640, 1136);
+        MainGameLayer* layer = moveIntoBlacks(c.blacks);
+        tapCell(layer, indexAt(4, 4));
+        tapCell(layer, indexAt(3, 4));
+        EXPECT_EQ(layer->getNumberOfRunningActions(), 2u);  // the group and the 0.8 s delay
+        frames(c.groupFrames - 1);
+        EXPECT_EQ(layer->getNumberOfRunningActions(), 2u);
+        frames(1);
+        EXPECT_EQ(layer->getNumberOfRunningActions(), 1u);
+    }
+}
+
 TEST_F(BoardViewTest, ConversionsFadeInAndPlayTheSwipe) {
     MainGameLayer* layer = moveIntoBlacks(1);
     int converted = -1;

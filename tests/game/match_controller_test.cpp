@@ -327,6 +327,22 @@ TEST_F(MatchControllerTest, NoGuidePointerAfterTheFirstRun) {
     EXPECT_EQ(layer->getGuidePointer(), nullptr);
 }
 
+TEST_F(MatchControllerTest, ReplayReplacesTheMatchSceneBehindAFade) {
+    MainGameLayer* layer = openMatch(1);
+    MainScene* first = match;
+    layer->replayCurrentLevel();
+    frames(14);
+    EXPECT_TRUE(dv::Director::getInstance()->isInTransition());
+    frames(26);
+    auto* next = dynamic_cast<MainScene*>(running());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(dv::Director::getInstance()->getSceneStackSize(), 1u);
+    ASSERT_NE(next->mainGameLayer, nullptr);
+    EXPECT_TRUE(next->mainGameLayer->isPlayerTurn());
+    EXPECT_EQ(grid()->getCountStep(), 2);  // a fresh level-1 opening
+}
+
 TEST_F(MatchControllerTest, BackKeyLeavesTheMatchThroughTheScene) {
     auto levels = LevelScene::create();
     ASSERT_NE(levels, nullptr);
