@@ -68,20 +68,21 @@ TEST_F(MatchControllerTest, SelectionShowsRingOneAndRingTwoTargets) {
 
 TEST_F(MatchControllerTest, CopyKeepsTheSourceAndJumpEmptiesIt) {
     struct Case {
-        int target;
+        int targetColumn;  // on the centre's row
         int sourceValue;
     };
-    for (const Case c : {Case{indexAt(4, 5), cell::kPlayer}, Case{indexAt(4, 6), cell::kEmpty}}) {
-        SCOPED_TRACE(c.target);
+    for (const Case c : {Case{5, cell::kPlayer}, Case{6, cell::kEmpty}}) {
+        SCOPED_TRACE(c.targetColumn);
         restart(640, 1136);
         MainGameLayer* layer = centreBoard();
+        const int target = indexAt(4, c.targetColumn);
         setCell(layer, indexAt(8, 4), cell::kComputer);  // far away: the match goes on
         tapCell(layer, centre());
-        tapCell(layer, c.target);
+        tapCell(layer, target);
         EXPECT_EQ(grid()->getValueAtIndex(centre()), c.sourceValue);
-        EXPECT_EQ(grid()->getValueAtIndex(c.target), cell::kPlayer);
+        EXPECT_EQ(grid()->getValueAtIndex(target), cell::kPlayer);
         EXPECT_EQ(frameOf(layer, centre()), c.sourceValue == cell::kPlayer ? "white" : "empty");
-        EXPECT_EQ(frameOf(layer, c.target), "white");
+        EXPECT_EQ(frameOf(layer, target), "white");
         EXPECT_FALSE(layer->isPlayerTurn());
         EXPECT_EQ(layer->getSelectedIndex(), -1);
         EXPECT_TRUE(layer->getHighlightedTargets().empty());
