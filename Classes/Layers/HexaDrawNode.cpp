@@ -1,6 +1,7 @@
 #include "Layers/HexaDrawNode.h"
 
 #include <cmath>
+#include <string>
 
 #include "dv/Draw.h"
 #include "dv/Sprite.h"
@@ -16,6 +17,20 @@ constexpr dv::Color4F kPlainFill{0.65f, 0.6f, 0.65f, 0.7f};
 constexpr dv::Color4F kHighlightBorder{1, 1, 1, 0.2f};
 constexpr dv::Color4F kHighlightFill{1, 1, 1, 0.6f};
 constexpr dv::Color4F kNoBorder{0, 0, 0, 0};
+
+// The flash picture, loaded once per engine run. A picture that cannot be read is logged
+// once (by the texture cache) and then remembered as missing through a placeholder key in
+// the same cache, which the engine's teardown clears with everything else.
+dv::Texture2D* flashTexture() {
+    dv::TextureCache* cache = dv::TextureCache::getInstance();
+    static const std::string missingKey = std::string(HexaDrawNode::kFlashPicture) + "#missing";
+    if (dv::Texture2D* loaded = cache->getTextureForKey(HexaDrawNode::kFlashPicture)) return loaded;
+    if (cache->getTextureForKey(missingKey) != nullptr) return nullptr;
+    if (dv::Texture2D* loaded = cache->addImage(HexaDrawNode::kFlashPicture)) return loaded;
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    cache->addImageFromPixels(missingKey, 1, 1, clear);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -46,7 +61,8 @@ bool HexaDrawNode::init(const dv::Vec2& position, float r, const dv::Color4F& bo
     drawHexagon();
 
     if (borderColor.a == 1.0f) {
-        if (auto flash = dv::Sprite::create(kFlashPicture)) {
+        dv::Texture2D* texture = flashTexture();
+        if (auto flash = texture != nullptr ? dv::Sprite::createWithTexture(texture) : nullptr) {
             flash->setPosition(center);
             flash->setName(kFlashName);
             flash->setScale(0.0f);

@@ -106,8 +106,9 @@ bool MainGameLayer::init() {
 }
 
 void MainGameLayer::setupGameGrid() {
-    dv::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheetPlist);
-    if (auto batch = dv::SpriteBatchNode::create(kSheetPicture, kBatchCapacity)) {
+    // Without the sheet (logged by the frame cache) the board shows its cells only.
+    const bool sheet = dv::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheetPlist);
+    if (auto batch = sheet ? dv::SpriteBatchNode::create(kSheetPicture, kBatchCapacity) : nullptr) {
         spriteBatch = batch.get();
         addChild(batch, kSpriteBatchZ);
     }
@@ -119,7 +120,8 @@ void MainGameLayer::setupGameGrid() {
             if (auto node = HexaDrawNode::create(pos, kCellRadius, false)) addChild(node, kCellZ, cellNodeName(i));
         }
         // Entry i is always the sprite of cell i; it stays empty when the sheet is missing.
-        auto sprite = dv::Sprite::createWithSpriteFrameName(frameForValue(grid->getValueAtIndex(i)));
+        auto sprite = sheet ? dv::Sprite::createWithSpriteFrameName(frameForValue(grid->getValueAtIndex(i)))
+                            : dv::Ptr<dv::Sprite>();
         if (sprite) {
             if (spriteBatch != nullptr) {
                 spriteBatch->addChild(sprite);

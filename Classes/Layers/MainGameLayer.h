@@ -12,6 +12,7 @@
 //   1.2 s  AiDoRun: the computer's move animated, turn back to the player, end test
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "GameGridController.h"

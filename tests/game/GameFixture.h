@@ -35,7 +35,9 @@ protected:
 
     // Starts the engine on a screen of the given pixel size. `firstRun` is the stored
     // first-run flag the progress store reads (false: no guide pointer).
-    void start(int widthPx = 640, int heightPx = 1136, bool firstRun = false) {
+    // `assets` replaces the generated asset folder (tests of missing files).
+    void start(int widthPx = 640, int heightPx = 1136, bool firstRun = false,
+               const std::string& assets = DRAVOLIN_TEST_ASSET_DIR) {
         char pattern[] = "/tmp/dravolin-game-XXXXXX";
         const char* made = ::mkdtemp(pattern);
         ASSERT_NE(made, nullptr);
@@ -48,7 +50,7 @@ protected:
         config.headless = true;
         config.widthPx = widthPx;
         config.heightPx = heightPx;
-        config.assetRoot = DRAVOLIN_TEST_ASSET_DIR;
+        config.assetRoot = assets;
         config.writablePath = writable;
         runtime = std::make_unique<dv::Runtime>(config);
         ASSERT_TRUE(runtime->ok());
@@ -75,9 +77,10 @@ protected:
     }
 
     // Restarts on another screen size (a fresh engine and writable directory).
-    void restart(int widthPx, int heightPx, bool firstRun = false) {
+    void restart(int widthPx, int heightPx, bool firstRun = false,
+                 const std::string& assets = DRAVOLIN_TEST_ASSET_DIR) {
         stop();
-        start(widthPx, heightPx, firstRun);
+        start(widthPx, heightPx, firstRun, assets);
     }
 
     // Runs `scene` as the first scene and draws one frame.

@@ -1,6 +1,8 @@
 // The board view of the board layer: layout of cells and pieces, the move animation with
 // its conversions and swipe sound, and the flash of gained cells.
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "GameFixture.h"
 #include "Layers/HexaDrawNode.h"
@@ -201,6 +203,53 @@ TEST_F(BoardViewTest, AFlashStartedDuringAnotherResetsTheFirstCells) {
     const float progress = layer->getFlashProgress();
     frames(3);
     EXPECT_FLOAT_EQ(layer->getFlashProgress(), progress);
+}
+
+// Without the piece sheet, the flash picture, the guide pointer and the background the
+// match still plays: one log line names each missing file.
+TEST_F(BoardViewTest, MissingPicturesAreLoggedAndTheMatchGoesOn) {
+    char pattern[] = "/tmp/dravolin-assets-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string assets = pattern;
+    const std::vector<std::string> missing = {"img_char_frame_sheet.plist", "img_char_frame_sheet.png",
+                                              "img_forcusing_hexnode.png", "img_point_to_guide.png",
+                                              "bg_pattern_1.png"};
+    for (const auto& entry : std::filesystem::directory_iterator(DRAVOLIN_TEST_ASSET_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
+            std::filesystem::create_symlink(entry.path(), assets + "/" + name);
+        }
+    }
+    restart(640, 1136, /*firstRun=*/true, assets);
+    MainGameLayer* layer = openMatch(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getGuidePointer(), nullptr);
+    EXPECT_EQ(layer->getPieceSprites().size(), 81u);
+    EXPECT_EQ(layer->getPieceSprite(40), nullptr);
+    auto naming = [](const std::string& text) {
+        int n = 0;
+        for (const auto& line : lines()) n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    for (const char* file : {"img_forcusing_hexnode.png", "img_point_to_guide.png", "bg_pattern_1.png"}) {
+        EXPECT_EQ(naming(file), 1) << file;  // 61 cells, one line
+    }
+    EXPECT_GE(naming("img_char_frame_sheet.plist"), 1);
+    EXPECT_EQ(naming("unknown sprite frame"), 0);
+
+    clearBoard(layer);
+    setCell(layer, indexAt(4, 4), cell::kPlayer);
+    setCell(layer, indexAt(8, 4), cell::kComputer);
+    for (int i : grid()->getRound1(indexAt(3, 4))) {
+        if (i >= 0) setCell(layer, i, cell::kComputer);
+    }
+    tapCell(layer, indexAt(4, 4));
+    tapCell(layer, indexAt(3, 4));
+    EXPECT_EQ(grid()->getValueAtIndex(indexAt(3, 4)), cell::kPlayer);
+    frames(80);  // the flash and the computer's turn run without their pictures
+    EXPECT_TRUE(layer->isPlayerTurn());
+    EXPECT_EQ(grid()->getCountStep(), 3);
+    std::filesystem::remove_all(assets);
 }
 
 }  // namespace
