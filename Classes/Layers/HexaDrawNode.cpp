@@ -88,11 +88,8 @@ void HexaDrawNode::drawHexagon() {
     auto* drawer = getChildByName<dv::DrawNode>(kDrawerName);
     if (drawer == nullptr) return;
     drawer->clear();
-    // The draw node closes the outline itself, so it gets the six corners without the
-    // repeated first one: a zero-area closing triangle makes the software rasterizer drop
-    // the bottom third of the hexagon together with it.
     const auto points = hexagonPoints();
-    drawer->drawPolygon(points.data(), 6, fillColor, kOutlineWidth, borderColor);
+    drawer->drawPolygon(points.data(), static_cast<int>(points.size()), fillColor, kOutlineWidth, borderColor);
 }
 
 void HexaDrawNode::updatePosition(const dv::Vec2& position) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Internal.h"
 #include "dv/Director.h"
@@ -30,6 +31,18 @@ void DrawNode::addFan(const Vec2* pts, int count, Color4B color) {
 void DrawNode::drawPolygon(const Vec2* pts, int count, const Color4F& fill, float borderWidth,
                            const Color4F& borderColor) {
     if (!pts || count < 3) return;
+    // Callers often close the outline by repeating the first point; a repeated point has
+    // no edge direction, so drop repeats (consecutive and closing) before building.
+    std::vector<Vec2> unique;
+    unique.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (!unique.empty() && unique.back().distance(pts[i]) < 1e-4f) continue;
+        unique.push_back(pts[i]);
+    }
+    while (unique.size() > 1 && unique.back().distance(unique.front()) < 1e-4f) unique.pop_back();
+    if (unique.size() < 3) return;
+    pts = unique.data();
+    count = static_cast<int>(unique.size());
     ++shapes_;
     if (fill.a > 0) addFan(pts, count, toColor4B(fill));
     if (borderWidth <= 0 || borderColor.a <= 0) return;

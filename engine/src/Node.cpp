@@ -294,6 +294,10 @@ void Node::draw(Renderer&, const Mat3&, const Tint&) {}
 void Node::visit(Renderer& r, const Mat3& parentTransform, const Tint& parentTint) {
     Impl& im = *impl_;
     if (!im.visible) return;
+    // A node scaled to nothing covers no pixel, and neither do its children. Skipping it
+    // also keeps it from splitting the batches of its neighbours (the board's flash
+    // sprites rest at scale 0 between the cells).
+    if (im.scaleX == 0.0f || im.scaleY == 0.0f) return;
     Mat3 m = parentTransform * getNodeToParentTransform();
     Tint t{parentTint.r * im.color.r / 255.0f, parentTint.g * im.color.g / 255.0f,
            parentTint.b * im.color.b / 255.0f, parentTint.a * im.opacity / 255.0f};

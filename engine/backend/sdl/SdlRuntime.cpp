@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "../../src/Internal.h"
 #include "dv/Label.h"
@@ -90,6 +92,19 @@ public:
             SDL_SetTextureBlendMode(t, mode);
         else
             SDL_SetRenderDrawBlendMode(renderer_, mode);
+        // SDL's software rasterizer mishandles zero-area triangles (it can drop the
+        // neighbouring ones of the batch with them), and they draw nothing anyway.
+        keptIndices_.clear();
+        for (int i = 0; i + 2 < ni; i += 3) {
+            const Vertex& a = v[idx[i]];
+            const Vertex& b = v[idx[i + 1]];
+            const Vertex& c = v[idx[i + 2]];
+            const float area2 = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (std::fabs(area2) > 1e-6f) keptIndices_.insert(keptIndices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+        }
+        if (keptIndices_.empty()) return;
+        idx = keptIndices_.data();
+        ni = static_cast<int>(keptIndices_.size());
         const char* base = reinterpret_cast<const char*>(v);
         SDL_RenderGeometryRaw(renderer_, t, reinterpret_cast<const float*>(base + offsetof(Vertex, x)), sizeof(Vertex),
                               reinterpret_cast<const SDL_Color*>(base + offsetof(Vertex, color)), sizeof(Vertex),
@@ -107,6 +122,7 @@ private:
         return it == textures_.end() ? nullptr : it->second;
     }
     SDL_Renderer* renderer_;
+    std::vector<int> keptIndices_;
     int frameW_, frameH_;
     SDL_Texture* frame_ = nullptr;
     std::unordered_map<TextureHandle, SDL_Texture*> textures_;
