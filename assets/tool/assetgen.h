@@ -57,10 +57,10 @@ struct SheetFrame {
   std::string name;
   int x, y, w, h;
 };
-std::vector<SheetFrame> buildSpriteSheet(const Json& spec, const fs::path& sourceRoot,
+std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot,
                                          const fs::path& outDir);
-void buildBitmapFont(const Json& spec, const fs::path& outDir);
-void copyTrueTypeFont(const Json& spec, const fs::path& outDir);
+void buildBitmapFont(const Json& desc, const fs::path& outDir);
+void copyTrueTypeFont(const Json& desc, const fs::path& outDir);
 void buildSound(const Json& sound, const std::string& what, const fs::path& outPath);
 
 // Contact sheet and board mock-ups made from the generated files, for people to look at.

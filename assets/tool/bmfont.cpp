@@ -95,24 +95,24 @@ struct Glyph {
 
 }  // namespace
 
-void buildBitmapFont(const Json& spec, const fs::path& outDir) {
-  const std::string fntName = spec.at("fnt").get<std::string>();
-  const std::string pngName = spec.at("png").get<std::string>();
-  const std::string family = spec.at("family").get<std::string>();
-  const std::string style = spec.at("style").get<std::string>();
-  const int pixelSize = spec.at("pixelSize").get<int>();
-  const double outline = spec.value("outline", 0.0);
-  const std::vector<int> outlineColor = spec.value("outlineColor", std::vector<int>{0, 0, 0});
-  const int tracking = spec.value("tracking", 0);
-  const double outlineOpacity = spec.value("outlineOpacity", 1.0);
-  const std::vector<int> shadowOffset = spec.value("shadowOffset", std::vector<int>{0, 0});
+void buildBitmapFont(const Json& desc, const fs::path& outDir) {
+  const std::string fntName = desc.at("fnt").get<std::string>();
+  const std::string pngName = desc.at("png").get<std::string>();
+  const std::string family = desc.at("family").get<std::string>();
+  const std::string style = desc.at("style").get<std::string>();
+  const int pixelSize = desc.at("pixelSize").get<int>();
+  const double outline = desc.value("outline", 0.0);
+  const std::vector<int> outlineColor = desc.value("outlineColor", std::vector<int>{0, 0, 0});
+  const int tracking = desc.value("tracking", 0);
+  const double outlineOpacity = desc.value("outlineOpacity", 1.0);
+  const std::vector<int> shadowOffset = desc.value("shadowOffset", std::vector<int>{0, 0});
   const int shadowDx = shadowOffset.size() == 2 ? shadowOffset[0] : 0;
   const int shadowDy = shadowOffset.size() == 2 ? shadowOffset[1] : 0;
-  const int shadowBlur = std::clamp(spec.value("shadowBlur", 0), 0, 8);
-  const double shadowOpacity = spec.value("shadowOpacity", 0.0);
-  const int first = spec.value("first", 32), last = spec.value("last", 126);
+  const int shadowBlur = std::clamp(desc.value("shadowBlur", 0), 0, 8);
+  const double shadowOpacity = desc.value("shadowOpacity", 0.0);
+  const int first = desc.value("first", 32), last = desc.value("last", 126);
   const int spacing = 2;
-  const int pageWidth = spec.value("pageWidth", 512);
+  const int pageWidth = desc.value("pageWidth", 512);
   if (outlineColor.size() != 3) throw Error(fntName + ": outlineColor needs three values");
 
   const fs::path fontFile = findFontFile(family, style);
@@ -275,10 +275,10 @@ void buildBitmapFont(const Json& spec, const fs::path& outDir) {
   writeFile(outDir / fntName, fnt.str());
 }
 
-void copyTrueTypeFont(const Json& spec, const fs::path& outDir) {
-  const std::string file = spec.at("file").get<std::string>();
-  const fs::path source = findFontFile(spec.at("family").get<std::string>(),
-                                       spec.at("style").get<std::string>());
+void copyTrueTypeFont(const Json& desc, const fs::path& outDir) {
+  const std::string file = desc.at("file").get<std::string>();
+  const fs::path source = findFontFile(desc.at("family").get<std::string>(),
+                                       desc.at("style").get<std::string>());
   Library lib;
   Face face(lib.lib, source);
   FT_ULong length = 0;

@@ -53,15 +53,15 @@ std::string rectString(int x, int y, int w, int h) {
 
 }  // namespace
 
-std::vector<SheetFrame> buildSpriteSheet(const Json& spec, const fs::path& sourceRoot,
+std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot,
                                          const fs::path& outDir) {
-  const std::string pngName = spec.at("png").get<std::string>();
-  const std::string plistName = spec.at("plist").get<std::string>();
-  const int pad = spec.value("padding", 2);
+  const std::string pngName = desc.at("png").get<std::string>();
+  const std::string plistName = desc.at("plist").get<std::string>();
+  const int pad = desc.value("padding", 2);
 
   std::vector<std::string> names;
   std::vector<Image> images;
-  for (const Json& f : spec.at("frames")) {
+  for (const Json& f : desc.at("frames")) {
     std::string name = f.at("name").get<std::string>();
     int w = f.at("size").at(0).get<int>(), h = f.at("size").at(1).get<int>();
     if (w <= 0 || h <= 0) throw Error("frame " + name + " has no size");
