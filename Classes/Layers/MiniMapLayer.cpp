@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kMapWidthShare = 0.2f;  // of the visible width
+constexpr double kMapWidthShare = 0.2;  // of the visible width, taken in double precision
 constexpr float kRightMargin = 10.0f;
 constexpr float kBottomRowY = 30.0f;
 constexpr dv::Color4F kMarkerFill{0, 0, 0, 1};
@@ -37,7 +37,9 @@ bool MiniMapLayer::init() {
     const float W = visibleWidth;
     const float H = visibleHeight;
 
-    const float share = static_cast<float>(static_cast<double>(kMapWidthShare) * static_cast<double>(W));
+    // 0.2 W is formed in double precision and rounded once to float: a float 0.2 would be
+    // off by one unit in the last place for many widths.
+    const float share = static_cast<float>(kMapWidthShare * static_cast<double>(W));
     const float s = mapW > 0.0f ? share / mapW : 1.0f;
     setScale(s);
 

@@ -78,6 +78,19 @@ TEST_F(MiniMapTest, Geometry) {
     }
 }
 
+// The scale is a fifth of the visible width, formed in double precision and rounded once,
+// over the board's width: on a 601-unit-wide screen a float fifth would differ.
+TEST_F(MiniMapTest, ScaleTakesAFifthOfTheWidthInDoublePrecision) {
+    dv::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(601, 1136, dv::ResolutionPolicy::FIXED_WIDTH);
+    ASSERT_FLOAT_EQ(dv::Director::getInstance()->getVisibleSize().width, 601.0f);
+    MiniMapLayer* map = makeMap(4);
+    ASSERT_NE(map, nullptr);
+    const float mapW = static_cast<float>(grid()->getColumn()) * GameGridController::kCellWidth;
+    const float fifth = static_cast<float>(0.2 * 601.0);
+    ASSERT_NE(fifth, static_cast<float>(static_cast<double>(0.2f) * 601.0));
+    EXPECT_EQ(map->getScale(), fifth / mapW);
+}
+
 TEST_F(MiniMapTest, MarkerBlinksOverTheLastHit) {
     MiniMapLayer* map = makeMap(2);
     HexaDrawNode* marker = map->getHitMarker();
