@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -223,7 +224,11 @@ private:
         expectArguments(words, 2);
         const int countStep = parseInt(words[1], "COUNTSTEP");
         const int hasHit = parseInt(words[2], "HASHIT");
-        if (countStep < 0) throw CommandError{"COUNTSTEP must be 0 or more"};
+        // The computer's next move raises countStep by one, so the largest int is refused.
+        if (countStep < 0 || countStep == std::numeric_limits<int>::max()) {
+            throw CommandError{"COUNTSTEP must be 0 or more and below " +
+                               std::to_string(std::numeric_limits<int>::max())};
+        }
         if (hasHit != 0 && hasHit != 1) throw CommandError{"HASHIT must be 0 or 1"};
         grid.countStep = countStep;
         grid.hasHit = hasHit == 1;

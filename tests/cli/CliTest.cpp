@@ -172,7 +172,7 @@ TEST(Cli, BadCommandsAreRefusedAndChangeNothing) {
         "", "   ", "dance", "NEW 2", "new", "new x", "new 2 3", "new 99999999999", "board now", "ai 1",
         "place 0 6 7", "place -1 6", "place 13 6", "place 0 0", "place 6 6", "move 6 6 6 7", "move 0 6 0 9",
         "move 0 6 0 7 8", "move 0 6 12 12", "move 0 6 1 5", "set 0 0 1", "set 6 6 3", "set 6 6 -1", "set 6 6",
-        "state -1 0", "state 1 2", "state 1", "state 1 0x1", "lastplayer", "lastplayer 0 6 0 6 1 hop",
+        "state -1 0", "state 2147483647 0", "state 1 2", "state 1", "state 1 0x1", "lastplayer", "lastplayer 0 6 0 6 1 hop",
         "lastplayer 0 6 0 6 -1 copy", "lastai 0 6 0 6 1", "lastai none now", "quit now", "place 6\t6 ",
         "\x01\x02\xff\xfe", std::string(100000, 'x'),
     };
@@ -190,6 +190,13 @@ TEST(Cli, BadCommandsAreRefusedAndChangeNothing) {
         EXPECT_EQ(answer.size(), 1u);
         EXPECT_EQ(a[5 + 2 * k], a[3]) << "'" << bad[k] << "' changed the state";
     }
+}
+
+TEST(Cli, TheLargestAcceptedCountStepStillPlays) {
+    const auto a = answers({"new 2", "place 0 6", "state 2147483646 1", "ai", "board"});
+    EXPECT_EQ(a[2], (Json{{"ok", "state"}}));
+    EXPECT_EQ(a[3]["ok"], "ai");
+    EXPECT_EQ(a[4]["countStep"], 2147483647);
 }
 
 TEST(Cli, ErrorsBeforeAnyBoard) {
