@@ -108,6 +108,39 @@ TEST(RandomNumber, FollowsTheFourStepsOnLrand48) {
     }
 }
 
+// Sets lrand48's state so that its next draw is r (r < 2^31): the state after the step is
+// r << 17, and the step X' = a X + c (mod 2^48) is inverted.
+void seedSoNextDrawIs(unsigned long long r) {
+    constexpr unsigned long long kMask = (1ULL << 48) - 1, kA = 0x5DEECE66DULL, kC = 0xB;
+    unsigned long long inverse = kA;  // Newton's iteration for the inverse of an odd number
+    for (int k = 0; k < 6; ++k) inverse *= 2 - kA * inverse;
+    const unsigned long long state = (inverse * ((r << 17) - kC)) & kMask;
+    unsigned short words[3] = {static_cast<unsigned short>(state), static_cast<unsigned short>(state >> 16),
+                               static_cast<unsigned short>(state >> 32)};
+    seed48(words);
+}
+
+// Draws where the single-precision division and the double-precision product matter.
+TEST(RandomNumber, KeepsTheFloatDivisionAndTheDoubleProduct) {
+    struct Case {
+        unsigned long long r;
+        int n, expected;
+        const char* why;
+    } cases[] = {
+        {2147483647ULL, 1001, 1000, "rounds up to 1.0 in single precision (exactly: 999.99...)"},
+        {2147483647ULL, 18, 10, "1000 mod 18"},
+        {1073741823ULL, 1000, 500, "rounds up to 0.5 in single precision (exactly: 499.99...)"},
+        {10737418ULL, 1000, 4, "0.004999999888 times 1000 in double precision (in single: 5)"},
+        {0ULL, 7, 0, "the lowest draw"},
+    };
+    for (const Case& c : cases) {
+        seedSoNextDrawIs(c.r);
+        EXPECT_EQ(GameManager::RamdomNumber(c.n), c.expected) << c.why;
+    }
+    seedSoNextDrawIs(12345);
+    EXPECT_EQ(lrand48(), 12345) << "the seeding helper itself";
+}
+
 TEST(RandomNumber, StaysInRange) {
     for (int n : {1, 2, 7, 18, 1000, 1001, 2147483647}) {
         for (int k = 0; k < 300; ++k) {

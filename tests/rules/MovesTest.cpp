@@ -166,6 +166,10 @@ TEST(EndTests, DecideByMobilityThenByCounts) {
     EXPECT_EQ(lone.checkUseWinWithCount({58, 0, 1}), 2);
     EXPECT_EQ(lone.checkUseWinWithCount(lone.countItems()), -1);
     EXPECT_EQ(lone.checkAIWinWithCount(lone.countItems()), -1);
+    // Both sides can move on this board, but counts with no empty cell end the match.
+    EXPECT_EQ(lone.checkUseWinWithCount({0, 2, 1}), 1);
+    EXPECT_EQ(lone.checkAIWinWithCount({0, 1, 2}), 2);
+    EXPECT_EQ(lone.checkAIWinWithCount({0, 2, 2}), 0);
 }
 
 TEST(EndTests, MobilityLooksTwoRingsOut) {
