@@ -257,7 +257,10 @@ bool KeyValueFile::save() {
     };
 
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create '" + tempPath + "'", errno, false);
+    if (fd < 0) {
+        const int error = errno;  // before building the message, which may allocate
+        return fail("cannot create '" + tempPath + "'", error, false);
+    }
     if (!writeAll(fd, content)) {
         const int error = errno;
         ::close(fd);
@@ -268,15 +271,22 @@ bool KeyValueFile::save() {
         ::close(fd);
         return fail("fsync failed", error, true);
     }
-    if (::close(fd) != 0) return fail("close failed", errno, true);
-    if (::rename(tempPath.c_str(), filePath.c_str()) != 0) return fail("rename failed", errno, true);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        return fail("close failed", error, true);
+    }
+    if (::rename(tempPath.c_str(), filePath.c_str()) != 0) {
+        const int error = errno;
+        return fail("rename failed", error, true);
+    }
 
     // Make the rename itself durable. The new record is in place either way, so a failure
     // here is reported but does not undo the save.
     const int dirFd = ::open(directoryOf(filePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        if (::fsync(dirFd) != 0 && errno != EINVAL) {
-            logLine("settings file '" + filePath + "': directory fsync failed (" + errnoText(errno) + ")");
+        const int error = ::fsync(dirFd) != 0 ? errno : 0;
+        if (error != 0 && error != EINVAL) {
+            logLine("settings file '" + filePath + "': directory fsync failed (" + errnoText(error) + ")");
         }
         ::close(dirFd);
     }
