@@ -108,7 +108,8 @@ private:
     static int cellAt(const GameGridController& grid, std::string_view rowWord, std::string_view columnWord) {
         const int row = parseInt(rowWord, "ROW");
         const int column = parseInt(columnWord, "COL");
-        const std::string where = "(" + std::to_string(row) + ", " + std::to_string(column) + ")";
+        std::string where = "(";  // appended, not prepended: GCC 12 -O3 misreports the insert
+        where += std::to_string(row) + ", " + std::to_string(column) + ")";
         if (row < 0 || row >= grid.getRow() || column < 0 || column >= grid.getColumn()) {
             throw CommandError{"cell " + where + " is off the grid"};
         }

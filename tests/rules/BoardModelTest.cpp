@@ -219,7 +219,7 @@ TEST(TextBoardFormat, RoundTripsAndRejectsMisfits) {
     text[text.find('.')] = 'x';
     EXPECT_FALSE(textboard::parse(text, &error));
     text = textboard::render(g);
-    text.insert(0, "#");  // a stray character before the top row
+    text.insert(text.begin(), '#');  // a stray character before the top row
     EXPECT_FALSE(textboard::parse(text, &error));
 }
 
