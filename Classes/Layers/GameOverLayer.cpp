@@ -33,6 +33,13 @@ dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, 
     return item;
 }
 
+// Replay and next may leave the match scene only when no other way out (Quit, the back
+// key) has been taken in the same frame.
+bool mayLeave(dv::Node* parent) {
+    auto* scene = dynamic_cast<MainScene*>(parent);
+    return scene == nullptr || scene->beginLeaving();
+}
+
 // A fresh match scene at the current level replaces the running one (replay and next):
 // the board layer's replay when the overlay sits in a match scene, else the same here.
 void replaceWithNewMatch(dv::Node* parent) {
@@ -185,13 +192,14 @@ void GameOverLayer::onHighScoreMenu(dv::Ref*) {
 void GameOverLayer::onReplayMenu(dv::Ref*) {
     dv::log("onReplayMenu");
     SoundManager::getInstance()->tabSound();
-    replaceWithNewMatch(getParent());
+    if (mayLeave(getParent())) replaceWithNewMatch(getParent());
 }
 
 void GameOverLayer::onNextMenu(dv::Ref*) {
     dv::log("onNextMenu");
     if (!nextEnabled) return;
     SoundManager::getInstance()->tabSound();
+    if (!mayLeave(getParent())) return;
     GameManager::getInstance()->comeToNextLevel();
     replaceWithNewMatch(getParent());
 }

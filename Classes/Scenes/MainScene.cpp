@@ -164,13 +164,17 @@ void MainScene::showGameOverLayer(bool won, int score, int level) {
     overlay->startAction();
 }
 
+bool MainScene::beginLeaving() {
+    if (leaving) return false;
+    leaving = true;
+    return true;
+}
+
 void MainScene::doNothingResetCallback(dv::Ref*) {
-    // The Quit button and the back key can both arrive in one frame; the scene leaves once.
     if (leaving) return;
     SoundManager::getInstance()->tabSound();
     LevelScene* levelScene = GameManager::getInstance()->levelScene;
-    if (levelScene == nullptr) return;
-    leaving = true;
+    if (levelScene == nullptr || !beginLeaving()) return;
     levelScene->reloadLevelList();
     dv::Director::getInstance()->popScene();
 }

@@ -34,6 +34,11 @@ public:
     // Quit (the button, and the back key through the board layer): tap sound, refresh the
     // level selection and pop back to it. `sender` is ignored and may be null.
     void doNothingResetCallback(dv::Ref* sender);
+    // The scene leaves the screen once. Quit, the back key, replay and next level can all
+    // arrive in one frame; a second scene-stack change would then act on the level
+    // selection below (a pop followed by a replace releases it). True for the first
+    // caller only.
+    bool beginLeaving();
 
     // Score sharing: renders the scene into "Dravolin_Score.jpg" in the writable directory
     // and, 1.0 s later, hands writable path + "Dravolin_Score.jpg" to the host.
@@ -46,5 +51,5 @@ public:
     static constexpr const char* kShareFileName = "Dravolin_Score.jpg";
 
 private:
-    bool leaving = false;  // set once the scene has started popping back
+    bool leaving = false;  // set once the scene has asked to be popped or replaced
 };

@@ -129,6 +129,59 @@ TEST_F(MatchSceneTest, QuitAndBackKeyInOneFrameLeaveOnce) {
     EXPECT_FALSE(dv::Director::getInstance()->isEnded());
 }
 
+// Two ways out of a finished match pressed in one frame: the first one wins, the level
+// selection stays at the bottom of the stack, and the match shown afterwards still leaves
+// back to it (a pop followed by a replace used to release the level selection).
+enum class Way { Quit, BackKey, Replay, Next };
+
+struct TwoWays {
+    const char* name;
+    Way first, second;
+};
+
+class TwoWaysOutTest : public MatchSceneTest, public ::testing::WithParamInterface<TwoWays> {};
+
+TEST_P(TwoWaysOutTest, OnlyTheFirstLeaves) {
+    const TwoWays& c = GetParam();
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(endMatch(true, 20), nullptr);
+    const auto buttonOf = [&](Way way) {
+        return way == Way::Quit ? quitButtonCentre(scene) : way == Way::Replay ? kReplayButton : kNextButton;
+    };
+    int id = 0;
+    for (Way way : {c.first, c.second}) {
+        if (way != Way::BackKey) dv::input::touchDown(id++, buttonOf(way));
+    }
+    frames(1);
+    id = 0;
+    for (Way way : {c.first, c.second}) {
+        if (way == Way::BackKey) dv::input::keyBack();
+        else dv::input::touchUp(id++, buttonOf(way));
+    }
+    frames(kFadeFrames);
+
+    const bool toLevels = c.first == Way::Quit || c.first == Way::BackKey;
+    dv::Director* director = dv::Director::getInstance();
+    EXPECT_EQ(director->getSceneStackSize(), toLevels ? 1u : 2u);
+    EXPECT_EQ(GameManager::getInstance()->getLevel(), c.first == Way::Next ? 2 : 1);
+    if (auto* match = runningAs<MainScene>()) {
+        EXPECT_FALSE(toLevels);
+        EXPECT_NE(match, scene);
+        match->doNothingResetCallback(nullptr);
+        frames(2);
+    }
+    EXPECT_NE(runningAs<LevelScene>(), nullptr);
+    EXPECT_EQ(director->getSceneStackSize(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TwoWaysOutTest,
+                         ::testing::Values(TwoWays{"QuitThenReplay", Way::Quit, Way::Replay},
+                                           TwoWays{"BackKeyThenNext", Way::BackKey, Way::Next},
+                                           TwoWays{"ReplayThenQuit", Way::Replay, Way::Quit},
+                                           TwoWays{"NextThenBackKey", Way::Next, Way::BackKey}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(MatchSceneTest, QuitWithoutALevelSceneOnlyPlaysTheTap) {
     MainScene* scene = openMatch(1);
     ASSERT_NE(scene, nullptr);
