@@ -1,5 +1,7 @@
 #include "KeyValueFile.h"
 
+#include "AtomicFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -85,25 +87,6 @@ std::optional<int> parseInt(std::string_view text) {
 }
 
 std::string errnoText(int error) { return std::strerror(error); }
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 using Entries = std::map<std::string, std::variant<int, bool>, std::less<>>;
 
@@ -248,48 +231,12 @@ std::string KeyValueFile::serialize() const {
 }
 
 bool KeyValueFile::save() {
-    const std::string content = serialize();
-    const std::string tempPath = filePath + ".tmp";
-    auto fail = [&](const std::string& what, int error, bool removeTemp) {
-        if (removeTemp) ::unlink(tempPath.c_str());
-        logLine("settings file '" + filePath + "' not saved: " + what + " (" + errnoText(error) + ")");
+    const AtomicWriteResult result = writeFileAtomically(filePath, serialize(), filePath + ".tmp");
+    if (!result.saved) {
+        logLine("settings file '" + filePath + "' not saved: " + result.problem);
         return false;
-    };
-
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;  // before building the message, which may allocate
-        return fail("cannot create '" + tempPath + "'", error, false);
     }
-    if (!writeAll(fd, content)) {
-        const int error = errno;
-        ::close(fd);
-        return fail("write failed", error, true);
-    }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail("fsync failed", error, true);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        return fail("close failed", error, true);
-    }
-    if (::rename(tempPath.c_str(), filePath.c_str()) != 0) {
-        const int error = errno;
-        return fail("rename failed", error, true);
-    }
-
-    // Make the rename itself durable. The new record is in place either way, so a failure
-    // here is reported but does not undo the save.
-    const int dirFd = ::open(directoryOf(filePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        const int error = ::fsync(dirFd) != 0 ? errno : 0;
-        if (error != 0 && error != EINVAL) {
-            logLine("settings file '" + filePath + "': directory fsync failed (" + errnoText(error) + ")");
-        }
-        ::close(dirFd);
-    }
+    if (!result.problem.empty()) logLine("settings file '" + filePath + "': " + result.problem);
     dirty = false;
     loadResult = LoadResult::Loaded;
     return true;
