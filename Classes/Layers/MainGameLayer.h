@@ -74,8 +74,6 @@ public:
     bool isPlayerTurn() const { return playerTurn; }
     int getSelectedIndex() const { return selectedIndex; }
     int getGuideShowCount() const { return guideShowCount; }
-    float getPieceScale() const { return pieceScale; }
-    float getSelectedPieceScale() const { return selectedPieceScale; }
     float getFlashProgress() const { return flashProgress; }
     dv::Sprite* getGuidePointer() const { return guidePointer.get(); }
     dv::Sprite* getPieceSprite(int index) const;

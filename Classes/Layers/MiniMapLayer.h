@@ -28,7 +28,6 @@ public:
     void hitAtIndex(int index);
 
     HexaDrawNode* getHitMarker() const { return hitMarker.get(); }
-    dv::Vec2 getMapOffset() const { return mapOffset; }
 
 private:
     dv::Ptr<HexaDrawNode> hitMarker;  // also a child of the layer

@@ -47,9 +47,6 @@ public:
 
     void setXCornerMoving(float x) { xCornerMoving = x; }
     float getXCornerMoving() const { return xCornerMoving; }
-    float getMinScale() const { return minScale; }
-    float getMaxScale() const { return maxScale; }
-    bool isTouchMoved() const { return touchMoved; }
     size_t getActiveTouchCount() const { return activeTouches.size(); }
 
 protected:
