@@ -38,13 +38,20 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppStartTest,
                          ::testing::Values(Screen{640, 1136}, Screen{750, 1334}, Screen{1080, 2400},
                                            Screen{768, 1024}, Screen{480, 800}, Screen{1136, 640}));
 
-TEST_F(ScenesTest, LaunchNamesANewViewAndReusesAnExistingOne) {
+TEST_F(ScenesTest, LaunchReusesTheViewOrMakesOneNamedMaingamea) {
     dv::Director* director = dv::Director::getInstance();
-    dv::GLView* before = director->getOpenGLView();
+    dv::Ptr<dv::GLView> platformView(director->getOpenGLView());
+    ASSERT_NE(platformView, nullptr);
     launch();
+    EXPECT_EQ(director->getOpenGLView(), platformView.get());
+
+    director->setOpenGLView(nullptr);
+    AppDelegate second;
+    EXPECT_TRUE(second.applicationDidFinishLaunching());
     ASSERT_NE(director->getOpenGLView(), nullptr);
-    if (before == nullptr) EXPECT_EQ(director->getOpenGLView()->getViewName(), "Maingamea");
-    else EXPECT_EQ(director->getOpenGLView(), before);
+    EXPECT_EQ(director->getOpenGLView()->getViewName(), "Maingamea");
+    EXPECT_EQ(director->getOpenGLView()->getDesignResolutionSize(), dv::Size(640, 1136));
+    director->setOpenGLView(platformView);
 }
 
 TEST_F(ScenesTest, BackgroundHoldsAPendingComputerTurn) {

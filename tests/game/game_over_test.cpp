@@ -133,13 +133,38 @@ TEST_F(MatchSceneTest, OverlayAppearsInThreeSteps) {
     scene->showGameOverLayer(true, 10, 1);
     GameOverLayer* overlay = overlayOf(scene);
     ASSERT_NE(overlay, nullptr);
-    const char* names[] = {"text_gameover", "button_bg", "smalllogo", "text_year", "score_text", "menu"};
-    for (const char* name : names) {
+    const std::string names[] = {"text_gameover", "button_bg", "smalllogo", "text_year", "score_text", "menu"};
+    for (const std::string& name : names) {
         ASSERT_NE(overlay->getChildByName(name), nullptr) << name;
         EXPECT_EQ(overlay->getChildByName(name)->getOpacity(), 0) << name;
     }
     EXPECT_EQ(overlay->getChildByName("text_gameover")->getPosition(), dv::Vec2(320, 1136));
     EXPECT_EQ(overlay->getChildByName("button_bg")->getPosition(), dv::Vec2(280, 568));
+
+    // Children in the order added; the logo and the badge placed from bounding boxes.
+    const auto& children = overlay->getChildren();
+    ASSERT_EQ(children.size(), std::size(names));
+    for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->getName(), names[i]) << i;
+    const dv::Rect bg = overlay->getChildByName("button_bg")->getBoundingBox();
+    const dv::Rect logo = overlay->getChildByName("smalllogo")->getBoundingBox();
+    const dv::Rect year = overlay->getChildByName("text_year")->getBoundingBox();
+    EXPECT_FLOAT_EQ(logo.getMinX(), bg.getMinX());
+    EXPECT_FLOAT_EQ(logo.getMidY(), bg.getMaxY());
+    EXPECT_FLOAT_EQ(year.getMidX(), 320.0f);
+    EXPECT_FLOAT_EQ(year.getMaxY(), bg.getMinY());
+    EXPECT_EQ(overlay->getChildByName("score_text")->getPosition(), dv::Vec2(320, 668));
+    EXPECT_FLOAT_EQ(overlay->getChildByName("score_text")->getScale(), 0.8f);
+    EXPECT_FLOAT_EQ(overlay->getChildByName("text_gameover")->getScale(), 1.4f);
+
+    // The buttons: next (scale 0.9), replay, high score, rate, share.
+    auto* menu = overlay->getChildByName("menu");
+    EXPECT_EQ(menu->getPosition(), dv::Vec2(0, 0));
+    const dv::Vec2 buttons[] = {kNextButton, kReplayButton, kHighScoreButton, kRateButton, kShareButton};
+    ASSERT_EQ(menu->getChildrenCount(), std::size(buttons));
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        EXPECT_EQ(menu->getChildren()[i]->getPosition(), buttons[i]) << i;
+        EXPECT_FLOAT_EQ(menu->getChildren()[i]->getScale(), i == 0 ? 0.9f : 1.0f) << i;
+    }
 
     // The 0.2 s delay ends on frame 12; the title moves from frame 13 on.
     frames(12);
@@ -150,9 +175,14 @@ TEST_F(MatchSceneTest, OverlayAppearsInThreeSteps) {
     frames(12);  // 0.2 s later: logo, background and year badge start
     EXPECT_GT(overlay->getChildByName("button_bg")->getOpacity(), 0);
     EXPECT_EQ(overlay->getChildByName("menu")->getOpacity(), 0);
+    frames(11);  // 0.2 s after that: the buttons and the best score
+    EXPECT_EQ(overlay->getChildByName("menu")->getOpacity(), 0);
+    frames(1);
+    EXPECT_GT(overlay->getChildByName("menu")->getOpacity(), 0);
+    EXPECT_GT(overlay->getChildByName("score_text")->getOpacity(), 0);
 
     seconds(1.0);
-    for (const char* name : names) EXPECT_EQ(overlay->getChildByName(name)->getOpacity(), 255) << name;
+    for (const std::string& name : names) EXPECT_EQ(overlay->getChildByName(name)->getOpacity(), 255) << name;
     EXPECT_EQ(overlay->getChildByName("text_gameover")->getPosition(), dv::Vec2(320, 818));
     EXPECT_EQ(overlay->getChildByName("button_bg")->getPosition(), dv::Vec2(320, 568));
     EXPECT_FLOAT_EQ(overlay->getChildByName("text_year")->getScale(), 2.0f);

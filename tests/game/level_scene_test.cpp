@@ -48,6 +48,21 @@ TEST_F(LevelSceneTest, BuildsTitleGridAndCommandButtons) {
     }
     EXPECT_TRUE(scene->getLevelMenu()->isFlexibleMode());
     EXPECT_FLOAT_EQ(scene->getLevelLayer()->getScale(), 1.0f);  // not a tablet screen
+
+    // Drawing order: background, key layer, level layer (z 0), then command menu and title.
+    const auto& children = scene->getChildren();
+    ASSERT_EQ(children.size(), 5u);
+    EXPECT_NE(dynamic_cast<dv::PRFilledPolygon*>(children[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VisibleLevelLayer*>(children[1].get()), nullptr);
+    EXPECT_EQ(children[2].get(), static_cast<dv::Node*>(scene->getLevelLayer()));
+    EXPECT_EQ(children[4].get(), static_cast<dv::Node*>(title));
+    auto* commands = dynamic_cast<dv::Menu*>(children[3].get());
+    ASSERT_NE(commands, nullptr);
+    EXPECT_EQ(commands->getLocalZOrder(), 1);
+    ASSERT_EQ(commands->getChildrenCount(), 2u);  // rate first, then the leaderboard
+    EXPECT_EQ(commands->getChildren()[0]->getPosition(), kRate);
+    EXPECT_EQ(commands->getChildren()[1]->getPosition(), kLeaderboard);
+    EXPECT_EQ(scene->getLevelMenu()->getParent(), scene->getLevelLayer());
 }
 
 struct LockCase {
@@ -203,6 +218,16 @@ TEST_F(LevelSceneTest, TabletScreenShrinksTheGridAboutTheCentre) {
     launch();
     ASSERT_NE(levelScene(), nullptr);
     EXPECT_FLOAT_EQ(levelScene()->getLevelLayer()->getScale(), 0.9f);
+
+    // About the centre of the 640 x 853.33 screen: level 1 sits 0.9 x 110 up and left of it,
+    // and a tap there opens it.
+    const dv::Vec2 centre(320, 1024 * 640 / 768.0f / 2);
+    const dv::Vec2 level1 = item(1)->getParent()->convertToWorldSpace(item(1)->getPosition());
+    EXPECT_NEAR(level1.x, centre.x - 99, 0.01);
+    EXPECT_NEAR(level1.y, centre.y + 99, 0.01);
+    clearLines();
+    tap(level1);
+    EXPECT_TRUE(has("On menu button 1"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The match scene: its score bar and labels, the gain label, the advertisements and the
 // way back to the level selection.
+#include "Layers/MainGameLayer.h"
+#include "Layers/MiniMapLayer.h"
 #include "MatchHelpers.h"
 
 namespace scenes_test {
@@ -47,6 +49,31 @@ TEST_F(MatchSceneTest, BuildsScoreBarCountsQuitAndMiniMap) {
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->getLabel()->getString(), "Quit");
     EXPECT_FLOAT_EQ(quitMenu->getPosition().x + quit->getBoundingBox().getMinX(), 10.0f);
+
+    // Drawing order: the background, then the children in the order they were added; the
+    // quit menu (z 1) last.
+    const auto& children = scene->getChildren();
+    ASSERT_EQ(children.size(), 9u);
+    EXPECT_NE(dynamic_cast<dv::PRFilledPolygon*>(children[0].get()), nullptr);
+    EXPECT_EQ(children[1].get(), static_cast<dv::Node*>(scene->mainGameLayer));
+    EXPECT_EQ(children[2]->getName(), "maplayer");
+    EXPECT_EQ(children[3]->getName(), "blinktext");
+    EXPECT_EQ(children[4].get(), static_cast<dv::Node*>(bar));
+    auto* batch = dynamic_cast<dv::SpriteBatchNode*>(children[5].get());
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(children[6]->getName(), "whitescore");
+    EXPECT_EQ(children[7]->getName(), "blackscore");
+    EXPECT_EQ(children[8].get(), quitMenu);
+
+    // The piece icons in the batch, white at (cx, H - 50) and black 160 to its right.
+    ASSERT_EQ(batch->getChildrenCount(), 2u);
+    EXPECT_EQ(batch->getChildren()[0]->getPosition(), dv::Vec2(320, 1086));
+    EXPECT_EQ(batch->getChildren()[1]->getPosition(), dv::Vec2(480, 1086));
+
+    // The gain label waits, hidden, on the mini map's centre.
+    EXPECT_EQ(gain->getPosition(), scene->getChildByName<MiniMapLayer>("maplayer")->getCenterMap());
+    EXPECT_FLOAT_EQ(gain->getScale(), 0.5f);
+    EXPECT_EQ(gain->getColor(), dv::Color3B::black());
 }
 
 TEST_F(MatchSceneTest, ScoresAndGainLabel) {
@@ -86,6 +113,13 @@ TEST_F(MatchSceneTest, EveryFourthMatchSceneShowsAFullScreenAdReplaysIncluded) {
         fullAds.push_back(countPrefix("host showFullAd"));
     }
     EXPECT_EQ(fullAds, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 2}));
+    // The banner is hidden first, then the full-screen advertisement asked for.
+    const std::vector<std::string> all = lines();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == "host showFullAd") {
+            EXPECT_EQ(i > 0 ? all[i - 1] : "", "host hideAd");
+        }
+    }
     EXPECT_EQ(GameManager::getInstance()->getPlayCountForAd(), 8);
 }
 
