@@ -173,6 +173,17 @@ std::vector<int> triangulate(const std::vector<Vec2>& pts) {
     return out;
 }
 
+bool isConvex(const std::vector<Vec2>& pts) {
+    const size_t n = pts.size();
+    bool negative = false, positive = false;
+    for (size_t i = 0; i < n; ++i) {
+        float c = cross(pts[i], pts[(i + 1) % n], pts[(i + 2) % n]);
+        negative = negative || c < 0;
+        positive = positive || c > 0;
+    }
+    return !(negative && positive);
+}
+
 // Sutherland-Hodgman clip of a convex polygon against an axis-aligned box.
 std::vector<Vec2> clipToBox(std::vector<Vec2> poly, float x0, float y0, float x1, float y1) {
     auto clip = [&](auto inside, auto intersect) {
@@ -241,21 +252,39 @@ void PRFilledPolygon::build(const std::vector<Vec2>& points) {
         maxY = std::max(maxY, p.y);
     }
     setContentSize(Size(maxX, maxY));
-    std::vector<int> tris = triangulate(points);
-    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-        Vec2 a = points[tris[t]], b = points[tris[t + 1]], c = points[tris[t + 2]];
-        float tx0 = std::floor(std::min({a.x, b.x, c.x}) / tile), tx1 = std::ceil(std::max({a.x, b.x, c.x}) / tile);
-        float ty0 = std::floor(std::min({a.y, b.y, c.y}) / tile), ty1 = std::ceil(std::max({a.y, b.y, c.y}) / tile);
+    // A convex polygon (the usual screen rectangle) is cut into tiles whole; anything else
+    // is triangulated first. Cutting the whole polygon keeps the triangulation's diagonals
+    // out of the picture: two pieces cut separately from either side of a diagonal would
+    // not share their vertices exactly and leave hairline cracks.
+    std::vector<std::vector<Vec2>> parts;
+    if (isConvex(points)) {
+        parts.push_back(points);
+    } else {
+        std::vector<int> tris = triangulate(points);
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            parts.push_back({points[tris[t]], points[tris[t + 1]], points[tris[t + 2]]});
+    }
+    for (const auto& part : parts) {
+        float lowX = part[0].x, highX = lowX, lowY = part[0].y, highY = lowY;
+        for (auto& p : part) {
+            lowX = std::min(lowX, p.x);
+            highX = std::max(highX, p.x);
+            lowY = std::min(lowY, p.y);
+            highY = std::max(highY, p.y);
+        }
+        float tx0 = std::floor(lowX / tile), tx1 = std::ceil(highX / tile);
+        float ty0 = std::floor(lowY / tile), ty1 = std::ceil(highY / tile);
         for (float ty = ty0; ty < ty1; ++ty)
             for (float tx = tx0; tx < tx1; ++tx) {
-                auto piece = clipToBox({a, b, c}, tx * tile, ty * tile, (tx + 1) * tile, (ty + 1) * tile);
+                auto piece = clipToBox(part, tx * tile, ty * tile, (tx + 1) * tile, (ty + 1) * tile);
                 if (piece.size() < 3) continue;
-                int base = static_cast<int>(vertices_.size());
-                for (auto& p : piece) {
-                    // u = x s / W and v = 1 - y s / W, shifted into this tile's copy.
+                // u = x s / W and v = 1 - y s / W, shifted into this tile's copy.
+                auto vertexAt = [&](Vec2 p) {
                     Vec2 uv = texCoordForVertex(p);
                     vertices_.push_back({p, Vec2(uv.x - tx, uv.y + ty)});
-                }
+                };
+                int base = static_cast<int>(vertices_.size());
+                for (auto& p : piece) vertexAt(p);
                 for (size_t k = 1; k + 1 < piece.size(); ++k)
                     indices_.insert(indices_.end(), {base, base + static_cast<int>(k), base + static_cast<int>(k) + 1});
             }
@@ -269,9 +298,12 @@ void PRFilledPolygon::draw(Renderer& r, const Mat3& m, const Tint& t) {
     int base = 0;
     Vertex* v = r.beginShape(texture_.get(), BlendMode::Alpha, static_cast<int>(vertices_.size()),
                              static_cast<int>(indices_.size()), idx, base);
+    // Tile edges land on whole target pixels: a tile piece is an axis-aligned textured
+    // rectangle, which a rasterizer may fill as a whole-pixel copy, so two neighbours meeting
+    // between pixels could otherwise both leave the pixel of their shared edge uncovered.
     for (size_t i = 0; i < vertices_.size(); ++i) {
         Vec2 p = m.apply(vertices_[i].p);
-        v[i] = {p.x, p.y, c, vertices_[i].uv.x, vertices_[i].uv.y};
+        v[i] = {std::round(p.x), std::round(p.y), c, vertices_[i].uv.x, vertices_[i].uv.y};
     }
     for (size_t i = 0; i < indices_.size(); ++i) idx[i] = indices_[i] + base;
 }

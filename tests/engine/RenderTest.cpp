@@ -137,6 +137,31 @@ TEST_F(Rendering, FilledPolygonTilesItsTextureUprightFromTheLowerLeft) {
     }
 }
 
+TEST_F(Rendering, FilledPolygonLeavesNoSeamsWhenTilesEndBetweenPixels) {
+    // At 768 px for 640 design units a 16-unit tile is 19.2 px wide: tile edges fall
+    // between pixels, and no pixel of the fill may be left uncovered there.
+    stop();
+    start(768, 1024);
+    scene = Scene::create();
+    Texture2D* t = solid("white", {255, 255, 255, 255}, 16, 16);
+    Size v = Director::getInstance()->getVisibleSize();
+    scene->addChild(PRFilledPolygon::filledPolygonWithPointsAndTexture(
+        {{0, 0}, {v.width, 0}, {v.width, v.height}, {0, v.height}}, t));
+    Director::getInstance()->runWithScene(scene);
+    frames(1);
+    ASSERT_TRUE(rt->saveScreenshot(writable + "/seams.png"));
+    int w, h, n;
+    unsigned char* p = stbi_load((writable + "/seams.png").c_str(), &w, &h, &n, 4);
+    ASSERT_NE(p, nullptr);
+    std::vector<uint8_t> shot(p, p + w * h * 4);
+    stbi_image_free(p);
+    int uncovered = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (pixel(shot, w, x, y) != Color4B{255, 255, 255, 255}) ++uncovered;
+    EXPECT_EQ(uncovered, 0);
+}
+
 TEST_F(Rendering, ScreenshotShowsColourAndOpacityOfLayers) {
     auto back = LayerColor::create({0, 0, 255, 255});
     auto half = LayerColor::create({255, 255, 255, 255}, 200, 200);
