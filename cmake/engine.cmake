@@ -45,6 +45,16 @@ if(DV_ENGINE_TESTS)
   gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
 endif()
 
+# The desktop window loop (real event loop, window events, the background) on SDL's
+# offscreen video and dummy audio drivers, so it runs with no display. SDL's video start-up
+# keeps a few allocations of system libraries that LeakSanitizer cannot tell from ours.
+if(EXISTS "${DV_ROOT}/tests/engine/window/WindowLoopTest.cpp")
+  add_executable(engine_window_tests ${DV_ROOT}/tests/engine/window/WindowLoopTest.cpp)
+  target_link_libraries(engine_window_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_SDL2)
+  gtest_discover_tests(engine_window_tests TEST_PREFIX "engine." DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS engine ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endif()
+
 # --- benchmark ----------------------------------------------------------------------------
 if(DRAVOLIN_BENCH AND EXISTS "${DV_ROOT}/bench/engine_bench.cpp")
   add_executable(engine_bench ${DV_ROOT}/bench/engine_bench.cpp)

@@ -6,6 +6,7 @@
 #include "GameManager.h"
 #include "dv/Services.h"
 #include "host/HostRouter.h"
+#include "host/SystemOpen.h"
 
 namespace dravolin::game {
 
@@ -48,7 +49,8 @@ bool EngineHostPlatform::askYesNo(const std::string& title, const std::string& t
 void EngineHostPlatform::requestQuit() { dv::platform::requestQuit(); }
 
 bool EngineHostPlatform::openExternal(const std::string& urlOrPath) {
-    return dv::platform::openExternal(urlOrPath);
+    // xdg-open without a shell, its standard input on /dev/null, the child reaped later.
+    return dravolin::host::openWithSystem(urlOrPath);
 }
 
 namespace {

@@ -2,7 +2,8 @@
 //
 // - UserDefaultSettingsStore: the progress store's key-value interface on dv::UserDefault.
 // - EngineHostPlatform: what the desktop host needs (dialogs, writable directory,
-//   quitting, opening files) on dv::platform and dv::FileUtils.
+//   quitting) on dv::platform and dv::FileUtils; opening files and pages with the host's
+//   openWithSystem().
 // - installGameServices(): routes the game's debug-log hook (rules core, host bridge) into
 //   dv::log, gives the host bridge the engine platform and gives GameManager the settings
 //   store. Run it before the first GameManager::getInstance (the application start does).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <unordered_map>
@@ -232,7 +233,7 @@ bool openExternal(const std::string& target) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
     if (rc != 0) {
-        log("open: cannot start xdg-open (error %d)", rc);
+        log("open: cannot start xdg-open: %s", std::strerror(rc));
         return false;
     }
     std::thread([pid] {
@@ -350,7 +351,10 @@ Runtime::Runtime(const RuntimeConfig& config) : impl_(new Impl) {
             return;
         }
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(im.renderer, &info) == 0) im.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        if (SDL_GetRendererInfo(im.renderer, &info) == 0) {
+            im.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            log("Runtime: %s renderer%s", info.name, im.vsync ? ", vsync" : "");
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
             Mix_AllocateChannels(16);
             g_audioOpen = true;
@@ -475,8 +479,23 @@ int Runtime::runWindowLoop() {
             switch (e.type) {
                 case SDL_QUIT: g_quit = true; break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) enterBackground();
-                    if (e.window.event == SDL_WINDOWEVENT_RESTORED) enterForeground();
+                    // Minimised or hidden = background. The window's state now decides,
+                    // not the event: events may be stale (creating the renderer hides and
+                    // shows the window once), and leaving the minimised state may be
+                    // reported as restored, maximized or shown, depending on the platform.
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                        case SDL_WINDOWEVENT_HIDDEN:
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_MAXIMIZED:
+                        case SDL_WINDOWEVENT_SHOWN:
+                            if ((SDL_GetWindowFlags(im.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
+                                enterBackground();
+                            else
+                                enterForeground();
+                            break;
+                        default: break;
+                    }
                     break;
                 case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
                 case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
