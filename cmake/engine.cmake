@@ -47,12 +47,15 @@ endif()
 
 # The desktop window loop (real event loop, window events, the background) on SDL's
 # offscreen video and dummy audio drivers, so it runs with no display. SDL's video start-up
-# keeps a few allocations of system libraries that LeakSanitizer cannot tell from ours.
+# keeps a few allocations of system libraries (loaded and unloaded again) that LeakSanitizer
+# cannot tell from ours, so leak checking is off for this one; every headless path keeps it.
 if(EXISTS "${DV_ROOT}/tests/engine/window/WindowLoopTest.cpp")
   add_executable(engine_window_tests ${DV_ROOT}/tests/engine/window/WindowLoopTest.cpp)
   target_link_libraries(engine_window_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_SDL2)
-  gtest_discover_tests(engine_window_tests TEST_PREFIX "engine." DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS engine ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  add_test(NAME engine.window_loop COMMAND engine_window_tests)
+  set_tests_properties(engine.window_loop PROPERTIES LABELS engine
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 endif()
 
 # --- benchmark ----------------------------------------------------------------------------
