@@ -266,6 +266,14 @@ struct Runtime::Impl {
     bool mouseDown = false;
     bool vsync = false;
 
+    // A button or finger held when the window goes away may be released unseen (an
+    // unmapped window loses its pointer grab): its touch is cancelled, as phones do.
+    void cancelHeldTouches() {
+        if (mouseDown) input::touchCancel(0);
+        mouseDown = false;
+        for (auto& [finger, id] : fingers) input::touchCancel(id);
+        fingers.clear();
+    }
     Vec2 windowToDesign(float wx, float wy) const {
         int ww = 0, wh = 0;
         if (window) SDL_GetWindowSize(window, &ww, &wh);
@@ -448,6 +456,7 @@ void Runtime::setApplication(Application* app) { impl_->app = app; }
 void Runtime::enterBackground() {
     if (impl_->background) return;
     impl_->background = true;
+    impl_->cancelHeldTouches();
     if (impl_->app)
         impl_->app->applicationDidEnterBackground();
     else

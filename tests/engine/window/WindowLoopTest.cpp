@@ -1,6 +1,7 @@
 // The desktop window loop on SDL's offscreen video driver: hiding the window runs the
 // application's background hook and stops the frames, showing it again runs the
-// foreground hook and resumes them; window events at start-up run neither.
+// foreground hook and resumes them; window events at start-up run neither. A mouse button
+// held when the window goes is a cancelled touch.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -34,15 +35,37 @@ SDL_Window* theWindow() {
     return nullptr;
 }
 
-// Counts frames; at frame 3 it hides the window, and a moment later another thread shows
-// it again; three frames after that it ends the loop.
+void pushLeftButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+// Counts frames; at frame 2 the left button goes down, at frame 3 it hides the window, and
+// a moment later another thread shows it again and the button comes up; three frames after
+// that it ends the loop. Its touch listener records what touch 0 told it.
 class Probe final : public dv::Node {
 public:
+    void listen() {
+        auto listener = dv::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [this](dv::Touch*, dv::Event*) {
+            touchLog.push_back("began");
+            return true;
+        };
+        listener->onTouchEnded = [this](dv::Touch*, dv::Event*) { touchLog.push_back("ended"); };
+        listener->onTouchCancelled = [this](dv::Touch*, dv::Event*) { touchLog.push_back("cancelled"); };
+        dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    }
     ~Probe() override {
         if (comeBack_.joinable()) comeBack_.join();
     }
     void update(float) override {
         ++frames;
+        if (frames == 2) pushLeftButton(SDL_MOUSEBUTTONDOWN, 10, 10);
         if (frames == 3) {
             SDL_Window* window = theWindow();
             SDL_HideWindow(window);
@@ -50,18 +73,20 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
                 framesWhileHidden = frames.load() - 3;
                 SDL_ShowWindow(window);
+                pushLeftButton(SDL_MOUSEBUTTONUP, 20, 20);
             });
         }
         if (frames == 6) dv::platform::requestQuit();
     }
     std::atomic<int> frames{0};
     std::atomic<int> framesWhileHidden{-1};
+    std::vector<std::string> touchLog;
 
 private:
     std::thread comeBack_;
 };
 
-TEST(WindowLoop, HidingTheWindowStopsTheFramesAndShowingItResumesThem) {
+TEST(WindowLoop, HidingTheWindowStopsTheFramesCancelsTheHeldTouchAndShowingItResumes) {
     const auto dir = std::filesystem::temp_directory_path() / "dv-window-loop-test";
     std::filesystem::remove_all(dir);
     dv::RuntimeConfig config;
@@ -79,6 +104,7 @@ TEST(WindowLoop, HidingTheWindowStopsTheFramesAndShowingItResumesThem) {
     auto probe = dv::make<Probe>();
     scene->addChild(probe);
     probe->scheduleUpdate();
+    probe->listen();
     dv::Director::getInstance()->runWithScene(scene);
 
     // A loop stuck in the background must fail the test, not hang it.
@@ -98,6 +124,7 @@ TEST(WindowLoop, HidingTheWindowStopsTheFramesAndShowingItResumesThem) {
     EXPECT_EQ(app.hooks, (std::vector<std::string>{"background", "foreground"}));
     EXPECT_EQ(probe->framesWhileHidden, 0);
     EXPECT_EQ(probe->frames, 6) << "the frames did not resume";
+    EXPECT_EQ(probe->touchLog, (std::vector<std::string>{"began", "cancelled"}));
 }
 
 }  // namespace
