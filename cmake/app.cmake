@@ -22,19 +22,20 @@ if(TARGET dravolin_assets)
 endif()
 set_target_properties(dravolin PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
-# Scripted headless runs of the demo scene, checked end to end.
+# Scripted headless runs of the demo scene, checked end to end. Each run has a folder of
+# its own (a run clears its folder first; the tests run in parallel).
 set(DV_APP_TEST_DIR "${CMAKE_BINARY_DIR}/app-test")
 add_test(NAME app.demo_script_screenshot
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
     -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/demo.txt
-    -DOUT=${DV_APP_TEST_DIR}
+    -DOUT=${DV_APP_TEST_DIR}/demo
     -P ${DV_APP_ROOT}/tests/engine/scripts/run_demo.cmake)
 add_test(NAME app.malformed_script
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
     -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/malformed.txt
-    -DOUT=${DV_APP_TEST_DIR}
+    -DOUT=${DV_APP_TEST_DIR}/malformed
     -P ${DV_APP_ROOT}/tests/engine/scripts/run_malformed.cmake)
 add_test(NAME app.bad_option COMMAND dravolin --frobnicate)
 set_tests_properties(app.bad_option PROPERTIES WILL_FAIL TRUE)
