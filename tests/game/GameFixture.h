@@ -1,34 +1,20 @@
-// GameFixture.h — a fresh headless engine per test for the board, pan-and-zoom, mini-map
-// and scene-frame tests: the generated assets, a new writable directory, fresh singletons,
-// the game's services wired to the engine, every debug-log line captured, and helpers that
-// tap, drag and pinch at design points and advance frames (exactly 1/60 s each).
+// GameFixture.h — the fixture of the board, pan-and-zoom, mini-map and scene-frame tests:
+// the headless game of HeadlessGame.h with helpers that drag and pinch at design points and
+// set up positions on the board layer of a match.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "GameGridController.h"
 #include "GameManager.h"
+#include "HeadlessGame.h"
 #include "Layers/MainGameLayer.h"
 #include "Scenes/MainScene.h"
-#include "SoundManager.h"
 #include "dv/dv.h"
-#include "game/GameServices.h"
 
 namespace game_test {
 
-inline std::vector<std::string>& gameLogLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-class GameTest : public ::testing::Test {
+class GameTest : public HeadlessGame {
 protected:
     void SetUp() override { start(); }
     void TearDown() override { stop(); }
@@ -38,43 +24,14 @@ protected:
     // `assets` replaces the generated asset folder (tests of missing files).
     void start(int widthPx = 640, int heightPx = 1136, bool firstRun = false,
                const std::string& assets = DRAVOLIN_TEST_ASSET_DIR) {
-        char pattern[] = "/tmp/dravolin-game-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        writable = std::string(made) + "/";
-        gameLogLines().clear();
-        dv::setLogSink([](const std::string& line) { gameLogLines().push_back(line); });
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
-        dv::RuntimeConfig config;
-        config.headless = true;
-        config.widthPx = widthPx;
-        config.heightPx = heightPx;
-        config.assetRoot = assets;
-        config.writablePath = writable;
-        runtime = std::make_unique<dv::Runtime>(config);
-        ASSERT_TRUE(runtime->ok());
-        dravolin::game::installGameServices();
+        bootEngine(widthPx, heightPx, assets);
         auto* store = dv::UserDefault::getInstance();
-        store->reload();
         store->setBoolForKey("runatfirsttime", firstRun);
         store->flush();
         GameManager::resetForTesting();
     }
 
-    void stop() {
-        runtime.reset();
-        dravolin::game::uninstallGameServices();
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
-        GameGridController::getInstance()->loadEmptyBoard(1);
-        dv::setLogSink(nullptr);
-        if (!writable.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(writable, ignored);
-            writable.clear();
-        }
-    }
+    void stop() { shutdownEngine(); }
 
     // Restarts on another screen size (a fresh engine and writable directory).
     void restart(int widthPx, int heightPx, bool firstRun = false,
@@ -92,16 +49,6 @@ protected:
         return raw;
     }
 
-    void frames(int n) { runtime->frames(n); }
-    void seconds(double s) { runtime->seconds(s); }
-
-    // One finger down and up at the same point, a frame after each.
-    void tap(dv::Vec2 at, int id = 0) {
-        dv::input::touchDown(id, at);
-        frames(1);
-        dv::input::touchUp(id, at);
-        frames(1);
-    }
     // One finger from `from` to `to` in `steps` equal move events, a frame after each.
     void drag(dv::Vec2 from, dv::Vec2 to, int steps, bool lift = true, int id = 0) {
         dv::input::touchDown(id, from);
@@ -140,7 +87,6 @@ protected:
         frames(1);
     }
 
-    static dv::Scene* running() { return dv::Director::getInstance()->getRunningScene(); }
     static GameGridController* grid() { return GameGridController::getInstance(); }
 
     // ---- a match on the board layer ------------------------------------------------
@@ -194,17 +140,6 @@ protected:
     }
 
     MainScene* match = nullptr;
-
-    static const std::vector<std::string>& lines() { return gameLogLines(); }
-    static int count(const std::string& line) {
-        const auto& all = gameLogLines();
-        return static_cast<int>(std::count(all.begin(), all.end(), line));
-    }
-    static bool has(const std::string& line) { return count(line) > 0; }
-    static void clearLines() { gameLogLines().clear(); }
-
-    std::string writable;
-    std::unique_ptr<dv::Runtime> runtime;
 };
 
 }  // namespace game_test

@@ -220,7 +220,7 @@ protected:
 TEST_F(MissingAssetsTest, LevelSelectionMatchAndOverlayGoOn) {
     launch();
     const auto named = [](const char* file) {
-        return std::any_of(capturedLines().begin(), capturedLines().end(),
+        return std::any_of(game_test::capturedLogLines().begin(), game_test::capturedLogLines().end(),
                            [file](const std::string& l) { return l.find(file) != std::string::npos; });
     };
     EXPECT_TRUE(named("img_lv_item_1.png"));

@@ -1,0 +1,101 @@
+// HeadlessGame.h — the base of the game's test fixtures: a fresh headless engine per test
+// on the generated assets, a new writable directory, fresh singletons, the game's services
+// wired to the engine, every debug-log line captured, and frames of exactly 1/60 s.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameGridController.h"
+#include "GameManager.h"
+#include "SoundManager.h"
+#include "dv/dv.h"
+#include "game/GameServices.h"
+
+namespace game_test {
+
+inline std::vector<std::string>& capturedLogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+class HeadlessGame : public ::testing::Test {
+protected:
+    // Starts the engine on a screen of the given pixel size, in the current writable
+    // directory (a new one when there is none yet).
+    void bootEngine(int widthPx, int heightPx, const std::string& assets) {
+        if (writable.empty()) {
+            char pattern[] = "/tmp/dravolin-game-XXXXXX";
+            const char* made = ::mkdtemp(pattern);
+            ASSERT_NE(made, nullptr);
+            writable = std::string(made) + "/";
+        }
+        capturedLogLines().clear();
+        dv::setLogSink([](const std::string& line) { capturedLogLines().push_back(line); });
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        dv::RuntimeConfig config;
+        config.headless = true;
+        config.widthPx = widthPx;
+        config.heightPx = heightPx;
+        config.assetRoot = assets;
+        config.writablePath = writable;
+        runtime = std::make_unique<dv::Runtime>(config);
+        ASSERT_TRUE(runtime->ok());
+        dravolin::game::installGameServices();
+        dv::UserDefault::getInstance()->reload();
+    }
+
+    // Tears everything down and removes the writable directory.
+    void shutdownEngine() {
+        runtime.reset();
+        dravolin::game::uninstallGameServices();
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        GameGridController::getInstance()->loadEmptyBoard(1);
+        dv::setLogSink(nullptr);
+        if (!writable.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(writable, ignored);
+            writable.clear();
+        }
+    }
+
+    void frames(int n) { runtime->frames(n); }
+    void seconds(double s) { runtime->seconds(s); }
+
+    // One finger down and up at the same point, a frame after each.
+    void tap(dv::Vec2 at, int id = 0) {
+        dv::input::touchDown(id, at);
+        frames(1);
+        dv::input::touchUp(id, at);
+        frames(1);
+    }
+
+    static dv::Scene* running() { return dv::Director::getInstance()->getRunningScene(); }
+    template <class T> static T* runningAs() { return dynamic_cast<T*>(running()); }
+
+    static const std::vector<std::string>& lines() { return capturedLogLines(); }
+    static int count(const std::string& line) {
+        const auto& all = capturedLogLines();
+        return static_cast<int>(std::count(all.begin(), all.end(), line));
+    }
+    static bool has(const std::string& line) { return count(line) > 0; }
+    static int countPrefix(const std::string& prefix) {
+        int n = 0;
+        for (const auto& l : capturedLogLines()) n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    static void clearLines() { capturedLogLines().clear(); }
+
+    std::string writable;
+    std::unique_ptr<dv::Runtime> runtime;
+};
+
+}  // namespace game_test
