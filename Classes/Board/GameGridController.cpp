@@ -113,11 +113,11 @@ void GameGridController::buildEmptyBoard() {
             if (insideHexagon(row, column, rowCount)) cells[index] = cell::kEmpty;
             for (size_t k = 0; k < kRing1Offsets.size(); ++k) {
                 const int r = row + kRing1Offsets[k][0], c = column + kRing1Offsets[k][1];
-                ring1Table[index][k] = inGrid(r, c) ? r * columnCount + c : -1;
+                ring1Table[index][k] = inGrid(r, c) ? r * columnCount + c : total;
             }
             for (size_t k = 0; k < kRing2Offsets.size(); ++k) {
                 const int r = row + kRing2Offsets[k][0], c = column + kRing2Offsets[k][1];
-                ring2Table[index][k] = inGrid(r, c) ? r * columnCount + c : -1;
+                ring2Table[index][k] = inGrid(r, c) ? r * columnCount + c : total;
             }
         }
     }
@@ -451,27 +451,33 @@ std::vector<LWFindIndexItem> GameGridController::collectBestTargetIndexFromIndex
 
 std::optional<MoveList> GameGridController::findSolution() {
     const int total = static_cast<int>(cells.size());
-    const int* board = cells.data();
+    // The ring tables name the slot `total` for a neighbour off the grid; it reads as a
+    // cell outside the hexagon, so the loops below need no bounds tests or branches for it.
+    std::array<std::int8_t, kMaxCells + 1> board{};
+    for (int i = 0; i < total; ++i) board[static_cast<size_t>(i)] = static_cast<std::int8_t>(cells[static_cast<size_t>(i)]);
+    board[static_cast<size_t>(total)] = static_cast<std::int8_t>(cell::kOutside);
 
-    std::array<std::int8_t, kMaxCells> friendsAround{};
-    std::array<std::int8_t, kMaxCells> occupiedAround{};
+    // Counts around every cell (the off-grid slot collects junk that is never read: it is
+    // never empty). Unsigned, so that junk wraps instead of overflowing.
+    std::array<std::uint8_t, kMaxCells + 1> friendsAround{};
+    std::array<std::uint8_t, kMaxCells + 1> occupiedAround{};
     for (int i = 0; i < total; ++i) {
-        const int value = board[i];
-        if (value != cell::kComputer && value != cell::kPlayer) continue;
+        const int value = board[static_cast<size_t>(i)];
+        const auto occupied = static_cast<std::uint8_t>(value == cell::kComputer || value == cell::kPlayer);
+        const auto player = static_cast<std::uint8_t>(value == cell::kPlayer);
         for (int n : ring1Table[static_cast<size_t>(i)]) {
-            if (n < 0) continue;
-            ++occupiedAround[static_cast<size_t>(n)];
-            if (value == cell::kPlayer) ++friendsAround[static_cast<size_t>(n)];
+            occupiedAround[static_cast<size_t>(n)] = static_cast<std::uint8_t>(occupiedAround[static_cast<size_t>(n)] + occupied);
+            friendsAround[static_cast<size_t>(n)] = static_cast<std::uint8_t>(friendsAround[static_cast<size_t>(n)] + player);
         }
     }
 
     const bool attach = shouldAttachPlayer();
-    std::array<std::int16_t, kMaxCells> distance{};
+    std::array<std::int16_t, kMaxCells + 1> distance{};   // the off-grid slot stays 0: never improved
     if (attach) {
         std::array<std::int16_t, kMaxCells> queue{};
         int head = 0, tail = 0;
         for (int i = 0; i < total; ++i) {
-            if (board[i] == cell::kPlayer) {
+            if (board[static_cast<size_t>(i)] == cell::kPlayer) {
                 distance[static_cast<size_t>(i)] = 0;
                 queue[static_cast<size_t>(tail++)] = static_cast<std::int16_t>(i);
             } else {
@@ -482,7 +488,7 @@ std::optional<MoveList> GameGridController::findSolution() {
             const int at = queue[static_cast<size_t>(head++)];
             const auto next = static_cast<std::int16_t>(distance[static_cast<size_t>(at)] + 1);
             for (int n : ring1Table[static_cast<size_t>(at)]) {
-                if (n >= 0 && distance[static_cast<size_t>(n)] > next) {
+                if (distance[static_cast<size_t>(n)] > next) {
                     distance[static_cast<size_t>(n)] = next;
                     queue[static_cast<size_t>(tail++)] = static_cast<std::int16_t>(n);
                 }
@@ -500,13 +506,15 @@ std::optional<MoveList> GameGridController::findSolution() {
     int foundCount = 0;
     int maxKey = 0;
     for (int i = 0; i < total; ++i) {
-        if (board[i] != cell::kComputer) continue;
+        if (board[static_cast<size_t>(i)] != cell::kComputer) continue;
         int earn = 0;
         for (int v : ring1Table[static_cast<size_t>(i)]) {
-            if (v >= 0 && board[v] == cell::kEmpty) earn = std::max(earn, friendsAround[static_cast<size_t>(v)] + 1);
+            const int gain = board[static_cast<size_t>(v)] == cell::kEmpty ? friendsAround[static_cast<size_t>(v)] + 1 : 0;
+            earn = std::max(earn, gain);
         }
         for (int v : ring2Table[static_cast<size_t>(i)]) {
-            if (v >= 0 && board[v] == cell::kEmpty) earn = std::max<int>(earn, friendsAround[static_cast<size_t>(v)]);
+            const int gain = board[static_cast<size_t>(v)] == cell::kEmpty ? friendsAround[static_cast<size_t>(v)] : 0;
+            earn = std::max(earn, gain);
         }
         if (earn <= 0) continue;
         const int key = attach ? distance[static_cast<size_t>(i)] : earn;
@@ -590,13 +598,13 @@ std::optional<MoveList> GameGridController::findSolution() {
     for (int s = 0; s < sourceCount; ++s) {
         const int from = sources[static_cast<size_t>(s)];
         for (int v : ring1Table[static_cast<size_t>(from)]) {
-            if (v < 0 || board[v] != cell::kEmpty) continue;
+            if (board[static_cast<size_t>(v)] != cell::kEmpty) continue;
             Pick c{from, v, friendsAround[static_cast<size_t>(v)] + 1, true,
                    attach ? static_cast<int>(distance[static_cast<size_t>(v)]) : LWFindIndexItem::kNoDistance, 0};
             consider(c);
         }
         for (int v : ring2Table[static_cast<size_t>(from)]) {
-            if (v < 0 || board[v] != cell::kEmpty) continue;
+            if (board[static_cast<size_t>(v)] != cell::kEmpty) continue;
             const int friends = friendsAround[static_cast<size_t>(v)];
             if (friends <= 0) continue;
             consider(Pick{from, v, friends, false, LWFindIndexItem::kNoDistance, occupiedAround[static_cast<size_t>(v)]});

@@ -232,8 +232,9 @@ private:
     int rowCount = 0;
     int loadedLevel = 0;
     std::vector<int> cells;
-    // Ring neighbours of every cell (grid bounds only, -1 off the grid), rebuilt with the
-    // grid size; they make the opponent's search free of per-lookup bounds tests.
+    // Ring neighbours of every cell (grid bounds only; a neighbour off the grid is the
+    // index one past the last cell), rebuilt with the grid size; they make the opponent's
+    // search free of per-lookup bounds tests.
     std::vector<Ring1> ring1Table;
     std::vector<Ring2> ring2Table;
 };
