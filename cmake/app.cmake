@@ -59,3 +59,11 @@ add_test(NAME app.desktop_window_offscreen
     -P ${DV_APP_ROOT}/tests/engine/scripts/run_window.cmake)
 set_tests_properties(app.desktop_window_offscreen PROPERTIES LABELS app
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+
+# The windowed game with no display at all.
+add_test(NAME app.desktop_without_display
+  COMMAND ${CMAKE_COMMAND}
+    -DDRAVOLIN=$<TARGET_FILE:dravolin>
+    -DOUT=${DV_APP_TEST_DIR}/no-display
+    -P ${DV_APP_ROOT}/tests/engine/scripts/run_no_display.cmake)
+set_tests_properties(app.desktop_without_display PROPERTIES LABELS app)

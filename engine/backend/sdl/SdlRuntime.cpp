@@ -264,7 +264,6 @@ struct Runtime::Impl {
     int frameW = 640, frameH = 1136;
     std::map<SDL_FingerID, int> fingers;
     bool mouseDown = false;
-    bool vsync = false;
 
     // A button or finger held when the window goes away may be released unseen (an
     // unmapped window loses its pointer grab): its touch is cancelled, as phones do.
@@ -330,6 +329,16 @@ Runtime::Runtime(const RuntimeConfig& config) : impl_(new Impl) {
             return;
         }
         im.sdlVideo = true;
+        // Without a display SDL falls back to its invisible drivers: a window nobody sees,
+        // running for ever. Those only when asked for by name (SDL_VIDEODRIVER).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+        if (invisible && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+            log("Runtime: no display to open a window on (SDL found only its \"%s\" video driver); "
+                "set DISPLAY or WAYLAND_DISPLAY, or run with --headless",
+                driver);
+            return;
+        }
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         int ww = im.frameW, wh = im.frameH;
         SDL_Rect usable;
@@ -359,10 +368,9 @@ Runtime::Runtime(const RuntimeConfig& config) : impl_(new Impl) {
             return;
         }
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(im.renderer, &info) == 0) {
-            im.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-            log("Runtime: %s renderer%s", info.name, im.vsync ? ", vsync" : "");
-        }
+        if (SDL_GetRendererInfo(im.renderer, &info) == 0)
+            log("Runtime: %s video, %s renderer%s", SDL_GetCurrentVideoDriver(), info.name,
+                (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? ", vsync" : "");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
             Mix_AllocateChannels(16);
             g_audioOpen = true;
@@ -592,10 +600,12 @@ int Runtime::runWindowLoop() {
         }
         Director::getInstance()->step(static_cast<float>(std::clamp(dt, 0.0, 0.25)));
         im.present();
-        // Without vsync, keep to the frame interval.
+        // Keep to the frame interval, vsync or not: a renderer may claim vsync and still
+        // present at once (an offscreen or composited surface). With real vsync the present
+        // above has waited for the display, and what is left rounds down to no delay.
         double interval = Director::getInstance()->getAnimationInterval();
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-        if (!im.vsync && spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
+        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000));
     }
     return 0;
 }

@@ -2,9 +2,8 @@
 # SDL's video start-up dlopens system libraries that keep (and then unload) a few small
 # allocations; LeakSanitizer cannot tell them apart from ours in this one process, so it
 # is off here. Every headless engine path stays leak-checked in the other tests.
-if(DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
-endif()
+# (Also when ASAN_OPTIONS is unset: LeakSanitizer is on by default in a sanitizer build.)
+set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 execute_process(COMMAND "${DRAVOLIN}" --demo --size 320x568 --settings "${OUT}/settings" --script "${SCRIPT}"
