@@ -37,7 +37,6 @@ endif()
 add_library(dravolin_host STATIC
   ${_dravolin_host_root}/Classes/AdmobHelper.cpp
   ${_dravolin_host_root}/Classes/GameCenterHelper.cpp
-  ${_dravolin_host_root}/Classes/host/AtomicFile.cpp
   ${_dravolin_host_root}/Classes/host/DesktopHost.cpp
   ${_dravolin_host_root}/Classes/host/HeadlessHost.cpp
   ${_dravolin_host_root}/Classes/host/HostRouter.cpp
@@ -49,7 +48,7 @@ target_include_directories(dravolin_host PUBLIC "${_dravolin_host_root}/Classes"
 if(DRAVOLIN_HOST_JNI_INCLUDES)
   target_include_directories(dravolin_host SYSTEM PUBLIC ${DRAVOLIN_HOST_JNI_INCLUDES})
 endif()
-target_link_libraries(dravolin_host PRIVATE dravolin_warnings)
+target_link_libraries(dravolin_host PRIVATE dravolin_warnings dravolin_store)
 # The debug-log hook (DebugLog.h) belongs to the rules core; without that library the hook
 # is compiled in here.
 if(TARGET dravolin_rules)

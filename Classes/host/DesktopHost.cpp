@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "host/AtomicFile.h"
+#include "AtomicFile.h"
 #include "DebugLog.h"
 #include "host/HostPlatform.h"
 
@@ -98,7 +98,8 @@ void DesktopHost::submitScore(int score) {
   }
   Leaderboard board = loadLeaderboard();
   if (!board.add(score, today_())) return;
-  writeFileAtomically(path, board.toText());
+  const auto saved = dravolin::store::writeFileAtomically(path, board.toText(), path + ".tmp");
+  if (!saved.saved) dravolinLog("host: cannot save %s: %s", path.c_str(), saved.problem.c_str());
 }
 
 void DesktopHost::showLeaderBoard() {

@@ -230,13 +230,7 @@ TEST_F(Resources, HeadlessPlatformServicesOnlyLog) {
     dvtest::logLines().clear();
     platform::showMessage("Title", "Text");
     EXPECT_FALSE(platform::askYesNo("Quit?", "Really"));
-    EXPECT_TRUE(platform::openExternal("https://example.org/a b"));
-    EXPECT_FALSE(platform::openExternal("--help"));   // would be read as an option
-    EXPECT_FALSE(platform::openExternal(""));
-    EXPECT_FALSE(platform::openExternal("x\ny"));
-    EXPECT_EQ(dvtest::logLines(), (std::vector<std::string>{"message: Title: Text", "ask: Quit?: Really -> no (headless)",
-                                                            "open https://example.org/a b", "open: refused \"--help\"",
-                                                            "open: refused \"\"", "open: refused \"x\ny\""}));
+    EXPECT_EQ(dvtest::logLines(), (std::vector<std::string>{"message: Title: Text", "ask: Quit?: Really -> no (headless)"}));
     platform::requestQuit();
     EXPECT_TRUE(rt->quitRequested());
 }

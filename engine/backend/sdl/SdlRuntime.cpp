@@ -2,15 +2,12 @@
 // sound effects (SDL2_mixer), message boxes — and the Runtime that drives the engine.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <map>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +17,6 @@
 #include "dv/Runtime.h"
 #include "dv/Sprite.h"
 
-extern char** environ;
 
 namespace dv {
 
@@ -214,33 +210,6 @@ bool askYesNo(const std::string& title, const std::string& text) {
         return false;
     }
     return chosen == 1;
-}
-bool openExternal(const std::string& target) {
-    // The target becomes one argument of xdg-open, never a shell command line; a leading
-    // '-' would be read as an option, and control characters have no place in a URL.
-    bool bad = target.empty() || target[0] == '-' ||
-               std::any_of(target.begin(), target.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    if (bad) {
-        log("open: refused \"%s\"", target.c_str());
-        return false;
-    }
-    if (g_headless) {
-        log("open %s", target.c_str());
-        return true;
-    }
-    std::string prog = "xdg-open";
-    std::vector<char*> argv{prog.data(), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        log("open: cannot start xdg-open: %s", std::strerror(rc));
-        return false;
-    }
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
 }
 void requestQuit() { g_quit = true; }
 }  // namespace platform

@@ -90,14 +90,11 @@ private:
 };
 
 // Platform services the game's desktop host needs. In headless runs each only writes a
-// log line ("message: T: X", "ask: T: X -> no (headless)", "open URL").
+// log line ("message: T: X", "ask: T: X -> no (headless)").
 namespace platform {
 bool isHeadless();
 void showMessage(const std::string& title, const std::string& text);
 bool askYesNo(const std::string& title, const std::string& text);   // false when headless
-// xdg-open with the target as its one argument (posix_spawnp, never a shell); a target
-// that is empty, starts with '-' or holds control characters is refused (false, log line).
-bool openExternal(const std::string& urlOrPath);
 void requestQuit();                                 // ends the main loop after this frame
 }  // namespace platform
 
