@@ -1,13 +1,12 @@
-# The rules core: board, moves, computer opponent, progress logic, settings stores and the
-# debug-log hook. Plain C++20; the game, the protocol tool and the benchmarks link it.
+# The rules core: board, moves, computer opponent, progress logic, the in-memory settings
+# store and the debug-log hook. Plain C++20; the game, the protocol tool and the benchmarks link it.
 add_library(dravolin_rules STATIC
   Classes/Board/GameGridController.cpp
   Classes/GameManager.cpp
   Classes/SettingsStore.cpp
-  Classes/FileSettingsStore.cpp
   Classes/DebugLog.cpp)
 target_include_directories(dravolin_rules PUBLIC ${CMAKE_SOURCE_DIR}/Classes ${CMAKE_SOURCE_DIR}/Classes/Board)
-target_link_libraries(dravolin_rules PUBLIC dravolin_store PRIVATE dravolin_warnings)
+target_link_libraries(dravolin_rules PRIVATE dravolin_warnings)
 
 # The step-by-step opponent used as the oracle by the tests and the benchmark.
 add_library(dravolin_rules_oracle STATIC tests/rules/oracle/LiteralOpponent.cpp tests/rules/oracle/TextBoard.cpp)

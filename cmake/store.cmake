@@ -4,7 +4,6 @@ target_include_directories(dravolin_store PUBLIC ${CMAKE_SOURCE_DIR}/store)
 find_package(ZLIB REQUIRED)
 target_link_libraries(dravolin_store PRIVATE dravolin_warnings ZLIB::ZLIB)
 
-add_executable(store_tests tests/store/KeyValueFileTest.cpp tests/store/FileSettingsStoreTest.cpp)
-# The settings adapter lives in the rules library (it logs through the game's hook).
-target_link_libraries(store_tests PRIVATE dravolin_store dravolin_rules dravolin_warnings ZLIB::ZLIB GTest::gtest_main)
+add_executable(store_tests tests/store/KeyValueFileTest.cpp)
+target_link_libraries(store_tests PRIVATE dravolin_store dravolin_warnings ZLIB::ZLIB GTest::gtest_main)
 gtest_discover_tests(store_tests TEST_PREFIX "store." DISCOVERY_MODE PRE_TEST)
