@@ -107,10 +107,14 @@ void GameGridController::buildEmptyBoard() {
     cells.assign(static_cast<size_t>(total), cell::kOutside);
     ring1Table.assign(static_cast<size_t>(total), Ring1{});
     ring2Table.assign(static_cast<size_t>(total), Ring2{});
+    insideCells.clear();
     for (int row = 0; row < rowCount; ++row) {
         for (int column = 0; column < columnCount; ++column) {
             const auto index = static_cast<size_t>(row * columnCount + column);
-            if (insideHexagon(row, column, rowCount)) cells[index] = cell::kEmpty;
+            if (insideHexagon(row, column, rowCount)) {
+                cells[index] = cell::kEmpty;
+                insideCells.push_back(static_cast<std::int16_t>(index));
+            }
             for (size_t k = 0; k < kRing1Offsets.size(); ++k) {
                 const int r = row + kRing1Offsets[k][0], c = column + kRing1Offsets[k][1];
                 ring1Table[index][k] = inGrid(r, c) ? r * columnCount + c : total;
@@ -461,7 +465,7 @@ std::optional<MoveList> GameGridController::findSolution() {
     // never empty). Unsigned, so that junk wraps instead of overflowing.
     std::array<std::uint8_t, kMaxCells + 1> friendsAround{};
     std::array<std::uint8_t, kMaxCells + 1> occupiedAround{};
-    for (int i = 0; i < total; ++i) {
+    for (const int i : insideCells) {
         const int value = board[static_cast<size_t>(i)];
         const auto occupied = static_cast<std::uint8_t>(value == cell::kComputer || value == cell::kPlayer);
         const auto player = static_cast<std::uint8_t>(value == cell::kPlayer);
@@ -472,11 +476,14 @@ std::optional<MoveList> GameGridController::findSolution() {
     }
 
     const bool attach = shouldAttachPlayer();
-    std::array<std::int16_t, kMaxCells + 1> distance{};   // the off-grid slot stays 0: never improved
+    // Cells outside the hexagon and the off-grid slot stay at 0, so the pass never enters
+    // them; the hexagon is convex in axial coordinates, so paths inside it still give the
+    // exact hex distance.
+    std::array<std::int16_t, kMaxCells + 1> distance{};
     if (attach) {
         std::array<std::int16_t, kMaxCells> queue{};
         int head = 0, tail = 0;
-        for (int i = 0; i < total; ++i) {
+        for (const int i : insideCells) {
             if (board[static_cast<size_t>(i)] == cell::kPlayer) {
                 distance[static_cast<size_t>(i)] = 0;
                 queue[static_cast<size_t>(tail++)] = static_cast<std::int16_t>(i);
@@ -505,7 +512,7 @@ std::optional<MoveList> GameGridController::findSolution() {
     std::array<Source, kMaxCells> found{};
     int foundCount = 0;
     int maxKey = 0;
-    for (int i = 0; i < total; ++i) {
+    for (const int i : insideCells) {
         if (board[static_cast<size_t>(i)] != cell::kComputer) continue;
         int earn = 0;
         for (int v : ring1Table[static_cast<size_t>(i)]) {

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -237,4 +238,6 @@ private:
     // search free of per-lookup bounds tests.
     std::vector<Ring1> ring1Table;
     std::vector<Ring2> ring2Table;
+    // The cells inside the hexagon, in index order: the only cells the search visits.
+    std::vector<std::int16_t> insideCells;
 };
