@@ -25,7 +25,6 @@ constexpr float kNextScale = 0.9f;
 constexpr float kBgSlide = 40.0f;
 constexpr uint8_t kDimmedOpacity = 128;
 constexpr float kShareLockSeconds = 1.0f;
-constexpr float kTransitionSeconds = 0.5f;
 
 dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, dv::MenuItem::Callback cb) {
     auto item = dv::MenuItemImage::create(picture, picture, std::move(cb));
@@ -38,18 +37,6 @@ dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, 
 bool mayLeave(dv::Node* parent) {
     auto* scene = dynamic_cast<MainScene*>(parent);
     return scene == nullptr || scene->beginLeaving();
-}
-
-// A fresh match scene at the current level replaces the running one (replay and next):
-// the board layer's replay when the overlay sits in a match scene, else the same here.
-void replaceWithNewMatch(dv::Node* parent) {
-    if (auto* scene = dynamic_cast<MainScene*>(parent); scene != nullptr && scene->mainGameLayer != nullptr) {
-        scene->mainGameLayer->replayCurrentLevel();
-        return;
-    }
-    auto match = MainScene::create();
-    if (!match) return;
-    dv::Director::getInstance()->replaceScene(dv::TransitionFade::create(kTransitionSeconds, match));
 }
 
 // `step` after `delay`; the appearance steps put it into the combined action of the title
@@ -192,7 +179,7 @@ void GameOverLayer::onHighScoreMenu(dv::Ref*) {
 void GameOverLayer::onReplayMenu(dv::Ref*) {
     dv::log("onReplayMenu");
     SoundManager::getInstance()->tabSound();
-    if (mayLeave(getParent())) replaceWithNewMatch(getParent());
+    if (mayLeave(getParent())) MainGameLayer::replayCurrentLevel();
 }
 
 void GameOverLayer::onNextMenu(dv::Ref*) {
@@ -201,7 +188,7 @@ void GameOverLayer::onNextMenu(dv::Ref*) {
     SoundManager::getInstance()->tabSound();
     if (!mayLeave(getParent())) return;
     GameManager::getInstance()->comeToNextLevel();
-    replaceWithNewMatch(getParent());
+    MainGameLayer::replayCurrentLevel();
 }
 
 void GameOverLayer::onRateMenu(dv::Ref*) {

@@ -66,7 +66,7 @@ public:
     void stopGameWithCode(int code);
     void updateScores(int white, int black);
     void forceUpdateScores();
-    void replayCurrentLevel();
+    static void replayCurrentLevel();
     void onBackmenuButton() override;
     void menuQuitCallback(dv::Ref* sender);
 
