@@ -7,7 +7,7 @@
 //   "bestscore"      integer, default 0    -> best score
 // The store is set with setSettingsStore before the first getInstance (default: an
 // in-memory store). Every change of a stored value is saved and flushed at once.
-// level, playCount, scaleFactor and levelScene live only in memory.
+// level, playCount and scaleFactor live only in memory.
 //
 // RamdomNumber(n) is the game's only random draw: lrand48 (never seeded), scaled to a
 // resolution of one thousandth, then taken modulo n.
@@ -16,8 +16,6 @@
 #include <memory>
 
 #include "SettingsStore.h"
-
-class LevelScene;
 
 class GameManager {
 public:
@@ -53,9 +51,6 @@ public:
 
     // A draw in [0, n). For n < 1 the result is 0 and no draw is made.
     static int RamdomNumber(int n);
-
-    // The level-selection scene that opened the current match (not owned), may be null.
-    LevelScene* levelScene = nullptr;
 
 private:
     explicit GameManager(std::shared_ptr<SettingsStore> store);

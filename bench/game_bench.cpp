@@ -65,9 +65,7 @@ void level4MatchFrame(benchmark::State& state, bool pixels) {
         state.SkipWithError("no level selection");
         return;
     }
-    GameManager::getInstance()->levelScene = levels;
-    GameManager::getInstance()->selectCurrentLevel(4);
-    levels->moveToNewScene(MainScene::create());
+    levels->openLevel(4);
     session.runtime->frames(40);
     // The first piece in the middle and the computer's answer: a match in progress.
     dv::input::touchDown(0, {320, 568});

@@ -5,11 +5,8 @@
 
 #include "GameCenterHelper.h"
 #include "GameManager.h"
-#include "Layers/MainGameLayer.h"
-#include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/Action.h"
-#include "dv/Director.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -32,13 +29,6 @@ dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, 
     return item;
 }
 
-// Replay and next may leave the match scene only when no other way out (Quit, the back
-// key) has been taken in the same frame.
-bool mayLeave(dv::Node* parent) {
-    auto* scene = dynamic_cast<MainScene*>(parent);
-    return scene == nullptr || scene->beginLeaving();
-}
-
 // `step` after `delay`; the appearance steps put it into the combined action of the title
 // or the background, or run it on the overlay itself when that element is missing, so the
 // appearance never stalls on a missing picture.
@@ -48,11 +38,12 @@ dv::Ptr<dv::FiniteTimeAction> delayedCall(float delay, std::function<void()> ste
 
 }  // namespace
 
-dv::Ptr<GameOverLayer> GameOverLayer::init(bool won, int score, int level) {
-    return dv::make<GameOverLayer>(won, score, level);
+dv::Ptr<GameOverLayer> GameOverLayer::init(bool won, int score, int level, OverlayActions actions) {
+    return dv::make<GameOverLayer>(won, score, level, std::move(actions));
 }
 
-GameOverLayer::GameOverLayer(bool won, int score, int /*level*/) {
+GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions overlayActions)
+    : actions(std::move(overlayActions)) {
     const float cx = halfVisibleWidth;
     const float cy = halfVisibleHeight;
     GameManager* manager = GameManager::getInstance();
@@ -179,16 +170,14 @@ void GameOverLayer::onHighScoreMenu(dv::Ref*) {
 void GameOverLayer::onReplayMenu(dv::Ref*) {
     dv::log("onReplayMenu");
     SoundManager::getInstance()->tabSound();
-    if (mayLeave(getParent())) MainGameLayer::replayCurrentLevel();
+    if (actions.replay) actions.replay();
 }
 
 void GameOverLayer::onNextMenu(dv::Ref*) {
     dv::log("onNextMenu");
     if (!nextEnabled) return;
     SoundManager::getInstance()->tabSound();
-    if (!mayLeave(getParent())) return;
-    GameManager::getInstance()->comeToNextLevel();
-    MainGameLayer::replayCurrentLevel();
+    if (actions.next) actions.next();
 }
 
 void GameOverLayer::onRateMenu(dv::Ref*) {
@@ -200,7 +189,7 @@ void GameOverLayer::onRateMenu(dv::Ref*) {
 void GameOverLayer::onShareMenu(dv::Ref* sender) {
     dv::log("onShareMenu");
     SoundManager::getInstance()->tabSound();
-    if (auto* scene = dynamic_cast<MainScene*>(getParent())) scene->captureScreen();
+    if (actions.share) actions.share();
     auto* button = dynamic_cast<dv::MenuItem*>(sender);
     if (button == nullptr) return;
     button->setOpacity(kDimmedOpacity);

@@ -6,7 +6,14 @@
 // progress of a won match (unlock the next level, raise and submit the best score); a lost
 // or drawn match changes nothing. The factory only constructs: BaseLayer::init is never
 // run, so the overlay hears neither touches of its own nor the back key.
+//
+// The overlay knows nothing of the scene below it: replay, next level and share go to the
+// OverlayActions it is made with (an empty one is skipped). Replay and next may leave the
+// scene; the scene decides whether it still may (another way out may have been taken in the
+// same frame).
 #pragma once
+
+#include <functional>
 
 #include "Layers/BaseLayer.h"
 
@@ -14,13 +21,19 @@ namespace dv {
 class Ref;
 }
 
+struct OverlayActions {
+    std::function<void()> replay;  // play the same level again
+    std::function<void()> next;    // play the next level (only offered when it is enabled)
+    std::function<void()> share;   // share a picture of the result
+};
+
 class GameOverLayer : public BaseLayer {
 public:
     // The static factory: constructs the overlay (and records the progress); never null.
-    static dv::Ptr<GameOverLayer> init(bool won, int score, int level);
+    static dv::Ptr<GameOverLayer> init(bool won, int score, int level, OverlayActions actions = {});
     using BaseLayer::init;
 
-    GameOverLayer(bool won, int score, int level);
+    GameOverLayer(bool won, int score, int level, OverlayActions actions = {});
 
     void startAction();
     void willAppearLayer();
@@ -38,5 +51,6 @@ public:
     bool isNextEnabled() const { return nextEnabled; }
 
 private:
+    OverlayActions actions;
     bool nextEnabled = false;
 };

@@ -5,10 +5,8 @@
 #include "AdmobHelper.h"
 #include "GameManager.h"
 #include "Layers/HexaDrawNode.h"
-#include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/Action.h"
-#include "dv/Director.h"
 
 namespace {
 
@@ -18,7 +16,6 @@ constexpr const char* kFrameEmpty = "empty";
 constexpr const char* kFrameRing1 = "lv1";
 constexpr const char* kFrameRing2 = "lv2";
 constexpr int kBatchCapacity = 29;
-constexpr float kReplayFadeSeconds = 0.5f;
 
 std::string cellNodeName(int index) {
     char name[24];
@@ -34,15 +31,14 @@ const char* frameForValue(int value) {
 
 }  // namespace
 
-dv::Ptr<MainGameLayer> MainGameLayer::create() {
+dv::Ptr<MainGameLayer> MainGameLayer::create(MatchEvents events) {
     auto layer = dv::make<MainGameLayer>();
+    layer->events = std::move(events);
     if (!layer->init()) return nullptr;
     return layer;
 }
 
 MainGameLayer::~MainGameLayer() = default;
-
-MainScene* MainGameLayer::scene() const { return dynamic_cast<MainScene*>(getParent()); }
 
 dv::Sprite* MainGameLayer::getPieceSprite(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= pieceSprites.size()) return nullptr;
@@ -327,7 +323,7 @@ void MainGameLayer::AiWillContinuePlay() {
     int gained = static_cast<int>(cells->size());
     if (grid->calculateDistance(source, target) > 1.0f) gained -= 1;
 
-    if (MainScene* match = scene()) match->hitAtIndex(target, gained);
+    if (events.hit) events.hit(target, gained);
     if (gained > kFlashGainThreshold) addFlashFocusAnimation(*cells, cell::kComputer);
 
     if (target != source && grid->getCountStep() > 1) {
@@ -383,13 +379,11 @@ void MainGameLayer::stopGameWithCode(int code) {
     }
     const int score = grid->countItems()[2];
     AdmobHelper::showAd();
-    if (MainScene* match = scene()) {
-        match->showGameOverLayer(code == result::kPlayerWins, score, GameManager::getInstance()->getLevel());
-    }
+    if (events.gameOver) events.gameOver(code == result::kPlayerWins, score, GameManager::getInstance()->getLevel());
 }
 
 void MainGameLayer::updateScores(int white, int black) {
-    if (MainScene* match = scene()) match->updateScores(white, black);
+    if (events.scores) events.scores(white, black);
 }
 
 void MainGameLayer::forceUpdateScores() {
@@ -397,14 +391,8 @@ void MainGameLayer::forceUpdateScores() {
     updateScores(counts[2], counts[1]);
 }
 
-void MainGameLayer::replayCurrentLevel() {
-    if (auto next = MainScene::create()) {
-        dv::Director::getInstance()->replaceScene(dv::TransitionFade::create(kReplayFadeSeconds, next));
-    }
-}
-
 void MainGameLayer::onBackmenuButton() { menuQuitCallback(nullptr); }
 
 void MainGameLayer::menuQuitCallback(dv::Ref*) {
-    if (MainScene* match = scene()) match->doNothingResetCallback(nullptr);
+    if (events.leave) events.leave();
 }

@@ -2,8 +2,9 @@
 // animations, the flash of gained cells, the first-run guide pointer) and its turn logic
 // (taps to selection and moves, the computer's two-step turn, the end of the match).
 //
-// The player plays white (2), the computer black (1). The layer reaches its scene as its
-// parent and skips the scene's calls when the parent is not a MainScene.
+// The player plays white (2), the computer black (1). The layer knows nothing of the scene
+// that hosts it: it reports through the MatchEvents it is created with, and skips an event
+// that is empty (a layer on its own, as in the board tests).
 //
 // Timeline from the tap that moves a white piece (t = 0, 60 frames a second):
 //   0      model updated, moved piece slides 0.25 s, conversions fade in 0.5 s, scores
@@ -12,6 +13,7 @@
 //   1.2 s  AiDoRun: the computer's move animated, turn back to the player, end test
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,7 +22,14 @@
 #include "dv/Sprite.h"
 
 class HexaDrawNode;
-class MainScene;
+
+// What the board layer tells the scene that hosts it.
+struct MatchEvents {
+    std::function<void(int index, int count)> hit;  // the computer struck `index`, gaining `count`
+    std::function<void(int white, int black)> scores;  // the piece counts to show
+    std::function<void(bool won, int score, int level)> gameOver;  // the match has ended
+    std::function<void()> leave;  // the player asked to leave the match (the back key)
+};
 
 class MainGameLayer : public PanZoomLayer {
 public:
@@ -44,7 +53,7 @@ public:
     static constexpr const char* kSheetPicture = "img_char_frame_sheet.png";
     static constexpr const char* kGuidePicture = "img_point_to_guide.png";
 
-    static dv::Ptr<MainGameLayer> create();
+    static dv::Ptr<MainGameLayer> create(MatchEvents events = {});
     MainGameLayer() = default;
     ~MainGameLayer() override;
 
@@ -66,7 +75,6 @@ public:
     void stopGameWithCode(int code);
     void updateScores(int white, int black);
     void forceUpdateScores();
-    static void replayCurrentLevel();
     void onBackmenuButton() override;
     void menuQuitCallback(dv::Ref* sender);
 
@@ -84,7 +92,6 @@ public:
     GameGridController* getGrid() const { return grid; }
 
 private:
-    MainScene* scene() const;  // the parent when it is a match scene, else null
     void playerMoveTo(int index);
     void placeFirstPiece(int index);
     void scheduleComputerTurn();
@@ -93,6 +100,8 @@ private:
     std::optional<MoveList> fallbackComputerMove();
     void clearHighlightedTargets();
     static dv::Vec2 toVec(BoardPoint p) { return {p.x, p.y}; }
+
+    MatchEvents events;
 
     // board view
     GameGridController* grid = nullptr;  // the board model's single instance, not owned

@@ -200,11 +200,15 @@ void LevelScene::Menu_Handler(dv::Ref* sender) {
     const int level = node->getTag();
     dv::log("On menu button %d", level);
 
-    GameManager* manager = GameManager::getInstance();
-    manager->levelScene = this;
     if (level > unlockedLevel) return;
-    manager->selectCurrentLevel(level);
-    if (auto match = MainScene::create()) moveToNewScene(match);
+    openLevel(level);
+}
+
+void LevelScene::openLevel(int level) {
+    GameManager::getInstance()->selectCurrentLevel(level);
+    // The match holds this scene until it pops back to it.
+    dv::Ptr<LevelScene> self(this);
+    if (auto match = MainScene::create([self] { self->reloadLevelList(); })) moveToNewScene(match);
 }
 
 bool LevelScene::onTouchBegan(dv::Touch* touch, dv::Event* event) {

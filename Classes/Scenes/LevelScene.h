@@ -4,7 +4,8 @@
 // disabled), a leaderboard and a rate button. The scene's own one-touch listener decides
 // between a tap and a drag (more than 10 points from the touch-down cancels) and drives the
 // level menu, which runs in flexible mode. reloadLevelList rebuilds the items from the
-// progress store and requests the banner; the match scene calls it before popping back.
+// progress store and requests the banner; it is the way back that openLevel hands the
+// match scene, run before the match pops back.
 // The back key (through VisibleLevelLayer) asks the host to confirm quitting.
 #pragma once
 
@@ -35,6 +36,9 @@ public:
     dv::Ptr<dv::MenuItem> createItemUnlockPageAtPosition(const dv::Vec2& position, int level);
 
     void Menu_Handler(dv::Ref* sender);
+    // Opens a match of `level` over this scene behind the fade (Menu_Handler, for an
+    // unlocked level); the match comes back here through reloadLevelList.
+    void openLevel(int level);
     void onRateButton(dv::Ref* sender);
     void onHighScoreButton(dv::Ref* sender);
 

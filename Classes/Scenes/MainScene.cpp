@@ -7,7 +7,6 @@
 #include "Layers/GameOverLayer.h"
 #include "Layers/MainGameLayer.h"
 #include "Layers/MiniMapLayer.h"
-#include "Scenes/LevelScene.h"
 #include "SoundManager.h"
 #include "dv/Action.h"
 #include "dv/Director.h"
@@ -51,10 +50,44 @@ dv::Ptr<dv::Label> makeCountLabel(const dv::Vec2& position) {
 
 }  // namespace
 
-dv::Ptr<MainScene> MainScene::create() {
+dv::Ptr<MainScene> MainScene::create(WayBack wayBack) {
     auto scene = dv::make<MainScene>();
+    scene->wayBack = std::move(wayBack);
     if (!scene->init()) return nullptr;
     return scene;
+}
+
+void MainScene::replayCurrentLevel() {
+    if (auto next = MainScene::create(wayBack)) {
+        dv::Director::getInstance()->replaceScene(dv::TransitionFade::create(kReplayFadeSeconds, next));
+    }
+}
+
+// The children hold `this` only while they are children of the scene: the scene outlives
+// every call they make.
+MatchEvents MainScene::matchEvents() {
+    MatchEvents events;
+    events.hit = [this](int index, int count) { hitAtIndex(index, count); };
+    events.scores = [this](int white, int black) { updateScores(white, black); };
+    events.gameOver = [this](bool won, int score, int level) { showGameOverLayer(won, score, level); };
+    events.leave = [this] { doNothingResetCallback(nullptr); };
+    return events;
+}
+
+// Replay and next leave the scene only when no other way out (Quit, the back key) has
+// been taken in the same frame.
+OverlayActions MainScene::overlayActions() {
+    OverlayActions actions;
+    actions.replay = [this] {
+        if (beginLeaving()) replayCurrentLevel();
+    };
+    actions.next = [this] {
+        if (!beginLeaving()) return;
+        GameManager::getInstance()->comeToNextLevel();
+        replayCurrentLevel();
+    };
+    actions.share = [this] { captureScreen(); };
+    return actions;
 }
 
 MainScene::~MainScene() = default;
@@ -64,7 +97,7 @@ void MainScene::update(float) {}
 bool MainScene::init() {
     if (!BaseScene::init()) return false;
 
-    if (auto layer = MainGameLayer::create()) {
+    if (auto layer = MainGameLayer::create(matchEvents())) {
         mainGameLayer = layer.get();
         addChild(layer);
     }
@@ -158,7 +191,7 @@ void MainScene::updateScores(int white, int black) {
 }
 
 void MainScene::showGameOverLayer(bool won, int score, int level) {
-    auto overlay = GameOverLayer::init(won, score, level);
+    auto overlay = GameOverLayer::init(won, score, level, overlayActions());
     if (!overlay) return;
     addChild(overlay, 0);
     overlay->startAction();
@@ -173,8 +206,7 @@ bool MainScene::beginLeaving() {
 void MainScene::doNothingResetCallback(dv::Ref*) {
     if (leaving) return;
     SoundManager::getInstance()->tabSound();
-    LevelScene* levelScene = GameManager::getInstance()->levelScene;
-    if (levelScene == nullptr || !beginLeaving()) return;
-    levelScene->reloadLevelList();
+    if (!wayBack || !beginLeaving()) return;
+    wayBack();
     dv::Director::getInstance()->popScene();
 }

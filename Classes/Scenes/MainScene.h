@@ -2,20 +2,33 @@
 //
 // Hosts the board layer, the mini map ("maplayer"), the gain label ("blinktext"), the grey
 // score bar with a piece icon and a count per side ("whitescore", "blackscore"), and the
-// "Quit" button (menu tag 999, z 1, so it stays above the game-over overlay). The board
-// layer, its child, calls hitAtIndex / updateScores / showGameOverLayer /
-// doNothingResetCallback on it. captureScreen renders the scene for sharing.
+// "Quit" button (menu tag 999, z 1, so it stays above the game-over overlay). The scene
+// hands the board layer its MatchEvents (hitAtIndex, updateScores, showGameOverLayer,
+// doNothingResetCallback) and the overlay its OverlayActions (replay, next, share):
+// neither child knows this class. captureScreen renders the scene for sharing.
+//
+// The way back is given by whoever opens the match (the level selection): Quit runs it
+// and then pops the scene; a replayed or next match inherits it. Without one, Quit
+// stays where it is.
+//
+//   levels->moveToNewScene(MainScene::create([levels] { levels->reloadLevelList(); }));
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Scenes/BaseScene.h"
 
 class MainGameLayer;
+struct MatchEvents;
+struct OverlayActions;
 
 class MainScene : public BaseScene {
 public:
-    static dv::Ptr<MainScene> create();
+    // Run before the match scene pops itself, to refresh the scene it returns to.
+    using WayBack = std::function<void()>;
+
+    static dv::Ptr<MainScene> create(WayBack wayBack = {});
     MainScene() = default;
     ~MainScene() override;
 
@@ -31,9 +44,12 @@ public:
     void updateScores(int white, int black);
     // Puts the game-over overlay over the board and starts its appearance.
     void showGameOverLayer(bool won, int score, int level);
-    // Quit (the button, and the back key through the board layer): tap sound, refresh the
-    // level selection and pop back to it. `sender` is ignored and may be null.
+    // Quit (the button, and the back key through the board layer): tap sound, run the way
+    // back and pop. `sender` is ignored and may be null. Without a way back nothing leaves.
     void doNothingResetCallback(dv::Ref* sender);
+    // Replaces this scene by a new match scene of the current level, with the same way
+    // back, behind a 0.5 s fade (the overlay's replay and next level).
+    void replayCurrentLevel();
     // The scene leaves the screen once. Quit, the back key, replay and next level can all
     // arrive in one frame; a second scene-stack change would then act on the level
     // selection below (a pop followed by a replace releases it). True for the first
@@ -50,6 +66,12 @@ public:
     // Name of the screenshot file in the writable directory.
     static constexpr const char* kShareFileName = "Dravolin_Score.jpg";
 
+    static constexpr float kReplayFadeSeconds = 0.5f;
+
 private:
+    MatchEvents matchEvents();
+    OverlayActions overlayActions();
+
+    WayBack wayBack;
     bool leaving = false;  // set once the scene has asked to be popped or replaced
 };

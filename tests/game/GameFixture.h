@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GameGridController.h"
 #include "GameManager.h"
@@ -91,8 +93,46 @@ protected:
 
     // ---- a match on the board layer ------------------------------------------------
 
-    // Runs a match scene of `level` as the first scene; returns its board layer.
+    // What the board layer reported to its host, as the match scene would receive it.
+    struct GameOverReport {
+        bool won;
+        int score;
+        int level;
+        bool operator==(const GameOverReport&) const = default;
+    };
+    struct Reported {
+        std::vector<std::pair<int, int>> hits;  // (index, count) of each computer move
+        int white = -1;                          // the last piece counts reported
+        int black = -1;
+        std::vector<GameOverReport> gameOvers;
+        int leaves = 0;
+    };
+
+    // Runs the board layer of a match of `level` alone in a plain scene (no match scene:
+    // its events are recorded in `reported`); returns the layer.
     MainGameLayer* openMatch(int level) {
+        GameManager::getInstance()->selectCurrentLevel(level);
+        reported = Reported{};
+        MatchEvents events;
+        events.hit = [this](int index, int count) { reported.hits.emplace_back(index, count); };
+        events.scores = [this](int white, int black) {
+            reported.white = white;
+            reported.black = black;
+        };
+        events.gameOver = [this](bool won, int score, int lvl) { reported.gameOvers.push_back({won, score, lvl}); };
+        events.leave = [this] { ++reported.leaves; };
+        auto layer = MainGameLayer::create(std::move(events));
+        EXPECT_NE(layer, nullptr);
+        if (!layer) return nullptr;
+        auto scene = dv::Scene::create();
+        scene->addChild(layer);
+        show(scene);
+        layer->forceUpdateScores();
+        return layer.get();
+    }
+
+    // Runs a whole match scene of `level` as the first scene; returns its board layer.
+    MainGameLayer* openMatchScene(int level) {
         GameManager::getInstance()->selectCurrentLevel(level);
         auto scene = MainScene::create();
         EXPECT_NE(scene, nullptr);
@@ -139,7 +179,8 @@ protected:
         return sprite != nullptr ? sprite->getSpriteFrameName() : std::string("<none>");
     }
 
-    MainScene* match = nullptr;
+    Reported reported;
+    MainScene* match = nullptr;  // set by openMatchScene
 };
 
 }  // namespace game_test

@@ -24,9 +24,7 @@ protected:
         launch();
         auto* levels = runningAs<LevelScene>();
         EXPECT_NE(levels, nullptr);
-        GameManager::getInstance()->levelScene = levels;
-        GameManager::getInstance()->selectCurrentLevel(level);
-        levels->moveToNewScene(MainScene::create());
+        if (levels != nullptr) levels->openLevel(level);
         frames(kFadeFrames);
         return runningAs<MainScene>();
     }

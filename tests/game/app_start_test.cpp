@@ -59,9 +59,7 @@ TEST_F(ScenesTest, BackgroundHoldsAPendingComputerTurn) {
     launch();
     auto* levels = runningAs<LevelScene>();
     ASSERT_NE(levels, nullptr);
-    GameManager::getInstance()->levelScene = levels;
-    GameManager::getInstance()->selectCurrentLevel(2);  // starts empty: the first tap places a piece
-    levels->moveToNewScene(MainScene::create());
+    levels->openLevel(2);  // starts empty: the first tap places a piece
     frames(kFadeFrames);
     ASSERT_NE(runningAs<MainScene>(), nullptr);
 

@@ -221,7 +221,7 @@ TEST_F(BoardViewTest, MissingPicturesAreLoggedAndTheMatchGoesOn) {
         }
     }
     restart(640, 1136, /*firstRun=*/true, assets);
-    MainGameLayer* layer = openMatch(1);
+    MainGameLayer* layer = openMatchScene(1);  // the scene lays the background
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getGuidePointer(), nullptr);
     EXPECT_EQ(layer->getPieceSprites().size(), 81u);

@@ -123,7 +123,7 @@ TEST_P(LevelGestureTest, OnlyATapThatStaysWithinTenPointsOpensTheLevel) {
     if (g.opens) {
         EXPECT_NE(runningAs<MainScene>(), nullptr);
         EXPECT_EQ(GameManager::getInstance()->getLevel(), 1);
-        EXPECT_NE(GameManager::getInstance()->levelScene, nullptr);
+        EXPECT_EQ(dv::Director::getInstance()->getSceneStackSize(), 2u) << "pushed over the level selection";
     } else {
         EXPECT_NE(levelScene(), nullptr);
         EXPECT_EQ(levelScene()->getLevelMenu()->getSelectedItem(), nullptr);

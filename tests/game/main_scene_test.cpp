@@ -216,10 +216,14 @@ INSTANTIATE_TEST_SUITE_P(Frames, TwoWaysOutTest,
                                            TwoWays{"NextThenBackKey", Way::Next, Way::BackKey}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(MatchSceneTest, QuitWithoutALevelSceneOnlyPlaysTheTap) {
-    MainScene* scene = openMatch(1);
+TEST_F(MatchSceneTest, QuitWithoutAWayBackOnlyPlaysTheTap) {
+    launch();
+    auto* levels = runningAs<LevelScene>();
+    ASSERT_NE(levels, nullptr);
+    levels->moveToNewScene(MainScene::create());
+    frames(kFadeFrames);
+    MainScene* scene = runningAs<MainScene>();
     ASSERT_NE(scene, nullptr);
-    GameManager::getInstance()->levelScene = nullptr;
     clearLines();
     scene->doNothingResetCallback(nullptr);
     frames(2);

@@ -87,7 +87,7 @@ TEST_F(MatchControllerTest, CopyKeepsTheSourceAndJumpEmptiesIt) {
         EXPECT_EQ(layer->getSelectedIndex(), -1);
         EXPECT_TRUE(layer->getHighlightedTargets().empty());
         EXPECT_FLOAT_EQ(layer->getPieceSprite(centre())->getScale(), 1.1f);
-        EXPECT_EQ(match->getChildByName<dv::Label>("whitescore")->getString(), c.sourceValue ? "2" : "1");
+        EXPECT_EQ(reported.white, c.sourceValue ? 2 : 1);
     }
 }
 
@@ -120,7 +120,9 @@ TEST_F(MatchControllerTest, ComputerTurnAtFrame48AndFrame72) {
     EXPECT_FLOAT_EQ(layer->getPieceSprite(move.fromIndex)->getScale(), 1.1f);
     EXPECT_EQ(frameOf(layer, move.toIndex), "black");
     const PieceCounts counts = grid()->countItems();
-    EXPECT_EQ(match->getChildByName<dv::Label>("blackscore")->getString(), std::to_string(counts[1]));
+    EXPECT_EQ(reported.black, counts[1]);
+    const int gained = static_cast<int>(layer->getComputerMoveCells().size()) - (move.isCopy ? 0 : 1);
+    EXPECT_EQ(reported.hits, (std::vector<std::pair<int, int>>{{move.toIndex, gained}}));
 }
 
 TEST_F(MatchControllerTest, TapsWaitWhileTheComputerPlays) {
@@ -157,7 +159,7 @@ TEST_F(MatchControllerTest, FirstPlacementOnLevelsTwoToFour) {
         EXPECT_FALSE(layer->isPlayerTurn());
         ASSERT_TRUE(grid()->lastPlayerMove);
         EXPECT_EQ(*grid()->lastPlayerMove, LWFindIndexItem::create(cellIndex, cellIndex, 1));
-        EXPECT_EQ(match->getChildByName<dv::Label>("whitescore")->getString(), "1");
+        EXPECT_EQ(reported.white, 1);
 
         frames(47);
         EXPECT_EQ(grid()->getCountStep(), 0);
@@ -170,7 +172,7 @@ TEST_F(MatchControllerTest, FirstPlacementOnLevelsTwoToFour) {
         dv::Sprite* piece = layer->getPieceSprite(move.toIndex);
         EXPECT_EQ(piece->getSpriteFrameName(), "black");
         EXPECT_EQ(piece->getPosition(), boardPoint(move.toIndex));  // no slide
-        EXPECT_EQ(match->getChildByName<dv::Label>("blackscore")->getString(), "1");
+        EXPECT_EQ(reported.black, 1);
     }
 }
 
@@ -200,7 +202,8 @@ TEST_F(MatchControllerTest, TakingTheLastBlackPieceWinsAtOnce) {
     EXPECT_EQ(grid()->getCountStep(), steps);
     EXPECT_EQ(grid()->countItems()[1], 0);
     EXPECT_FALSE(layer->isPlayerTurn());
-    EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 2);  // the overlay recorded a win
+    const int white = grid()->countItems()[2];
+    EXPECT_EQ(reported.gameOvers, (std::vector<GameOverReport>{{true, white, 1}}));
 }
 
 // A computer move that leaves the player without a move ends the match in AiDoRun, the
@@ -209,9 +212,9 @@ TEST_F(MatchControllerTest, ComputerMoveThatBlocksThePlayerIsDecidedByCounts) {
     struct Case {
         int majority;        // the value of almost every cell
         const char* line;    // the result
-        int highestLevel;    // 2 when the overlay recorded a win
+        bool won;
     };
-    for (const Case c : {Case{cell::kComputer, "ai win", 1}, Case{cell::kPlayer, "user win", 2}}) {
+    for (const Case c : {Case{cell::kComputer, "ai win", false}, Case{cell::kPlayer, "user win", true}}) {
         SCOPED_TRACE(c.line);
         restart(640, 1136);
         MainGameLayer* layer = openMatch(1);
@@ -236,21 +239,23 @@ TEST_F(MatchControllerTest, ComputerMoveThatBlocksThePlayerIsDecidedByCounts) {
         EXPECT_EQ(count(c.line), 1);
         EXPECT_EQ(grid()->countItems()[0], 0);
         EXPECT_FALSE(layer->isPlayerTurn());
-        EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.highestLevel);
+        ASSERT_EQ(reported.gameOvers.size(), 1u);
+        EXPECT_EQ(reported.gameOvers[0].won, c.won);
+        EXPECT_EQ(reported.gameOvers[0].score, grid()->countItems()[2]);
     }
 }
 
 // Each result code: its log line, its sound, and "won" only for code 2 (a draw is a loss
-// for the overlay: nothing is unlocked).
+// for the overlay: nothing is unlocked), with the white count and the level.
 TEST_F(MatchControllerTest, StopGameWithEachCode) {
     struct Case {
         int code;
         const char* line;
         const char* sound;
-        int highestLevel;
+        bool won;
     };
-    for (const Case c : {Case{2, "user win", "sound getpoint.wav", 2}, Case{1, "ai win", "sound hitwall.wav", 1},
-                         Case{0, "user draw", "sound hitwall.wav", 1}}) {
+    for (const Case c : {Case{2, "user win", "sound getpoint.wav", true}, Case{1, "ai win", "sound hitwall.wav", false},
+                         Case{0, "user draw", "sound hitwall.wav", false}}) {
         SCOPED_TRACE(c.code);
         restart(640, 1136);
         MainGameLayer* layer = openMatch(1);
@@ -260,7 +265,7 @@ TEST_F(MatchControllerTest, StopGameWithEachCode) {
         EXPECT_EQ(count(c.sound), 1);
         EXPECT_EQ(count("host showAd"), 1);
         EXPECT_FALSE(layer->isPlayerTurn());
-        EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), c.highestLevel);
+        EXPECT_EQ(reported.gameOvers, (std::vector<GameOverReport>{{c.won, grid()->countItems()[2], 1}}));
     }
 }
 
@@ -329,9 +334,10 @@ TEST_F(MatchControllerTest, NoGuidePointerAfterTheFirstRun) {
 }
 
 TEST_F(MatchControllerTest, ReplayReplacesTheMatchSceneBehindAFade) {
-    MainGameLayer* layer = openMatch(1);
+    MainGameLayer* layer = openMatchScene(1);
     MainScene* first = match;
-    layer->replayCurrentLevel();
+    ASSERT_NE(layer, nullptr);
+    first->replayCurrentLevel();
     frames(14);
     EXPECT_TRUE(dv::Director::getInstance()->isInTransition());
     frames(26);
@@ -344,20 +350,15 @@ TEST_F(MatchControllerTest, ReplayReplacesTheMatchSceneBehindAFade) {
     EXPECT_EQ(grid()->getCountStep(), 2);  // a fresh level-1 opening
 }
 
-TEST_F(MatchControllerTest, BackKeyLeavesTheMatchThroughTheScene) {
-    auto levels = LevelScene::create();
-    ASSERT_NE(levels, nullptr);
-    LevelScene* levelScene = show(levels);
-    GameManager::getInstance()->levelScene = levelScene;
-    GameManager::getInstance()->selectCurrentLevel(1);
-    levelScene->moveToNewScene(MainScene::create());
-    frames(40);
-    ASSERT_NE(dynamic_cast<MainScene*>(running()), nullptr);
+// The back key asks the host to leave; the layer itself plays nothing and stays.
+TEST_F(MatchControllerTest, BackKeyAsksToLeave) {
+    MainGameLayer* layer = openMatch(1);
+    ASSERT_NE(layer, nullptr);
     clearLines();
     dv::input::keyBack();
     frames(3);
-    EXPECT_EQ(running(), levelScene);
-    EXPECT_EQ(count("sound tap.wav"), 1);
+    EXPECT_EQ(reported.leaves, 1);
+    EXPECT_EQ(count("sound tap.wav"), 0);
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ TEST_F(Progress, FreshInstallation) {
     EXPECT_TRUE(gm().gameFirstRun());
     EXPECT_EQ(gm().getLevel(), 1);
     EXPECT_EQ(gm().getPlayCountForAd(), 0);
-    EXPECT_EQ(gm().levelScene, nullptr);
     EXPECT_EQ(store->writeCount(), 0) << "reading the progress writes nothing";
 }
 
