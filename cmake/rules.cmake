@@ -17,6 +17,7 @@ add_executable(rules_tests
   tests/rules/BoardModelTest.cpp
   tests/rules/MovesTest.cpp
   tests/rules/OpponentTest.cpp
+  tests/rules/TurnsTest.cpp
   tests/rules/OracleAgreementTest.cpp
   tests/rules/GameManagerTest.cpp
   tests/rules/RandomPositions.cpp)

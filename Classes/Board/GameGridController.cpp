@@ -128,9 +128,8 @@ void GameGridController::buildEmptyBoard() {
 }
 
 void GameGridController::makeLevelOneOpening(int startIndex) {
-    lastPlayerMove = LWFindIndexItem::create(startIndex, startIndex, 1);
-    updatePlayerHit(MoveList{LWItem::create(startIndex, cell::kPlayer)});
-    for (int move = 0; move < 2; ++move) updatePlayerHit(findSolution());
+    placeFirstPiece(startIndex);
+    for (int move = 0; move < 2; ++move) playComputerTurn();
 }
 
 BoardPoint GameGridController::pointFromIndex(int index) const {
@@ -436,6 +435,58 @@ std::vector<LWFindIndexItem> GameGridController::collectBestTargetIndexFromIndex
         targets.push_back(record);
     }
     return targets;
+}
+
+// ---- Turns -----------------------------------------------------------------------------
+
+GameGridController::Placement GameGridController::placeFirstPiece(int index) {
+    if (countStep != 0) return Placement::NotBeforeComputer;
+    if (countItems()[2] != 0) return Placement::PlayerHasPiece;
+    if (getValueAtIndex(index) != cell::kEmpty) return Placement::CellNotEmpty;
+    lastPlayerMove = LWFindIndexItem::create(index, index, 1);
+    updatePlayerHit(MoveList{LWItem::create(index, cell::kPlayer)});
+    return Placement::Placed;
+}
+
+std::optional<MoveList> GameGridController::playComputerTurn() {
+    std::optional<MoveList> list = findSolution();
+    if (!list) list = fallbackComputerMove();
+    if (list) updatePlayerHit(*list);
+    return list;
+}
+
+// The computer's move when findSolution finds none: the first jump that converts nothing,
+// computer pieces in index order, targets in ring-2 order, counted like any computer move.
+//
+// No match ever gets here with a move to make. findSolution is null in two cases:
+// - The computer's first move (no move on record): the computer has no piece yet, so
+//   there is nothing to jump with.
+// - No computer piece gains anything, or (approach phase) no piece is at a finite
+//   distance from a player piece. The latter means the player has no piece, and the end
+//   test after the computer's previous move has already ended the match. The former means
+//   no computer piece p has an empty ring-1 cell (a copy always gains 1) and no empty
+//   ring-2 cell v of p touches a player piece. Every such v shares one or two ring-1
+//   cells n with p, and each n lies, in row, column and row + column, between p and v;
+//   the hexagon is the set of cells with those three coordinates within bounds, so every
+//   n is inside it. n is a ring-1 cell of p, so it is occupied, and it touches v, so it is
+//   no player piece: n is a computer piece next to the empty v, a copy of gain 1. So no
+//   such v exists, and the computer cannot move at all.
+// Positions no match reaches (tests, the protocol tool's `set`) may still get here.
+std::optional<MoveList> GameGridController::fallbackComputerMove() {
+    for (int from = 0; from < getCellCount(); ++from) {
+        if (getValueAtIndex(from) != cell::kComputer) continue;
+        for (int to : getRound2(from)) {
+            if (to < 0) continue;
+            MoveList list = moveTo(from, to);
+            if (list.size() != 2) continue;  // a jump list: source emptied, target taken
+            countStep += 1;
+            LWFindIndexItem move = LWFindIndexItem::create(from, to, 0);
+            move.isCopy = false;
+            lastAIMove = move;
+            return list;
+        }
+    }
+    return std::nullopt;
 }
 
 // ---- Computer opponent: the search -----------------------------------------------------

@@ -175,6 +175,22 @@ public:
     int checkAIWinWithCount(const PieceCounts& counts) const;   // after the computer's move
     int getCountFriendFromIndex(int index) const;  // player pieces touching the cell
 
+    // ---- Turns: the game, the protocol tool and the script generator play through these
+
+    // The answer to a first placement.
+    enum class Placement { Placed, NotBeforeComputer, PlayerHasPiece, CellNotEmpty };
+    // The player's first piece of a match that starts empty (levels 2 to 4, and the
+    // opening of level 1): allowed before the computer's first move (countStep 0), while
+    // the player has no piece, on an empty cell. Sets lastPlayerMove to (index, index, 1),
+    // from which the computer places its first piece, and puts the piece on the board.
+    // Anything but Placed changes nothing.
+    Placement placeFirstPiece(int index);
+    // The computer's turn: findSolution (or, failing it, the fallback documented in the
+    // source), applied to the board with updatePlayerHit. Returns the applied list, with
+    // countStep and lastAIMove updated; null when the computer cannot move at all, and then
+    // nothing changes (the caller's end test decides the match).
+    std::optional<MoveList> playComputerTurn();
+
     // ---- Computer opponent ---------------------------------------------------------
 
     // The computer's move, or null when there is none. On a move: countStep + 1 and
@@ -222,6 +238,7 @@ private:
     static int gridSizeForLevel(int level);
     void buildEmptyBoard();
     void makeLevelOneOpening(int startIndex);
+    std::optional<MoveList> fallbackComputerMove();
     int rowOf(int index) const { return columnCount > 0 ? index / columnCount : 0; }
     int columnOf(int index) const { return columnCount > 0 ? index % columnCount : 0; }
     bool inGrid(int row, int column) const {

@@ -267,12 +267,10 @@ void MainGameLayer::playerMoveTo(int index) {
 }
 
 void MainGameLayer::placeFirstPiece(int index) {
-    if (grid->getValueAtIndex(index) != cell::kEmpty) return;
+    if (grid->placeFirstPiece(index) != GameGridController::Placement::Placed) return;
     playerTurn = false;
     selectedIndex = -1;
     if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameWhite);
-    grid->lastPlayerMove = LWFindIndexItem::create(index, index, 1);
-    grid->updatePlayerHit(MoveList{LWItem::create(index, cell::kPlayer)});
     const PieceCounts counts = grid->countItems();
     updateScores(counts[2], counts[1]);
     scheduleComputerTurn();
@@ -283,29 +281,9 @@ void MainGameLayer::scheduleComputerTurn() {
                                     dv::CallFunc::create([this] { AiWillContinuePlay(); })}));
 }
 
-std::optional<MoveList> MainGameLayer::fallbackComputerMove() {
-    const int cellCount = grid->getCellCount();
-    // The first jump that converts nothing, computer pieces in index order, targets in
-    // ring-2 order.
-    for (int from = 0; from < cellCount; ++from) {
-        if (grid->getValueAtIndex(from) != cell::kComputer) continue;
-        for (int to : grid->getRound2(from)) {
-            if (to < 0) continue;
-            MoveList cells = grid->moveTo(from, to);
-            if (cells.size() != 2) continue;  // a jump list: source emptied, target taken
-            grid->countStep += 1;
-            LWFindIndexItem move = LWFindIndexItem::create(from, to, 0);
-            move.isCopy = false;
-            grid->lastAIMove = move;
-            return cells;
-        }
-    }
-    return std::nullopt;
-}
-
 void MainGameLayer::AiWillContinuePlay() {
-    std::optional<MoveList> cells = grid->findSolution();
-    if (!cells) cells = fallbackComputerMove();
+    // The move is applied to the model at once; the view follows in AiDoRun.
+    const std::optional<MoveList> cells = grid->playComputerTurn();
     if (!cells || !grid->lastAIMove) {
         // The computer cannot move at all: the turn goes back and the end test decides.
         playerTurn = true;
@@ -316,7 +294,6 @@ void MainGameLayer::AiWillContinuePlay() {
         return;
     }
 
-    grid->updatePlayerHit(*cells);
     const LWFindIndexItem move = *grid->lastAIMove;
     const int source = move.fromIndex;
     const int target = move.toIndex;

@@ -95,9 +95,6 @@ private:
     void playerMoveTo(int index);
     void placeFirstPiece(int index);
     void scheduleComputerTurn();
-    // The computer's move when the opponent finds none although the match goes on: the
-    // first jump that converts nothing, counted like any computer move.
-    std::optional<MoveList> fallbackComputerMove();
     void clearHighlightedTargets();
     static dv::Vec2 toVec(BoardPoint p) { return {p.x, p.y}; }
 

@@ -164,11 +164,16 @@ private:
         expectArguments(words, 2);
         requireBoard();
         const int index = cellAt(words[1], words[2]);
-        if (grid.countStep != 0) throw CommandError{"the first piece is placed only before the computer's first move"};
-        if (grid.countItems()[2] != 0) throw CommandError{"the player already has a piece"};
-        if (grid.getValueAtIndex(index) != cell::kEmpty) throw CommandError{"the cell is not empty"};
-        grid.lastPlayerMove = LWFindIndexItem::create(index, index, 1);
-        grid.updatePlayerHit(MoveList{LWItem::create(index, cell::kPlayer)});
+        switch (grid.placeFirstPiece(index)) {
+            case GameGridController::Placement::Placed:
+                break;
+            case GameGridController::Placement::NotBeforeComputer:
+                throw CommandError{"the first piece is placed only before the computer's first move"};
+            case GameGridController::Placement::PlayerHasPiece:
+                throw CommandError{"the player already has a piece"};
+            case GameGridController::Placement::CellNotEmpty:
+                throw CommandError{"the cell is not empty"};
+        }
         return Json{{"ok", "place"}, {"counts", countsJson(grid.countItems())}};
     }
 
@@ -190,8 +195,7 @@ private:
     Json commandAi(const std::vector<std::string_view>& words) {
         expectArguments(words, 0);
         requireBoard();
-        const std::optional<MoveList> list = grid.findSolution();
-        grid.updatePlayerHit(list);
+        const std::optional<MoveList> list = grid.playComputerTurn();
         const PieceCounts counts = grid.countItems();
         return Json{{"ok", "ai"},
                     {"move", list ? moveJson(grid.lastAIMove) : Json(nullptr)},

@@ -167,6 +167,15 @@ TEST(Cli, NoComputerMove) {
     EXPECT_EQ(a[6]["countStep"], 2);
 }
 
+// `ai` plays the game's computer turn, its fallback included: with no player piece left
+// (a position only `set` makes) the search finds nothing and the first plain jump is played.
+TEST(Cli, AiPlaysTheFallbackJumpOfTheGame) {
+    const auto a = answers({"new 2", "set 6 6 1", "lastai 6 6 6 6 1 copy", "ai"});
+    EXPECT_EQ(a[3]["ok"], "ai");
+    EXPECT_EQ(a[3]["move"], Json::parse(R"({"from":84,"to":58,"count":0,"isCopy":false})"));
+    EXPECT_EQ(a[3]["list"], Json::parse("[[84,0],[58,1]]"));
+}
+
 TEST(Cli, BadCommandsAreRefusedAndChangeNothing) {
     const std::vector<std::string> bad = {
         "", "   ", "dance", "NEW 2", "new", "new x", "new 2 3", "new 99999999999", "board now", "ai 1",

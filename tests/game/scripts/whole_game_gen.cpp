@@ -104,25 +104,6 @@ struct Move {
     int from = -1, to = -1;
 };
 
-// The computer's answer as the match controller plays it, including its fallback jump.
-void computerAnswer(GameGridController& grid) {
-    if (auto cells = grid.findSolution()) {
-        grid.updatePlayerHit(*cells);
-        return;
-    }
-    for (int i = 0; i < grid.getCellCount(); ++i) {
-        if (grid.getValueAtIndex(i) != cell::kComputer) continue;
-        for (int target : grid.getRound2(i)) {
-            if (target < 0) continue;
-            MoveList cells = grid.moveTo(i, target);
-            if (cells.empty()) continue;
-            ++grid.countStep;
-            grid.updatePlayerHit(cells);
-            return;
-        }
-    }
-}
-
 // Score of a move for the player: white minus black after the computer's answer, with the
 // end of the match weighed in.
 std::optional<int> scoreMove(const GameGridController& start, Move move) {
@@ -134,7 +115,7 @@ std::optional<int> scoreMove(const GameGridController& start, Move move) {
     PieceCounts counts = grid.countItems();
     int code = grid.checkUseWinWithCount(counts);
     if (code < 0) {
-        computerAnswer(grid);
+        grid.playComputerTurn();
         counts = grid.countItems();
         code = grid.checkAIWinWithCount(counts);
     }
