@@ -140,6 +140,14 @@ BoardPoint GameGridController::pointFromIndex(int index) const {
             cornerPos.y + kCellHeight * row * 0.75f};
 }
 
+BoardExtent GameGridController::getBoardExtent() const {
+    BoardExtent extent;
+    extent.width = static_cast<float>(columnCount) * kCellWidth;
+    extent.height = static_cast<float>(rowCount) * kCellHeight * 3 / 4;
+    extent.leftCorner = pointFromIndex(columnCount * (rowCount / 2));
+    return extent;
+}
+
 int GameGridController::indexFromPoint(float x, float y, float scale) const {
     const float originX = (cornerPos.x - kCellWidth / 2) * scale;
     const float originY = (cornerPos.y - kCellHeight / 2) * scale;

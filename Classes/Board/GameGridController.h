@@ -52,6 +52,16 @@ struct BoardSize {
     friend constexpr bool operator==(const BoardSize&, const BoardSize&) = default;
 };
 
+// How much room the board takes in board-layer units, unscaled: `width` is the columns
+// times the cell width and `height` the rows times three quarters of the cell height (the
+// rows overlap); `leftCorner` is the centre of the hexagon's left corner cell, the first
+// cell of the middle row.
+struct BoardExtent {
+    float width = 0.0f;
+    float height = 0.0f;
+    BoardPoint leftCorner;
+};
+
 using Ring1 = std::array<int, 6>;
 using Ring2 = std::array<int, 12>;
 using PieceCounts = std::array<int, 3>;  // {empty, computer, player}
@@ -121,6 +131,8 @@ public:
     int getCellCount() const { return static_cast<int>(cells.size()); }
     BoardSize getGridSize() const { return {kCellWidth, kCellHeight}; }
     void setCornerPos(BoardPoint pos) { cornerPos = pos; }
+    // The board's extent; the left corner moves with cornerPos, the size does not.
+    BoardExtent getBoardExtent() const;
     BoardPoint getCornerPos() const { return cornerPos; }
 
     // Centre of the cell in board-layer coordinates; (0, 0) for a cell outside the hexagon.

@@ -31,9 +31,10 @@ const char* frameForValue(int value) {
 
 }  // namespace
 
-dv::Ptr<MainGameLayer> MainGameLayer::create(MatchEvents events) {
+dv::Ptr<MainGameLayer> MainGameLayer::create(MatchEvents events, GameGridController* board) {
     auto layer = dv::make<MainGameLayer>();
     layer->events = std::move(events);
+    layer->grid = board != nullptr ? board : GameGridController::getInstance();
     if (!layer->init()) return nullptr;
     return layer;
 }
@@ -63,29 +64,26 @@ bool MainGameLayer::init() {
     selectedIndex = -1;
     guideShowCount = 0;
 
-    grid = GameGridController::getInstance();
+    if (grid == nullptr) grid = GameGridController::getInstance();
     grid->loadDataLevel(GameManager::getInstance()->getLevel());
 
     pieceScale = kPieceScale;
     selectedPieceScale = pieceScale + pieceScale / 5;
 
-    const BoardSize cellSize = grid->getGridSize();
-    const float boardWidth = static_cast<float>(grid->getColumn()) * cellSize.width;
-    const float boardHeight = static_cast<float>(grid->getRow()) * cellSize.height * 3 / 4;
-
     grid->setCornerPos({0.0f, 0.0f});
+    const BoardExtent extent = grid->getBoardExtent();
     setupGameGrid();
 
-    const float s = boardWidth > 0.0f ? visibleWidth / boardWidth : 1.0f;
+    const float s = extent.width > 0.0f ? visibleWidth / extent.width : 1.0f;
     setScale(s);
 
-    // The hexagon's left corner: the first cell of the middle row. Its left edge touches
-    // the left screen edge; the board is centred vertically. Placed directly, not through
-    // the limited setter.
-    const dv::Vec2 corner = toVec(grid->pointFromIndex(grid->getColumn() * (grid->getRow() / 2)));
-    const float y = (visibleHeight - boardHeight * s) / 2;
-    const float x = -(corner.x - cellSize.width / 2) * s;
+    // The hexagon's left corner cell's left edge touches the left screen edge; the board is
+    // centred vertically. Placed directly, not through the limited setter.
+    const dv::Vec2 corner = toVec(extent.leftCorner);
+    const float y = (visibleHeight - extent.height * s) / 2;
+    const float x = -(corner.x - grid->getGridSize().width / 2) * s;
     BaseLayer::setPosition(dv::Vec2(x, y));
+    setPanBounds(dv::Size(extent.width, extent.height));
     setXCornerMoving(corner.x);
 
     if (GameManager::getInstance()->gameFirstRun() && grid->lastPlayerMove) {

@@ -53,7 +53,9 @@ public:
     static constexpr const char* kSheetPicture = "img_char_frame_sheet.png";
     static constexpr const char* kGuidePicture = "img_point_to_guide.png";
 
-    static dv::Ptr<MainGameLayer> create(MatchEvents events = {});
+    // `board` is the board model the layer loads the current level into and plays on (not
+    // owned; it outlives the layer); null means the process-wide instance.
+    static dv::Ptr<MainGameLayer> create(MatchEvents events = {}, GameGridController* board = nullptr);
     MainGameLayer() = default;
     ~MainGameLayer() override;
 
@@ -101,7 +103,7 @@ private:
     MatchEvents events;
 
     // board view
-    GameGridController* grid = nullptr;  // the board model's single instance, not owned
+    GameGridController* grid = nullptr;  // the board model, not owned
     std::vector<dv::Ptr<dv::Sprite>> pieceSprites;  // entry i: the sprite of board index i
     dv::SpriteBatchNode* spriteBatch = nullptr;     // child of the layer
     float pieceScale = kPieceScale;

@@ -13,27 +13,30 @@ constexpr float kRightMargin = 10.0f;
 constexpr float kBottomRowY = 30.0f;
 constexpr dv::Color4F kMarkerFill{0, 0, 0, 1};
 
-dv::Vec2 toVec(BoardPoint p) { return {p.x, p.y}; }
-
 }  // namespace
 
-dv::Ptr<MiniMapLayer> MiniMapLayer::create() {
+dv::Ptr<MiniMapLayer> MiniMapLayer::create(const GameGridController* board) {
     auto layer = dv::make<MiniMapLayer>();
+    layer->board = board != nullptr ? board : GameGridController::getInstance();
     if (!layer->init()) return nullptr;
     return layer;
 }
 
 MiniMapLayer::~MiniMapLayer() = default;
 
+dv::Vec2 MiniMapLayer::cellCentre(int index) const {
+    const BoardPoint p = board->pointFromIndex(index);
+    const BoardPoint corner = board->getCornerPos();
+    return {p.x - corner.x, p.y - corner.y};
+}
+
 bool MiniMapLayer::init() {
     if (!BaseLayer::init()) return false;
 
-    const GameGridController* board = GameGridController::getInstance();
-    const int columns = board->getColumn();
-    const int rows = board->getRow();
-    const BoardSize cell = board->getGridSize();
-    const float mapW = static_cast<float>(columns) * cell.width;
-    const float mapH = static_cast<float>(rows) * cell.height * 3 / 4;
+    if (board == nullptr) board = GameGridController::getInstance();
+    const BoardExtent extent = board->getBoardExtent();
+    const float mapW = extent.width;
+    const float mapH = extent.height;
     const float W = visibleWidth;
     const float H = visibleHeight;
 
@@ -45,7 +48,8 @@ bool MiniMapLayer::init() {
 
     setupGameGrid();
 
-    const dv::Vec2 p = toVec(board->pointFromIndex((rows / 2) * columns));
+    const BoardPoint corner = board->getCornerPos();
+    const dv::Vec2 p(extent.leftCorner.x - corner.x, extent.leftCorner.y - corner.y);
     mapOffset = dv::Vec2(-p.x - mapW / 2 - (mapW - W), H - mapH) * (s / 2);
     const dv::Vec2 base(W / 2 - mapW * s / 2 - kRightMargin, mapH * s / 2 - H / 2 + kBottomRowY);
     setPosition(mapOffset + base);
@@ -53,13 +57,11 @@ bool MiniMapLayer::init() {
 }
 
 void MiniMapLayer::setupGameGrid() {
-    const GameGridController* board = GameGridController::getInstance();
     const int cellCount = board->getRow() * board->getColumn();
     char name[24];
     for (int i = 0; i < cellCount; ++i) {
-        const BoardPoint p = board->pointFromIndex(i);
-        if (p.x == 0.0f && p.y == 0.0f) continue;
-        auto node = HexaDrawNode::create(toVec(p), kCellRadius, true);
+        if (board->getValueAtIndex(i) == cell::kOutside) continue;
+        auto node = HexaDrawNode::create(cellCentre(i), kCellRadius, true);
         if (!node) continue;
         std::snprintf(name, sizeof name, "hex%d", i);
         addChild(node, 0, name);
@@ -81,7 +83,7 @@ void MiniMapLayer::hitAtIndex(int index) {
     if (!hitMarker) return;
     // A blink still running from the last hit is dropped before the next one starts.
     hitMarker->stopAllActions();
-    hitMarker->updatePosition(toVec(GameGridController::getInstance()->pointFromIndex(index)));
+    hitMarker->updatePosition(cellCentre(index));
     hitMarker->setVisible(true);
     hitMarker->runAction(dv::Blink::create(kMarkerBlinkSeconds, kMarkerBlinks));
 }

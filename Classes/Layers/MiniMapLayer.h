@@ -1,10 +1,13 @@
 // MiniMapLayer.h — a small fixed overview of the board in the lower-right corner of the
 // match scene: every board cell as a pale hexagon ("hex%d"), the whole board one fifth of
 // the screen width wide, and a black marker that blinks over the computer's last target.
+// The map is given the board it shows; it draws the cells about the board's own corner, so
+// it does not depend on the corner position any other view has set.
 #pragma once
 
 #include "Layers/BaseLayer.h"
 
+class GameGridController;
 class HexaDrawNode;
 
 class MiniMapLayer : public BaseLayer {
@@ -14,11 +17,11 @@ public:
     static constexpr float kMarkerBlinkSeconds = 1.0f;
     static constexpr int kMarkerBlinks = 3;
 
-    static dv::Ptr<MiniMapLayer> create();
+    // `board` (not owned, outlives the layer); null means the process-wide instance.
+    static dv::Ptr<MiniMapLayer> create(const GameGridController* board = nullptr);
     ~MiniMapLayer() override;
 
-    // Scales and places the layer from the board of GameGridController and builds the
-    // cells and the marker. False only when the layer base's init fails.
+    // Scales and places the layer from its board and builds the cells and the marker. False only when the layer base's init fails.
     bool init() override;
     void setupGameGrid();
 
@@ -30,6 +33,9 @@ public:
     HexaDrawNode* getHitMarker() const { return hitMarker.get(); }
 
 private:
+    dv::Vec2 cellCentre(int index) const;  // about the board's own corner
+
+    const GameGridController* board = nullptr;
     dv::Ptr<HexaDrawNode> hitMarker;  // also a child of the layer
     dv::Vec2 mapOffset;
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "GameGridController.h"
 #include "dv/Director.h"
 
 namespace {
@@ -132,14 +131,16 @@ void PanZoomLayer::onTouchesEnded(const std::vector<dv::Touch*>& touches, dv::Ev
 void PanZoomLayer::onTouchesCancelled(const std::vector<dv::Touch*>&, dv::Event*) { activeTouches.clear(); }
 
 void PanZoomLayer::setPosition(const dv::Vec2& position) {
-    const GameGridController* board = GameGridController::getInstance();
-    const BoardSize cellSize = board->getGridSize();
+    if (!panBounds) {
+        BaseLayer::setPosition(position);
+        return;
+    }
     const float halfW = halfVisibleWidth;
     const float halfH = halfVisibleHeight;
     const float s = getScale();
     const float c = xCornerMoving * s;
-    const float boardW = static_cast<float>(board->getColumn()) * cellSize.width * s;
-    const float boardH = static_cast<float>(board->getRow()) * cellSize.height * 3 / 4 * s;
+    const float boardW = panBounds->width * s;
+    const float boardH = panBounds->height * s;
 
     dv::Vec2 p = position;
     if (p.x + c > halfW) p.x = halfW - c;

@@ -3,11 +3,14 @@
 // that neither moved by more than 2 points nor took part in a pinch is reported as a tap
 // through didTouchAtPoint.
 //
-// The layer scales about its lower-left corner (anchor (0, 0)). Its position is limited so
-// that the centre of the screen stays over the board of GameGridController: see
-// setPosition. Its scale is limited to [minScale, maxScale] = [0.4, 2.0].
+// The layer scales about its lower-left corner (anchor (0, 0)). Once it is given the size
+// of its content (setPanBounds) and the x of the content's left corner (setXCornerMoving),
+// its position is limited so that the centre of the screen stays over the content: see
+// setPosition. Before that it moves freely. Its scale is limited to [minScale, maxScale] =
+// [0.4, 2.0]. The layer knows nothing of what it shows.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Layers/BaseLayer.h"
@@ -34,7 +37,7 @@ public:
     virtual void onTouchesEnded(const std::vector<dv::Touch*>& touches, dv::Event* event);
     virtual void onTouchesCancelled(const std::vector<dv::Touch*>& touches, dv::Event* event);
 
-    // The limited position setter (keeps the screen centre over the board).
+    // The limited position setter (keeps the screen centre over the content, when bounded).
     void setPosition(const dv::Vec2& position) override;
     using dv::Node::setPosition;
 
@@ -45,6 +48,8 @@ public:
     // The content under the pointer stays under it (as far as the pan limits allow).
     void onMouseWheel(dv::Vec2 location, float steps);
 
+    // The unscaled size of the content the screen centre is kept over.
+    void setPanBounds(dv::Size contentSize) { panBounds = contentSize; }
     void setXCornerMoving(float x) { xCornerMoving = x; }
     float getXCornerMoving() const { return xCornerMoving; }
     size_t getActiveTouchCount() const { return activeTouches.size(); }
@@ -64,6 +69,7 @@ protected:
     float minScale = kMinScale;
     float maxScale = kMaxScale;
     float xCornerMoving = 0.0f;
+    std::optional<dv::Size> panBounds;  // none: the position is not limited
 
 private:
     TrackedTouch* findTracked(int id);

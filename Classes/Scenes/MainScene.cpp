@@ -103,7 +103,8 @@ bool MainScene::init() {
     }
 
     dv::Vec2 gainPoint(halfVisibleWidth, halfVisibleHeight);
-    if (auto map = MiniMapLayer::create()) {
+    // The map shows the board the board layer plays on.
+    if (auto map = MiniMapLayer::create(mainGameLayer != nullptr ? mainGameLayer->getGrid() : nullptr)) {
         addChild(map, 0, "maplayer");
         gainPoint = map->getCenterMap();
     }

@@ -11,11 +11,15 @@ namespace {
 
 class MiniMapTest : public GameTest {
 protected:
-    MiniMapLayer* makeMap(int level) {
+    // A map of the board model's instance, loaded empty for `level` with its corner at
+    // `corner` (the board layer puts it at (0, 0); the map must not depend on that).
+    MiniMapLayer* makeMap(int level, BoardPoint corner = {0, 0}) {
         grid()->loadEmptyBoard(level);
-        grid()->setCornerPos({0, 0});
+        grid()->setCornerPos(corner);
+        return showMap(MiniMapLayer::create());
+    }
+    MiniMapLayer* showMap(dv::Ptr<MiniMapLayer> map) {
         auto scene = dv::Scene::create();
-        auto map = MiniMapLayer::create();
         EXPECT_NE(map, nullptr);
         if (!map) return nullptr;
         MiniMapLayer* raw = map.get();
@@ -37,11 +41,14 @@ TEST_F(MiniMapTest, Geometry) {
     struct Case {
         int level;
         int heightPx;
+        BoardPoint corner{0, 0};
     };
-    for (const Case c : {Case{1, 1136}, Case{2, 1136}, Case{3, 1136}, Case{4, 1136}, Case{1, 960}, Case{4, 960}}) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << ", height " << c.heightPx);
+    for (const Case c : {Case{1, 1136}, Case{2, 1136}, Case{3, 1136}, Case{4, 1136}, Case{1, 960}, Case{4, 960},
+                         Case{2, 1136, {300, -70}}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", height " << c.heightPx << ", corner "
+                                        << c.corner.x << "," << c.corner.y);
         restart(640, c.heightPx);
-        MiniMapLayer* map = makeMap(c.level);
+        MiniMapLayer* map = makeMap(c.level, c.corner);
         ASSERT_NE(map, nullptr);
         const int columns = grid()->getColumn(), rows = grid()->getRow();
         const float s = map->getScale();
@@ -91,8 +98,14 @@ TEST_F(MiniMapTest, ScaleTakesAFifthOfTheWidthInDoublePrecision) {
     EXPECT_EQ(map->getScale(), fifth / mapW);
 }
 
+// The map shows the board it is given (here one of its own; the instance holds another).
 TEST_F(MiniMapTest, MarkerBlinksOverTheLastHit) {
-    MiniMapLayer* map = makeMap(2);
+    grid()->loadEmptyBoard(4);
+    GameGridController board;
+    board.loadEmptyBoard(2);
+    MiniMapLayer* map = showMap(MiniMapLayer::create(&board));
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(map->getChildByName(cellName(6 * 13 + 6)), nullptr);
     HexaDrawNode* marker = map->getHitMarker();
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->getParent(), map);
@@ -105,7 +118,7 @@ TEST_F(MiniMapTest, MarkerBlinksOverTheLastHit) {
     map->hitAtIndex(first);
     frames(20);
     map->hitAtIndex(second);
-    const BoardPoint p = grid()->pointFromIndex(second);
+    const BoardPoint p = board.pointFromIndex(second);
     EXPECT_EQ(marker->center, dv::Vec2(p.x, p.y));
     EXPECT_EQ(marker->getNumberOfRunningActions(), 1u);
     frames(61);  // the 1.0 s blink is over; the marker stays

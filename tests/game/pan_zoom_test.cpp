@@ -21,17 +21,22 @@ public:
     std::vector<dv::Vec2> taps;
 };
 
-// A 9 x 9 board behind the layer: at scale 1 it is 685.89 wide and 594 high; the screen
-// centre is (320, 568).
+// The layer is bounded by the extent of a 9 x 9 board of its own (the board model's
+// instance is left empty): at scale 1 it is 685.89 wide and 594 high; the screen centre
+// is (320, 568).
 class PanZoomTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        grid()->loadEmptyBoard(1);
+        grid()->loadEmptyBoard(4);  // a larger board the layer must not look at
+        GameGridController board;
+        board.loadEmptyBoard(1);
+        const BoardExtent extent = board.getBoardExtent();
         auto scene = dv::Scene::create();
         auto made = TapRecorder::create();
         ASSERT_NE(made, nullptr);
         layer = made.get();
+        layer->setPanBounds(dv::Size(extent.width, extent.height));
         scene->addChild(made);
         show(scene);
         layer->setPosition(dv::Vec2(0, 200));
@@ -190,6 +195,16 @@ TEST_F(PanZoomTest, PanLimits) {
     drag({100, 300}, {1100, 1300}, 50);
     EXPECT_NEAR(layer->getPositionX(), 320 - corner, 1e-3f);
     EXPECT_NEAR(layer->getPositionY(), 568, 1e-3f);
+}
+
+// A pan and zoom layer that has not been given bounds goes wherever it is put.
+TEST_F(PanZoomTest, WithoutBoundsThePositionIsNotLimited) {
+    auto unbounded = TapRecorder::create();
+    ASSERT_NE(unbounded, nullptr);
+    for (const dv::Vec2 p : {dv::Vec2(5000, 5000), dv::Vec2(-5000, -5000)}) {
+        unbounded->setPosition(p);
+        EXPECT_EQ(unbounded->getPosition(), p);
+    }
 }
 
 TEST_F(PanZoomTest, ThreeFingersAreFollowedButTwoDriveThePinch) {

@@ -155,6 +155,28 @@ TEST(BoardModel, AnEmptyControllerAnswersSafely) {
     EXPECT_EQ(g.countStep, 0);
 }
 
+// The room a board takes: columns x cell width by rows x 66, and the left corner cell
+// (first of the middle row), which alone moves with the corner position.
+TEST(BoardModel, ExtentOfEachLevel) {
+    for (int level = 1; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        GameGridController g;
+        g.loadEmptyBoard(level);
+        const int n = g.getRow();
+        const BoardExtent extent = g.getBoardExtent();
+        EXPECT_FLOAT_EQ(extent.width, static_cast<float>(n) * GameGridController::kCellWidth);
+        EXPECT_FLOAT_EQ(extent.height, static_cast<float>(n) * 66.0f);
+        EXPECT_EQ(extent.leftCorner, g.pointFromIndex(n * (n / 2)));
+        EXPECT_FLOAT_EQ(extent.leftCorner.y, static_cast<float>(n / 2) * 66.0f);
+        g.setCornerPos({10, -20});
+        const BoardExtent moved = g.getBoardExtent();
+        EXPECT_EQ(moved.width, extent.width);
+        EXPECT_EQ(moved.height, extent.height);
+        EXPECT_FLOAT_EQ(moved.leftCorner.x, extent.leftCorner.x + 10);
+        EXPECT_FLOAT_EQ(moved.leftCorner.y, extent.leftCorner.y - 20);
+    }
+}
+
 TEST(BoardModel, DistanceIsTheHexDistance) {
     GameGridController g;
     g.loadEmptyBoard(1);
