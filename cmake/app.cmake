@@ -1,25 +1,16 @@
-# The dravolin app shell: the game (or, without it, the engine's demo scene) in a desktop
+# The dravolin app shell: the game (or, with --demo, the engine's demo scene) in a desktop
 # window or headless with a script.
-if(NOT TARGET dravolin_engine)
-  return()
-endif()
 get_filename_component(DV_APP_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 add_executable(dravolin
   ${DV_APP_ROOT}/apps/dravolin/main.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp)
-target_link_libraries(dravolin PRIVATE dravolin_engine dravolin_warnings)
+target_link_libraries(dravolin PRIVATE dravolin_game dravolin_engine dravolin_warnings)
 target_compile_definitions(dravolin PRIVATE
   DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}"
   DRAVOLIN_VERSION="${PROJECT_VERSION}")
-if(TARGET dravolin_game)
-  target_link_libraries(dravolin PRIVATE dravolin_game)
-  target_compile_definitions(dravolin PRIVATE DRAVOLIN_WITH_GAME)
-endif()
-if(TARGET dravolin_assets)
-  add_dependencies(dravolin dravolin_assets)
-endif()
+add_dependencies(dravolin dravolin_assets)
 set_target_properties(dravolin PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
 # Scripted headless runs of the demo scene, checked end to end. Each run has a folder of

@@ -80,13 +80,11 @@ target_compile_definitions(assets_generator_test PRIVATE
 add_dependencies(assets_generator_test dravolin-assetgen)
 gtest_discover_tests(assets_generator_test TEST_PREFIX "assets.")
 
-# Every asset opened by name through the engine's own loaders (once the engine is there).
-if(TARGET dravolin_engine)
-  add_executable(assets_engine_test tests/assets/assets_engine_test.cpp)
-  target_link_libraries(assets_engine_test PRIVATE
-    dravolin_engine GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
-  target_compile_definitions(assets_engine_test PRIVATE
-    DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}" DRAVOLIN_ASSET_PREVIEW_DIR="${DRAVOLIN_ASSET_PREVIEW_DIR}")
-  add_dependencies(assets_engine_test dravolin_assets)
-  gtest_discover_tests(assets_engine_test TEST_PREFIX "assets." DISCOVERY_TIMEOUT 60)
-endif()
+# Every asset opened by name through the engine's own loaders.
+add_executable(assets_engine_test tests/assets/assets_engine_test.cpp)
+target_link_libraries(assets_engine_test PRIVATE
+  dravolin_engine GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
+target_compile_definitions(assets_engine_test PRIVATE
+  DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}" DRAVOLIN_ASSET_PREVIEW_DIR="${DRAVOLIN_ASSET_PREVIEW_DIR}")
+add_dependencies(assets_engine_test dravolin_assets)
+gtest_discover_tests(assets_engine_test TEST_PREFIX "assets." DISCOVERY_TIMEOUT 60)

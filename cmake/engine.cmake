@@ -6,11 +6,6 @@ pkg_check_modules(DV_STB REQUIRED IMPORTED_TARGET stb)
 
 get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-if(NOT TARGET dravolin_store)
-  message(STATUS "engine: the store library is not available; skipping the engine")
-  return()
-endif()
-
 add_library(dravolin_engine STATIC
   ${DV_ROOT}/engine/src/Action.cpp
   ${DV_ROOT}/engine/src/Base.cpp
@@ -34,32 +29,34 @@ target_link_libraries(dravolin_engine
   PRIVATE dravolin_warnings PkgConfig::DV_SDL2 PkgConfig::DV_PUGIXML PkgConfig::DV_STB)
 
 # --- tests --------------------------------------------------------------------------------
-file(GLOB DV_ENGINE_TESTS CONFIGURE_DEPENDS "${DV_ROOT}/tests/engine/*.cpp")
-if(DV_ENGINE_TESTS)
-  add_executable(engine_tests ${DV_ENGINE_TESTS})
-  target_link_libraries(engine_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_STB)
-  target_include_directories(engine_tests SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
-  target_compile_definitions(engine_tests PRIVATE
-    DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures"
-    DV_TEST_TMP="${CMAKE_BINARY_DIR}/engine-test-tmp")
-  gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
-endif()
+add_executable(engine_tests
+  ${DV_ROOT}/tests/engine/ActionTest.cpp
+  ${DV_ROOT}/tests/engine/EventTest.cpp
+  ${DV_ROOT}/tests/engine/MenuTest.cpp
+  ${DV_ROOT}/tests/engine/RenderTest.cpp
+  ${DV_ROOT}/tests/engine/ResourceTest.cpp
+  ${DV_ROOT}/tests/engine/SceneTest.cpp
+  ${DV_ROOT}/tests/engine/TestSupport.cpp)
+target_link_libraries(engine_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_STB)
+target_include_directories(engine_tests SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
+target_compile_definitions(engine_tests PRIVATE
+  DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures"
+  DV_TEST_TMP="${CMAKE_BINARY_DIR}/engine-test-tmp")
+gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
 
 # The desktop window loop (real event loop, window events, the background) on SDL's
 # offscreen video and dummy audio drivers, so it runs with no display. SDL's video start-up
 # keeps a few allocations of system libraries (loaded and unloaded again) that LeakSanitizer
 # cannot tell from ours, so leak checking is off for this one; every headless path keeps it.
-if(EXISTS "${DV_ROOT}/tests/engine/window/WindowLoopTest.cpp")
-  add_executable(engine_window_tests ${DV_ROOT}/tests/engine/window/WindowLoopTest.cpp)
-  target_link_libraries(engine_window_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_SDL2)
-  add_test(NAME engine.window_loop COMMAND engine_window_tests)
-  set_tests_properties(engine.window_loop PROPERTIES LABELS engine
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
-    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
-endif()
+add_executable(engine_window_tests ${DV_ROOT}/tests/engine/window/WindowLoopTest.cpp)
+target_link_libraries(engine_window_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_SDL2)
+add_test(NAME engine.window_loop COMMAND engine_window_tests)
+set_tests_properties(engine.window_loop PROPERTIES LABELS engine
+  ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 
 # --- benchmark ----------------------------------------------------------------------------
-if(DRAVOLIN_BENCH AND EXISTS "${DV_ROOT}/bench/engine_bench.cpp")
+if(DRAVOLIN_BENCH)
   add_executable(engine_bench ${DV_ROOT}/bench/engine_bench.cpp)
   target_link_libraries(engine_bench PRIVATE dravolin_engine benchmark::benchmark dravolin_warnings)
   set_target_properties(engine_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")

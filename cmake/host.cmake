@@ -49,13 +49,8 @@ if(DRAVOLIN_HOST_JNI_INCLUDES)
   target_include_directories(dravolin_host SYSTEM PUBLIC ${DRAVOLIN_HOST_JNI_INCLUDES})
 endif()
 target_link_libraries(dravolin_host PRIVATE dravolin_warnings dravolin_store)
-# The debug-log hook (DebugLog.h) belongs to the rules core; without that library the hook
-# is compiled in here.
-if(TARGET dravolin_rules)
-  target_link_libraries(dravolin_host PUBLIC dravolin_rules)
-else()
-  target_sources(dravolin_host PRIVATE ${_dravolin_host_root}/Classes/DebugLog.cpp)
-endif()
+# The debug-log hook (DebugLog.h) belongs to the rules core.
+target_link_libraries(dravolin_host PUBLIC dravolin_rules)
 
 if(BUILD_TESTING)
   add_executable(host_tests

@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "AppDelegate.h"
 #include "DemoScene.h"
 #include "ScriptRunner.h"
 #include "dv/dv.h"
-
-#ifdef DRAVOLIN_WITH_GAME
-#include "AppDelegate.h"
-#endif
 
 #ifndef DRAVOLIN_ASSET_DIR
 #define DRAVOLIN_ASSET_DIR "assets"
@@ -133,12 +130,10 @@ int main(int argc, char** argv) {
     if (!runtime.ok()) return 1;
 
     std::unique_ptr<dv::Application> app;
-#ifdef DRAVOLIN_WITH_GAME
-    if (!demo) app = std::make_unique<AppDelegate>();
-#else
-    (void)demo;   // the demo is all there is
-#endif
-    if (!app) app = std::make_unique<dravolin::app::DemoApplication>();
+    if (demo)
+        app = std::make_unique<dravolin::app::DemoApplication>();
+    else
+        app = std::make_unique<AppDelegate>();
     runtime.setApplication(app.get());
     app->initGLContextAttrs();
     if (!app->applicationDidFinishLaunching()) return 1;

@@ -38,7 +38,7 @@ namespace {
 
 class SdlRenderBackend final : public RenderBackend {
 public:
-    SdlRenderBackend(SDL_Renderer* r, int frameW, int frameH) : renderer_(r), frameW_(frameW), frameH_(frameH) {
+    SdlRenderBackend(SDL_Renderer* r, int frameW, int frameH) : renderer_(r) {
         frame_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frameW, frameH);
         if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     }
@@ -120,7 +120,6 @@ private:
     }
     SDL_Renderer* renderer_;
     std::vector<int> keptIndices_;
-    int frameW_, frameH_;
     SDL_Texture* frame_ = nullptr;
     std::unordered_map<TextureHandle, SDL_Texture*> textures_;
     TextureHandle next_ = 1;
