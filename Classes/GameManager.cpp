@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "DebugLog.h"
+
 namespace {
 constexpr const char* kBestLevelKey = "bestlevel";
 constexpr const char* kFirstRunKey = "runatfirsttime";
@@ -10,6 +12,11 @@ constexpr const char* kBestScoreKey = "bestscore";
 std::shared_ptr<SettingsStore>& configuredStore() {
     static std::shared_ptr<SettingsStore> store;
     return store;
+}
+
+GameManager::SaveFailureNotice& saveFailureNotice() {
+    static GameManager::SaveFailureNotice notice;
+    return notice;
 }
 
 GameManager*& instanceSlot() {
@@ -50,18 +57,29 @@ void GameManager::loadConfig() {
     highestScore = settings->getIntegerForKey(kBestScoreKey, 0);
 }
 
-void GameManager::saveConfig() {
+void GameManager::setSaveFailureNotice(SaveFailureNotice notice) { saveFailureNotice() = std::move(notice); }
+
+bool GameManager::saveConfig() {
     settings->setIntegerForKey(kBestLevelKey, highestLevel);
     settings->setBoolForKey(kFirstRunKey, firstRun);
     settings->setIntegerForKey(kBestScoreKey, highestScore);
-    settings->flush();
+    if (settings->flush()) return true;
+
+    std::string why = settings->lastFlushProblem();
+    if (why.empty()) why = "the settings store gave no reason";
+    dravolinLog("progress not saved: %s", why.c_str());
+    if (!saveFailureShown) {
+        saveFailureShown = true;
+        if (saveFailureNotice()) saveFailureNotice()("Your progress could not be saved: " + why);
+    }
+    return false;
 }
 
 int GameManager::levelUpAuto() {
     const int next = level + 1;
     if (highestLevel >= next) return -1;
     highestLevel = next;
-    saveConfig();
+    saveConfig();  // a failure is told to the player; the level stays open in memory
     return highestLevel;
 }
 

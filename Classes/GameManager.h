@@ -6,14 +6,19 @@
 //   "runatfirsttime" boolean, default true -> first-run guide not yet used
 //   "bestscore"      integer, default 0    -> best score
 // The store is set with setSettingsStore before the first getInstance (default: an
-// in-memory store). Every change of a stored value is saved and flushed at once.
+// in-memory store). Every change of a stored value is saved and flushed at once. When a
+// flush fails, the game goes on with the progress in memory (the next change tries to save
+// again), and the first failure of a run is told to the player through the save-failure
+// notice (setSaveFailureNotice) with the store's reason; later ones only reach the log.
 // level, playCount and scaleFactor live only in memory.
 //
 // RamdomNumber(n) is the game's only random draw: lrand48 (never seeded), scaled to a
 // resolution of one thousandth, then taken modulo n.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "SettingsStore.h"
 
@@ -29,8 +34,14 @@ public:
     // Drops the instance; the next getInstance builds a new one from the store (a relaunch).
     static void resetForTesting();
 
+    // Receives the player's message when progress could not be saved, once per run (per
+    // instance: a relaunch in the tests is a new run). Empty: the failure is only logged.
+    using SaveFailureNotice = std::function<void(const std::string& message)>;
+    static void setSaveFailureNotice(SaveFailureNotice notice);
+
     void loadConfig();
-    void saveConfig();
+    // Writes the three stored values and flushes the store; false when that failed.
+    bool saveConfig();
 
     void selectCurrentLevel(int newLevel) { level = newLevel; }
     int getLevel() const { return level; }
@@ -62,4 +73,5 @@ private:
     int highestScore = 0;
     bool firstRun = true;
     int playCount = 0;
+    bool saveFailureShown = false;
 };

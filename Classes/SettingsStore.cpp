@@ -24,7 +24,8 @@ void MemorySettingsStore::setBoolForKey(const char* key, bool value) {
 
 bool MemorySettingsStore::flush() {
     ++flushes;
-    return true;
+    flushProblem = failure;
+    return failure.empty();
 }
 
 bool MemorySettingsStore::hasKey(const std::string& key) const {

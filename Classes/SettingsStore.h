@@ -2,8 +2,10 @@
 //
 // Integers and booleans by string key. Setters change the store's contents in memory;
 // flush() makes them durable (for a file-backed store: one atomic save) and reports
-// whether that worked. Reads of an absent key give the caller's default.
-// MemorySettingsStore keeps everything in memory (the default store and the tests' store).
+// whether that worked; lastFlushProblem() says why it did not, in words for the player.
+// Reads of an absent key give the caller's default.
+// MemorySettingsStore keeps everything in memory (the default store and the tests' store);
+// failFlushes() makes its flushes fail, for tests of what the game does then.
 #pragma once
 
 #include <map>
@@ -16,7 +18,9 @@ struct SettingsStore {
     virtual void setIntegerForKey(const char* key, int value) = 0;
     virtual void setBoolForKey(const char* key, bool value) = 0;
     // Makes every change durable; false when that failed (the previous record then stays).
-    virtual bool flush() = 0;
+    [[nodiscard]] virtual bool flush() = 0;
+    // Why the last flush failed; empty when it worked.
+    virtual std::string lastFlushProblem() const = 0;
 };
 
 class MemorySettingsStore final : public SettingsStore {
@@ -25,8 +29,11 @@ public:
     bool getBoolForKey(const char* key, bool defaultValue) override;
     void setIntegerForKey(const char* key, int value) override;
     void setBoolForKey(const char* key, bool value) override;
-    bool flush() override;
+    [[nodiscard]] bool flush() override;
+    std::string lastFlushProblem() const override { return flushProblem; }
 
+    // From now on every flush fails with `problem` (empty: flushes work again).
+    void failFlushes(std::string problem) { failure = std::move(problem); }
     bool hasKey(const std::string& key) const;
     int flushCount() const { return flushes; }
     int writeCount() const { return writes; }  // setter calls since creation
@@ -36,4 +43,6 @@ private:
     std::map<std::string, bool> booleans;
     int flushes = 0;
     int writes = 0;
+    std::string failure;
+    std::string flushProblem;
 };

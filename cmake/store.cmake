@@ -1,5 +1,5 @@
 # The crash-safe key-value file store (plain C++, no engine).
-add_library(dravolin_store STATIC store/KeyValueFile.cpp store/AtomicFile.cpp)
+add_library(dravolin_store STATIC store/KeyValueFile.cpp store/AtomicFile.cpp store/ReadFile.cpp)
 target_include_directories(dravolin_store PUBLIC ${CMAKE_SOURCE_DIR}/store)
 find_package(ZLIB REQUIRED)
 target_link_libraries(dravolin_store PRIVATE dravolin_warnings ZLIB::ZLIB)

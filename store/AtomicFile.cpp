@@ -1,11 +1,14 @@
 #include "AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace dravolin::store {
 
@@ -32,17 +35,39 @@ std::string directoryOf(const std::string& path) {
 
 std::string because(const std::string& what, int error) { return what + " (" + std::strerror(error) + ")"; }
 
+mode_t processUmask() {
+    // umask can only be read by setting it back: done once, on the first save.
+    static const mode_t mask = [] {
+        const mode_t previous = ::umask(022);
+        ::umask(previous);
+        return previous;
+    }();
+    return mask;
+}
+
 }  // namespace
 
-AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents,
-                                      const std::string& tempPath) {
+std::string temporaryNamePrefix(const std::string& path) { return path + ".tmp."; }
+
+AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
+    std::string pattern = temporaryNamePrefix(path) + "XXXXXX";
+    std::vector<char> tempName(pattern.begin(), pattern.end());
+    tempName.push_back('\0');
+    const char* tempPath = tempName.data();
+
     auto fail = [&](const std::string& what, int error, bool removeTemp) {
-        if (removeTemp) ::unlink(tempPath.c_str());
+        if (removeTemp) ::unlink(tempPath);
         return AtomicWriteResult{false, because(what, error)};
     };
 
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create '" + tempPath + "'", errno, false);
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0) return fail("cannot create a temporary file beside '" + path + "'", errno, false);
+    // mkstemp makes the file 0600; a saved file is readable like any other the program writes.
+    if (::fchmod(fd, 0644 & ~processUmask()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail("chmod of the temporary file failed", error, true);
+    }
     if (!writeAll(fd, contents)) {
         const int error = errno;
         ::close(fd);
@@ -54,7 +79,7 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
         return fail("fsync failed", error, true);
     }
     if (::close(fd) != 0) return fail("close failed", errno, true);
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) return fail("rename failed", errno, true);
+    if (::rename(tempPath, path.c_str()) != 0) return fail("rename failed", errno, true);
 
     // Make the rename itself durable. The new contents are in place either way, so a
     // failure here is a warning, not a failed save.

@@ -1,9 +1,15 @@
 // AtomicFile.h — crash-safe replacement of a whole file.
 //
-// The new contents go to a temporary file in the same directory, which is flushed to disk
-// (fsync), renamed over the target, and then the directory is synced so the rename itself
-// survives a power loss. A crash or a failure at any step leaves either the old file or
-// the new one, never a mix; on failure the temporary file is removed.
+// The new contents go to a temporary file of a unique name in the same directory
+// ("<file>.tmp.XXXXXX", made by mkstemp), which is flushed to disk (fsync), renamed over
+// the target, and then the directory is synced so the rename itself survives a power
+// loss. A crash or a failure at any step leaves either the old file or the new one, never
+// a mix; on failure the temporary file is removed. Two processes saving the same file at
+// once each write their own temporary file, so neither can rename the other's half-written
+// one into place: the last rename wins, and both results are whole files.
+//
+//   const auto r = dravolin::store::writeFileAtomically(path, text);
+//   if (!r.saved) log("not saved: " + r.problem);
 #pragma once
 
 #include <string>
@@ -11,13 +17,16 @@
 
 namespace dravolin::store {
 
-struct AtomicWriteResult {
+struct [[nodiscard]] AtomicWriteResult {
     bool saved = false;    // the new contents are in place
     std::string problem;   // why not, or a warning when saved (the directory sync failed)
 };
 
-// `tempPath` must be in the same directory as `path` (rename does not cross file systems).
-AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents,
-                                      const std::string& tempPath);
+// The new file has mode 0644 (less the umask).
+[[nodiscard]] AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents);
+
+// The pattern of the temporary names writeFileAtomically uses for `path` (for tests and
+// clean-up tools): `path` + ".tmp." + six characters.
+std::string temporaryNamePrefix(const std::string& path);
 
 }  // namespace dravolin::store

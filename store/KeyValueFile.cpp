@@ -1,9 +1,8 @@
 #include "KeyValueFile.h"
 
 #include "AtomicFile.h"
+#include "ReadFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -86,8 +85,6 @@ std::optional<int> parseInt(std::string_view text) {
     return value;
 }
 
-std::string errnoText(int error) { return std::strerror(error); }
-
 using Entries = std::map<std::string, std::variant<int, bool>, std::less<>>;
 
 // Parses a whole file; on failure returns the reason.
@@ -148,36 +145,21 @@ void KeyValueFile::logLine(const std::string& line) const {
 KeyValueFile::LoadResult KeyValueFile::load() {
     entries.clear();
     dirty = false;
-    const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT) return loadResult = LoadResult::Missing;
-        logLine("settings file '" + filePath + "' cannot be read (" + errnoText(error) + "); using defaults");
-        return loadResult = LoadResult::Invalid;
+    // Only a regular file is read, at most kMaxFileSize bytes: a FIFO or a device in its
+    // place neither blocks the game nor fills its memory.
+    ReadFileResult file = readRegularFile(filePath, kMaxFileSize);
+    switch (file.status) {
+        case ReadStatus::Missing: return loadResult = LoadResult::Missing;
+        case ReadStatus::Read: break;
+        case ReadStatus::TooLarge:
+            logLine("settings file '" + filePath + "' is damaged (too large); using defaults");
+            return loadResult = LoadResult::Invalid;
+        case ReadStatus::Failed:
+        case ReadStatus::NotRegular:
+            logLine("settings file '" + filePath + "' cannot be read (" + file.problem + "); using defaults");
+            return loadResult = LoadResult::Invalid;
     }
-    std::string content;
-    char buffer[4096];
-    int readError = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            readError = errno;
-            break;
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<size_t>(got));
-        if (content.size() > kMaxFileSize) break;
-    }
-    ::close(fd);
-    if (readError != 0) {
-        logLine("settings file '" + filePath + "' cannot be read (" + errnoText(readError) + "); using defaults");
-        return loadResult = LoadResult::Invalid;
-    }
-    if (content.size() > kMaxFileSize) {
-        logLine("settings file '" + filePath + "' is damaged (too large); using defaults");
-        return loadResult = LoadResult::Invalid;
-    }
+    const std::string content = std::move(file.bytes);
     auto parsed = parse(content);
     if (auto* reason = std::get_if<std::string>(&parsed)) {
         logLine("settings file '" + filePath + "' is damaged (" + *reason + "); using defaults");
@@ -231,7 +213,8 @@ std::string KeyValueFile::serialize() const {
 }
 
 bool KeyValueFile::save() {
-    const AtomicWriteResult result = writeFileAtomically(filePath, serialize(), filePath + ".tmp");
+    const AtomicWriteResult result = writeFileAtomically(filePath, serialize());
+    saveProblem = result.problem;
     if (!result.saved) {
         logLine("settings file '" + filePath + "' not saved: " + result.problem);
         return false;

@@ -8,17 +8,20 @@
 // Keys are percent-encoded: bytes other than [A-Za-z0-9_.-] are written as %XX, so any
 // key round-trips and no key can break a line.
 //
-// Loading: a missing file gives an empty store silently. A file that cannot be read, or
-// whose header, entries or trailer are wrong (truncation, garbling, a stray byte), gives an
-// empty store and exactly one log line naming the file; the bad file stays on disk
+// Loading: a missing file gives an empty store silently. A file that cannot be read (or is
+// no regular file: a FIFO or a device is never opened for a blocking read), is over 1 MiB,
+// or whose header, entries or trailer are wrong (truncation, garbling, a stray byte), gives
+// an empty store and exactly one log line naming the file; the bad file stays on disk
 // untouched until the next save.
 //
-// Saving (save): the whole record is written to "<file>.tmp" in the same directory,
-// fsync'ed, renamed over the file, and the directory is fsync'ed. A crash or power loss
-// at any moment leaves either the old or the new record. On failure the old file stays,
-// the temporary file is removed, one log line is written and save() returns false.
+// Saving (save): the whole record is written to a temporary file of a unique name in the
+// same directory (AtomicFile.h), fsync'ed, renamed over the file, and the directory is
+// fsync'ed. A crash or power loss at any moment leaves either the old or the new record,
+// also with two processes saving the same file. On failure the old file stays, the
+// temporary file is removed, one log line is written, save() returns false and
+// lastSaveProblem() says why.
 //
-// Empty keys are ignored. Not thread-safe; one writer per file.
+// Empty keys are ignored. Not thread-safe; one writer object per file in a process.
 #pragma once
 
 #include <functional>
@@ -51,7 +54,9 @@ public:
     bool contains(std::string_view key) const;
 
     // Writes the record atomically (see Saving). True on success.
-    bool save();
+    [[nodiscard]] bool save();
+    // Why the last save failed (or its warning when it worked); empty after a clean save.
+    const std::string& lastSaveProblem() const { return saveProblem; }
     bool isDirty() const { return dirty; }  // changed since the last load or save
 
     const std::string& path() const { return filePath; }
@@ -67,6 +72,7 @@ private:
     std::map<std::string, std::variant<int, bool>, std::less<>> entries;
     LoadResult loadResult = LoadResult::Missing;
     bool dirty = false;
+    std::string saveProblem;
 };
 
 }  // namespace dravolin::store

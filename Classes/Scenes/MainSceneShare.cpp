@@ -18,7 +18,12 @@ void MainScene::captureScreen() {
     target->beginWithClear(1, 1, 1, 1);
     dv::Director::getInstance()->visitNode(this);
     target->end();
-    if (!target->saveToFile(kShareFileName, dv::ImageFormat::JPEG, false)) return;
+    // The file is written crash-safe (temporary file, rename); when it is not on disk whole
+    // (a full disk), the engine has logged why and the host gets nothing.
+    if (!target->saveToFile(kShareFileName, dv::ImageFormat::JPEG, false)) {
+        dv::log("share: no picture to share");
+        return;
+    }
 
     const std::string path = dv::FileUtils::getInstance()->getWritablePath() + kShareFileName;
     runAction(dv::Sequence::create({dv::DelayTime::create(kShareDelaySeconds),

@@ -28,8 +28,11 @@ void UserDefaultSettingsStore::setBoolForKey(const char* key, bool value) {
 
 bool UserDefaultSettingsStore::flush() {
     // The engine's store writes its file crash-safe and logs a failed write itself.
-    dv::UserDefault::getInstance()->flush();
-    return true;
+    return dv::UserDefault::getInstance()->flush();
+}
+
+std::string UserDefaultSettingsStore::lastFlushProblem() const {
+    return dv::UserDefault::getInstance()->lastSaveProblem();
 }
 
 bool EngineHostPlatform::headless() const { return dv::platform::isHeadless(); }
@@ -55,6 +58,13 @@ bool EngineHostPlatform::openExternal(const std::string& urlOrPath) {
 
 namespace {
 
+// NOTICE HOOK: every message the game itself has for the player goes through here. It is
+// shown in a native message box (in headless runs, the "message: TITLE: TEXT" log line)
+// until the engine has an in-game notice dialog; switch this one function over then.
+void showPlayerNotice(const std::string& title, const std::string& text) {
+    dv::platform::showMessage(title, text);
+}
+
 EngineHostPlatform& enginePlatform() {
     static EngineHostPlatform platform;
     return platform;
@@ -66,12 +76,15 @@ void installGameServices() {
     setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
     dravolin::host::setHostPlatform(&enginePlatform());
     GameManager::setSettingsStore(std::make_shared<UserDefaultSettingsStore>());
+    GameManager::setSaveFailureNotice(
+        [](const std::string& message) { showPlayerNotice("Progress not saved", message); });
 }
 
 void uninstallGameServices() {
     dravolin::host::setHostPlatform(nullptr);
     setDebugLogSink({});
     GameManager::setSettingsStore(nullptr);
+    GameManager::setSaveFailureNotice({});
 }
 
 }  // namespace dravolin::game

@@ -23,7 +23,8 @@ public:
     bool getBoolForKey(const char* key, bool defaultValue) override;
     void setIntegerForKey(const char* key, int value) override;
     void setBoolForKey(const char* key, bool value) override;
-    bool flush() override;
+    [[nodiscard]] bool flush() override;
+    std::string lastFlushProblem() const override;
 };
 
 class EngineHostPlatform final : public dravolin::host::HostPlatform {

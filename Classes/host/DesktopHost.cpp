@@ -1,13 +1,14 @@
 #include "host/DesktopHost.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <utility>
 
 #include <sys/stat.h>
 
 #include "AtomicFile.h"
+#include "ReadFile.h"
 #include "DebugLog.h"
 #include "host/HostPlatform.h"
 
@@ -53,23 +54,31 @@ std::string DesktopHost::leaderboardPath() const {
   return dir + kLeaderboardFileName;
 }
 
-Leaderboard DesktopHost::loadLeaderboard() const {
+DesktopHost::StoredBoard DesktopHost::readLeaderboard() const {
+  StoredBoard stored;
   const std::string path = leaderboardPath();
-  if (path.empty()) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};  // no board yet
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    dravolinLog("host: cannot read the leaderboard %s; using an empty one", path.c_str());
-    return {};
+  if (path.empty()) return stored;
+  auto file = dravolin::store::readRegularFile(path, kLeaderboardMaxBytes);
+  if (file.status == dravolin::store::ReadStatus::Missing) return stored;
+  if (file.status != dravolin::store::ReadStatus::Read) {
+    dravolinLog("host: cannot read the leaderboard %s (%s); using an empty one", path.c_str(), file.problem.c_str());
+    stored.damaged = true;
+    return stored;
   }
-  auto board = Leaderboard::fromText(text.str());
-  if (!board) {
-    dravolinLog("host: the leaderboard %s is unreadable; using an empty one", path.c_str());
-    return {};
+  auto parsed = Leaderboard::parse(file.bytes);
+  stored.board = std::move(parsed.board);
+  stored.damaged = !parsed.badLines.empty();
+  // One line per bad line, but a binary file does not flood the log.
+  constexpr size_t kShownBadLines = 3;
+  for (size_t i = 0; i < parsed.badLines.size() && i < kShownBadLines; ++i) {
+    dravolinLog("host: leaderboard %s line %d skipped: %s", path.c_str(), parsed.badLines[i].line,
+                parsed.badLines[i].reason.c_str());
   }
-  return std::move(*board);
+  if (parsed.badLines.size() > kShownBadLines) {
+    dravolinLog("host: leaderboard %s: %zu more bad lines skipped", path.c_str(),
+                parsed.badLines.size() - kShownBadLines);
+  }
+  return stored;
 }
 
 void DesktopHost::showAd() { headlessHost_.showAd(); }
@@ -96,9 +105,19 @@ void DesktopHost::submitScore(int score) {
     dravolinLog("host: no writable directory; score %d not kept", score);
     return;
   }
-  Leaderboard board = loadLeaderboard();
-  if (!board.add(score, today_())) return;
-  const auto saved = dravolin::store::writeFileAtomically(path, board.toText(), path + ".tmp");
+  StoredBoard stored = readLeaderboard();
+  if (!stored.board.add(score, today_())) return;
+  if (stored.damaged) {
+    // The file was not read whole: keep it beside the new board rather than overwrite it.
+    const std::string aside = path + kLeaderboardAsideSuffix;
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+      dravolinLog("host: cannot move the damaged leaderboard %s aside (%s); score %d not kept", path.c_str(),
+                  std::strerror(errno), score);
+      return;
+    }
+    dravolinLog("host: the damaged leaderboard is kept as %s", aside.c_str());
+  }
+  const auto saved = dravolin::store::writeFileAtomically(path, stored.board.toText());
   if (!saved.saved) dravolinLog("host: cannot save %s: %s", path.c_str(), saved.problem.c_str());
 }
 

@@ -2,9 +2,12 @@
 //
 // - advertisements: none; each call writes its "host NAME" debug-log line only;
 // - submitScore: enters the score into the local leaderboard (Leaderboard.h) kept in
-//   "leaderboard.txt" in the writable directory, replaced crash-safe on every change;
-//   an unreadable file counts as an empty board (one log line) and stays untouched until
-//   the next change is saved;
+//   "leaderboard.txt" in the writable directory, replaced crash-safe on every change.
+//   Reading keeps every good line: a bad line is skipped with one log line, and a file
+//   that cannot be read at all (no regular file, over 64 KiB, a read error) counts as an
+//   empty board with one log line. Such a damaged file is never overwritten: the next
+//   change first renames it to "leaderboard.txt.bad" (replacing an older one), and when
+//   that fails the score is not kept (one log line);
 // - showLeaderBoard: the board in a native message box;
 // - confirmQuitApp: a native Yes/No box, quitting on Yes;
 // - openRatePage: the game's page (ratePageUrl(), an http(s) address) in the browser;
@@ -13,6 +16,7 @@
 // do nothing else, exactly like HeadlessHost.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -26,6 +30,8 @@ struct HostPlatform;
 
 inline constexpr const char* kDefaultRatePageUrl = "https://play.google.com/store/apps/details?id=org.dravolin.game";
 inline constexpr const char* kLeaderboardFileName = "leaderboard.txt";
+inline constexpr const char* kLeaderboardAsideSuffix = ".bad";
+inline constexpr std::size_t kLeaderboardMaxBytes = 64 * 1024;  // ten lines are under 200 bytes
 
 class DesktopHost final : public HostServices {
  public:
@@ -41,8 +47,13 @@ class DesktopHost final : public HostServices {
 
   // The leaderboard file, or empty when the platform reports no writable directory.
   std::string leaderboardPath() const;
-  // The board as stored now (empty when missing or unreadable).
-  Leaderboard loadLeaderboard() const;
+  struct StoredBoard {
+    Leaderboard board;     // the good entries
+    bool damaged = false;  // some line or the whole file could not be read
+  };
+  // The board as stored now; logs what it could not read.
+  StoredBoard readLeaderboard() const;
+  Leaderboard loadLeaderboard() const { return readLeaderboard().board; }
 
   void showAd() override;
   void hideAd() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <optional>
 
 namespace dravolin::host {
 namespace {
@@ -12,6 +13,13 @@ bool digits(std::string_view text) {
 }
 
 int twoDigits(std::string_view text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
+
+std::string shown(std::string_view line) {
+  std::string out = "\"";
+  for (char c : line.substr(0, 40)) out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+  if (line.size() > 40) out += "...";
+  return out + "\"";
+}
 
 std::optional<LeaderboardEntry> parseLine(std::string_view line) {
   const size_t space = line.find(' ');
@@ -58,23 +66,30 @@ std::string Leaderboard::toText() const {
   return text;
 }
 
-std::optional<Leaderboard> Leaderboard::fromText(std::string_view text) {
+Leaderboard::Parsed Leaderboard::parse(std::string_view text) {
+  Parsed parsed;
   std::vector<LeaderboardEntry> read;
+  int lineNumber = 0;
   while (!text.empty()) {
     const size_t newline = text.find('\n');
-    const std::string_view line = text.substr(0, newline);
+    std::string_view line = text.substr(0, newline);
     text = newline == std::string_view::npos ? std::string_view{} : text.substr(newline + 1);
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;  // blank
     auto entry = parseLine(line);
-    if (!entry) return std::nullopt;
+    if (!entry) {
+      parsed.badLines.push_back(BadLine{lineNumber, "not \"SCORE YYYY-MM-DD\": " + shown(line)});
+      continue;
+    }
     read.push_back(std::move(*entry));
   }
   // Best first; for a repeated score the earliest date wins.
   std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) {
     return a.score != b.score ? a.score > b.score : a.date < b.date;
   });
-  Leaderboard board;
-  for (const auto& entry : read) board.add(entry.score, entry.date);
-  return board;
+  for (const auto& entry : read) parsed.board.add(entry.score, entry.date);
+  return parsed;
 }
 
 std::string localIsoDate() {

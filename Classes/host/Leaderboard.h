@@ -3,10 +3,12 @@
 // Text form, one entry per line, best first: "SCORE YYYY-MM-DD\n". A score that is already
 // on the board is not entered again (the game submits its best score after every match),
 // so the board keeps the date on which each score was first reached.
+//
+// Reading (parse) is forgiving: CRLF line ends and blank lines are accepted, and a line
+// that is not an entry is skipped and reported, while the good lines are kept.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +33,23 @@ class Leaderboard {
   bool add(int score, std::string_view isoDate);
 
   std::string toText() const;
-  // None when any line is malformed; entries out of order or repeated are normalised.
-  static std::optional<Leaderboard> fromText(std::string_view text);
+
+  struct BadLine {
+    int line = 0;        // 1-based
+    std::string reason;  // printable, at most a few dozen bytes of the line itself
+  };
+  struct Parsed;
+  // The entries of every good line (out of order or repeated ones normalised); each
+  // malformed line is listed in badLines.
+  static Parsed parse(std::string_view text);
 
  private:
   std::vector<LeaderboardEntry> entries_;
+};
+
+struct Leaderboard::Parsed {
+  Leaderboard board;
+  std::vector<BadLine> badLines;
 };
 
 // True for "YYYY-MM-DD" with a month 01-12 and a day 01-31.

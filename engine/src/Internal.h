@@ -57,8 +57,13 @@ uint64_t currentFrame();   // frame number being stepped (Director)
 // Image decoding and encoding (stb).
 bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
                  std::string& error);
-bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
-bool writeJpegRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality);
+// Encode in memory, then replace the file crash-safe (a temporary file and a rename), so a
+// failed write (a full disk) leaves the previous file or none, never a cut one. False with
+// `problem` set when the picture is not on disk whole.
+[[nodiscard]] bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba,
+                            std::string& problem);
+[[nodiscard]] bool writeJpegRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb,
+                                int quality, std::string& problem);
 
 Color4B toColor4B(const Color4F& c);
 inline Color4B tintColor(Color4B c, const Tint& t) {

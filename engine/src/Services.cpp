@@ -113,14 +113,19 @@ void UserDefault::setIntegerForKey(const char* key, int v) {
 void UserDefault::setBoolForKey(const char* key, bool v) {
     if (key) openSettings().setBool(key, v);
 }
-void UserDefault::flush() {
+bool UserDefault::flush() {
     auto& f = openSettings();
-    if (f.isDirty()) f.save();
+    if (!f.isDirty()) return true;
+    const bool saved = f.save();   // a failure is logged by the file itself
+    saveProblem_ = saved ? std::string() : f.lastSaveProblem();
+    return saved;
 }
 void UserDefault::reload() { settingsFile().reset(); }
 void UserDefault::reset() {
-    if (settingsFile() && settingsFile()->isDirty()) settingsFile()->save();
+    // Teardown has no one left to tell: the file logs a failed save itself.
+    if (settingsFile() && settingsFile()->isDirty()) (void)settingsFile()->save();
     settingsFile().reset();
+    saveProblem_.clear();
 }
 
 // --- AudioEngine ------------------------------------------------------------------------
@@ -256,6 +261,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format, 
     }
     std::string path = FileUtils::getInstance()->getWritablePath() + fileName;
     bool ok;
+    std::string problem;
     if (format == ImageFormat::JPEG || !isRGBA) {
         // No alpha: what is transparent shows the clear colour.
         Color4B bg = toColor4B(clear_);
@@ -268,7 +274,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format, 
             }
         }
         if (format == ImageFormat::JPEG) {
-            ok = writeJpegRgb(path, width_, height_, rgb, 90);
+            ok = writeJpegRgb(path, width_, height_, rgb, 90, problem);
         } else {
             std::vector<uint8_t> opaque(px.size());
             for (size_t i = 0, j = 0; i < px.size(); i += 4, j += 3) {
@@ -277,12 +283,12 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format, 
                 opaque[i + 2] = rgb[j + 2];
                 opaque[i + 3] = 255;
             }
-            ok = writePng(path, width_, height_, opaque);
+            ok = writePng(path, width_, height_, opaque, problem);
         }
     } else {
-        ok = writePng(path, width_, height_, px);
+        ok = writePng(path, width_, height_, px, problem);
     }
-    if (!ok) log("RenderTexture: cannot write \"%s\"", path.c_str());
+    if (!ok) log("RenderTexture: cannot write \"%s\": %s", path.c_str(), problem.c_str());
     return ok;
 }
 

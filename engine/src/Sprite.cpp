@@ -10,6 +10,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "AtomicFile.h"
 #include "Internal.h"
 #include "dv/Director.h"
 #include "dv/Services.h"
@@ -35,14 +36,48 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
     return true;
 }
 
-bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-    if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * h * 4) return false;
-    return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+namespace {
+void appendBytes(void* context, void* data, int size) {
+    if (size > 0) static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
 
-bool writeJpegRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality) {
-    if (w <= 0 || h <= 0 || rgb.size() < static_cast<size_t>(w) * h * 3) return false;
-    return stbi_write_jpg(path.c_str(), w, h, 3, rgb.data(), quality) != 0;
+// Encoded pictures go to disk whole or not at all: a temporary file, fsync, rename.
+bool writeEncoded(const std::string& path, const std::string& bytes, const char* kind, std::string& problem) {
+    if (bytes.empty()) {
+        problem = std::string("the ") + kind + " encoder failed";
+        return false;
+    }
+    auto saved = dravolin::store::writeFileAtomically(path, bytes);
+    problem = std::move(saved.problem);
+    return saved.saved;
+}
+}  // namespace
+
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba, std::string& problem) {
+    if (w <= 0 || h <= 0 || rgba.size() < static_cast<size_t>(w) * h * 4) {
+        problem = "no pixels";
+        return false;
+    }
+    std::string bytes;
+    if (stbi_write_png_to_func(appendBytes, &bytes, w, h, 4, rgba.data(), w * 4) == 0) bytes.clear();
+    return writeEncoded(path, bytes, "PNG", problem);
+}
+
+bool writeJpegRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality,
+                  std::string& problem) {
+    if (w <= 0 || h <= 0 || rgb.size() < static_cast<size_t>(w) * h * 3) {
+        problem = "no pixels";
+        return false;
+    }
+    std::string bytes;
+    if (stbi_write_jpg_to_func(appendBytes, &bytes, w, h, 3, rgb.data(), quality) == 0) bytes.clear();
+    // A complete JPEG opens with SOI (FF D8) and closes with EOI (FF D9).
+    const bool whole = bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                       static_cast<unsigned char>(bytes[1]) == 0xD8 &&
+                       static_cast<unsigned char>(bytes[bytes.size() - 2]) == 0xFF &&
+                       static_cast<unsigned char>(bytes.back()) == 0xD9;
+    if (!whole) bytes.clear();
+    return writeEncoded(path, bytes, "JPEG", problem);
 }
 
 Color4B toColor4B(const Color4F& c) {

@@ -170,7 +170,7 @@ TEST_F(Resources, SettingsSurviveARestart) {
     EXPECT_TRUE(u->getBoolForKey("runatfirsttime", true));
     u->setIntegerForKey("bestlevel", 3);
     u->setBoolForKey("runatfirsttime", false);
-    u->flush();
+    ASSERT_TRUE(u->flush());
     stop();   // a new process, as far as the engine can tell
     start();
     EXPECT_EQ(u->getIntegerForKey("bestlevel", 1), 3);
@@ -185,7 +185,7 @@ TEST_F(Resources, SettingsSurviveARestart) {
     EXPECT_EQ(u->getIntegerForKey("bestlevel", 1), 1);
     EXPECT_FALSE(dvtest::logLines().empty());
     u->setIntegerForKey("bestlevel", 2);
-    u->flush();
+    ASSERT_TRUE(u->flush());
     u->reload();
     EXPECT_EQ(u->getIntegerForKey("bestlevel", 1), 2);
 }

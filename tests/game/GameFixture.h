@@ -29,7 +29,7 @@ protected:
         bootEngine(widthPx, heightPx, assets);
         auto* store = dv::UserDefault::getInstance();
         store->setBoolForKey("runatfirsttime", firstRun);
-        store->flush();
+        ASSERT_TRUE(store->flush());
         GameManager::resetForTesting();
     }
 

@@ -42,7 +42,7 @@ protected:
         store->setIntegerForKey("bestlevel", bestLevel);
         store->setIntegerForKey("bestscore", bestScore);
         store->setBoolForKey("runatfirsttime", firstRun);
-        store->flush();
+        ASSERT_TRUE(store->flush());
         GameManager::resetForTesting();
     }
 

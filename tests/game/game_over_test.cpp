@@ -1,5 +1,7 @@
 // The game-over overlay: progress recorded at construction, the next-level rule, the
 // buttons, the share lock and the appearance.
+#include <filesystem>
+
 #include "MatchHelpers.h"
 
 namespace scenes_test {
@@ -54,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"LossAtHighestChangesNothing", 1, 20, 1, false, 40, "You Lose", false, 1, 20, -1},
         ProgressCase{"LossOfAPassedLevelAllowsNext", 3, 20, 2, false, 5, "You Lose", true, 3, 20, -1}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MatchSceneTest, AFailedSaveIsShownOnceAndTheMatchGoesOn) {
+    storeProgress(1, 0, false);
+    // The settings file cannot be replaced any more: a full directory stands in its place.
+    const std::filesystem::path file = writable + dv::UserDefault::kFileName;
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in-the-way");
+    ASSERT_NE(openMatch(1), nullptr);
+    clearLines();
+    GameOverLayer* overlay = endMatch(true, 30);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isNextEnabled()) << "level 2 is open for this run all the same";
+    EXPECT_EQ(countPrefix("message: Progress not saved: Your progress could not be saved: rename failed"), 1);
+
+    const int failures = countPrefix("progress not saved: rename failed");
+    EXPECT_GE(failures, 1);
+    GameManager::getInstance()->setHighestScore(31);  // fails again: only logged now
+    EXPECT_EQ(countPrefix("message: Progress not saved"), 1);
+    EXPECT_EQ(countPrefix("progress not saved: rename failed"), failures + 1);
+}
 
 TEST_F(MatchSceneTest, DisabledNextDoesNothingNotEvenASound) {
     MainScene* scene = openMatch(1);

@@ -1,5 +1,9 @@
 // Score sharing: the JPEG in the writable directory and the exact path the host receives,
 // one second after the press.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -59,6 +63,39 @@ TEST_F(SharingTest, WritesTheJpegAndPassesItsPathAfterOneSecond) {
         EXPECT_EQ(lines().back(), "host showShareImagePath " + expected) << press;
         EXPECT_EQ(countPrefix("host showShareImagePath"), 1) << press;
         frames(2);  // the button is enabled again
+    }
+}
+
+TEST_F(SharingTest, AFailedWriteHandsTheHostNothingAndKeepsTheLastPicture) {
+    ASSERT_NE(openMatch(1), nullptr);
+    ASSERT_NE(endMatch(true, 17), nullptr);
+    const std::string path = writable + "Dravolin_Score.jpg";
+    tap(kShareButton);
+    frames(62);
+    ASSERT_TRUE(readJpeg(path).valid);
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    // A full disk: no file may grow beyond a few bytes while the picture is written.
+    clearLines();
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    tap(kShareButton);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    frames(62);
+
+    EXPECT_EQ(countPrefix("host showShareImagePath"), 0);
+    EXPECT_EQ(countPrefix("RenderTexture: cannot write"), 1);
+    EXPECT_TRUE(has("share: no picture to share"));
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    for (const auto& entry : std::filesystem::directory_iterator(writable)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
     }
 }
 

@@ -78,20 +78,50 @@ TEST_F(DesktopHostTest, EmptyBoardSaysSo) {
   EXPECT_FALSE(std::filesystem::exists(boardFile()));
 }
 
-TEST_F(DesktopHostTest, GarbledBoardReadsAsEmptyAndSurvivesUntilTheNextSave) {
-  const std::string garbage = "70 2026-01-08\n\x89PNG not a leaderboard\n";
+TEST_F(DesktopHostTest, BadLinesAreSkippedAndTheFileIsKeptAsideBeforeTheNextSave) {
+  const std::string garbage = "70 2026-01-08\r\n\r\n\x89PNG not a leaderboard\n15 2026-01-09\n";
   writeFile(boardFile(), garbage);
   {
     LogCapture log;
     host.showLeaderBoard();
-    ASSERT_EQ(log.lines.size(), 2u);  // the call's own line and one about the file
-    EXPECT_NE(log.lines[1].find("unreadable"), std::string::npos) << log.lines[1];
+    ASSERT_EQ(log.lines.size(), 2u);  // the call's own line and one about the bad line
+    EXPECT_NE(log.lines[1].find("line 3 skipped"), std::string::npos) << log.lines[1];
   }
-  EXPECT_EQ(platform.messages.at(0).text, "No scores yet.");
-  EXPECT_EQ(readFile(boardFile()), garbage);
+  EXPECT_NE(platform.messages.at(0).text.find("70"), std::string::npos);
+  EXPECT_EQ(readFile(boardFile()), garbage) << "reading changes nothing";
 
   host.submitScore(12);
-  EXPECT_EQ(readFile(boardFile()), "12 2026-12-22\n");
+  EXPECT_EQ(readFile(boardFile()), "70 2026-01-08\n15 2026-01-09\n12 2026-12-22\n");
+  EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), garbage);
+
+  // A clean file is replaced in place, with nothing moved aside.
+  std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
+  host.submitScore(13);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "leaderboard.txt.bad"));
+}
+
+TEST_F(DesktopHostTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  // Too large to be a leaderboard: counts as empty, moved aside whole before the next save.
+  const std::string huge(dravolin::host::kLeaderboardMaxBytes + 1, '7');
+  writeFile(boardFile(), huge);
+  {
+    LogCapture log;
+    host.submitScore(9);
+    ASSERT_GE(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find("cannot read"), std::string::npos) << log.lines[1];
+  }
+  EXPECT_EQ(readFile(boardFile()), "9 2026-12-22\n");
+  EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), huge);
+
+  // When it cannot be moved aside, the score is not kept and the file stays.
+  const std::string second = "garbage\n";
+  writeFile(boardFile(), second);
+  std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
+  std::filesystem::create_directories(dir.path() / "leaderboard.txt.bad" / "full");
+  LogCapture log;
+  host.submitScore(10);
+  EXPECT_EQ(readFile(boardFile()), second);
+  EXPECT_NE(log.lines.back().find("not kept"), std::string::npos) << log.lines.back();
 }
 
 TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {

@@ -37,19 +37,33 @@ TEST(Leaderboard, TextRoundTripsAndIsNormalised) {
   board.add(-3, "2025-02-28");
   board.add(40, "2026-01-09");
   EXPECT_EQ(board.toText(), "40 2026-01-09\n12 2026-12-22\n-3 2025-02-28\n");
-  EXPECT_EQ(Leaderboard::fromText(board.toText())->entries(), board.entries());
+  EXPECT_EQ(Leaderboard::parse(board.toText()).board.entries(), board.entries());
 
-  const auto messy = Leaderboard::fromText("3 2026-01-02\n9 2026-01-05\n3 2026-01-01");
-  ASSERT_TRUE(messy);
-  EXPECT_EQ(messy->entries(), (std::vector<LeaderboardEntry>{{9, "2026-01-05"}, {3, "2026-01-01"}}));
-  EXPECT_TRUE(Leaderboard::fromText("")->entries().empty());
+  const auto messy = Leaderboard::parse("3 2026-01-02\n9 2026-01-05\n3 2026-01-01");
+  EXPECT_TRUE(messy.badLines.empty());
+  EXPECT_EQ(messy.board.entries(), (std::vector<LeaderboardEntry>{{9, "2026-01-05"}, {3, "2026-01-01"}}));
+  EXPECT_TRUE(Leaderboard::parse("").board.entries().empty());
 }
 
-TEST(Leaderboard, MalformedTextIsRejected) {
-  for (const char* text : {"garbage", "12\n", "12 2026-13-01\n", "12 2026-1-01\n", "x12 2026-01-01\n",
-                           "12 2026-01-01 extra\n", "99999999999 2026-01-01\n", "12 2026-01-01\n\n",
-                           "- 2026-01-01\n", "\x01\x02\x03"}) {
-    EXPECT_FALSE(Leaderboard::fromText(text)) << text;
+TEST(Leaderboard, CrlfAndBlankLinesAreAccepted) {
+  const auto parsed = Leaderboard::parse("\r\n40 2026-01-09\r\n\n   \n12 2026-12-22\r\n\t\r\n");
+  EXPECT_TRUE(parsed.badLines.empty());
+  EXPECT_EQ(scores(parsed.board), (std::vector<int>{40, 12}));
+}
+
+TEST(Leaderboard, BadLinesAreSkippedAndTheGoodOnesKept) {
+  const struct {
+    const char* line;
+  } bad[] = {{"garbage"}, {"12"}, {"12 2026-13-01"}, {"12 2026-1-01"}, {"x12 2026-01-01"},
+             {"12 2026-01-01 extra"}, {"99999999999 2026-01-01"}, {"- 2026-01-01"}, {"\x01\x02\x03"},
+             {"12 2026-01-01\r\r"}};
+  for (const auto& c : bad) {
+    const std::string text = std::string("50 2026-02-01\n") + c.line + "\n7 2026-02-03\n";
+    const auto parsed = Leaderboard::parse(text);
+    EXPECT_EQ(scores(parsed.board), (std::vector<int>{50, 7})) << c.line;
+    ASSERT_EQ(parsed.badLines.size(), 1u) << c.line;
+    EXPECT_EQ(parsed.badLines[0].line, 2) << c.line;
+    for (char ch : parsed.badLines[0].reason) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << c.line;
   }
 }
 

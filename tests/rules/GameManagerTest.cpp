@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "GameManager.h"
 
@@ -71,6 +73,31 @@ TEST_F(Progress, SavingWritesTheThreeKeysThenFlushes) {
     EXPECT_EQ(store->getIntegerForKey("bestscore", -1), 0);
     EXPECT_EQ(store->writeCount(), 3);
     EXPECT_EQ(store->flushCount(), 1);
+}
+
+TEST_F(Progress, AFailedSaveIsToldToThePlayerOncePerRun) {
+    std::vector<std::string> notices;
+    GameManager::setSaveFailureNotice([&](const std::string& message) { notices.push_back(message); });
+    store->failFlushes("no space left on device");
+
+    EXPECT_EQ(gm().levelUpAuto(), 2) << "the level is open in memory all the same";
+    gm().setHighestScore(40);
+    gm().gameRunAtFirstTime();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Your progress could not be saved: no space left on device");
+    EXPECT_EQ(gm().getHighestLevel(), 2);
+    EXPECT_EQ(gm().getHighestScore(), 40);
+
+    // Saving works again: nothing more is shown; a new run that fails is told again.
+    store->failFlushes("");
+    gm().setHighestScore(41);
+    EXPECT_EQ(notices.size(), 1u);
+    relaunch();
+    store->failFlushes("read-only file system");
+    gm().setHighestScore(50);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1], "Your progress could not be saved: read-only file system");
+    GameManager::setSaveFailureNotice({});
 }
 
 TEST_F(Progress, RelaunchRestoresTheStoredKeysOnly) {

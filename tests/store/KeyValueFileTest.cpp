@@ -3,17 +3,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <iterator>
 
 #include <zlib.h>
 
+#include "AtomicFile.h"
 #include "KeyValueFile.h"
 
 namespace fs = std::filesystem;
 using dravolin::store::KeyValueFile;
+using dravolin::store::temporaryNamePrefix;
 
 namespace {
 
@@ -45,6 +51,12 @@ protected:
         return file.serialize();
     }
 
+    static std::set<std::string> filesIn(const fs::path& d) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(d)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
     fs::path dir;
     std::string path;
     std::vector<std::string> log;
@@ -70,7 +82,7 @@ TEST_F(StoreFile, SavedValuesComeBack) {
         ASSERT_TRUE(file.save());
         EXPECT_FALSE(file.isDirty());
     }
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"settings.dat"}) << "temporary file left";
     const std::string bytes = read(path);
     EXPECT_EQ(bytes.substr(0, 14), "dravolin-kv 1\n");
     EXPECT_NE(bytes.find("\nint bestlevel 3\n"), std::string::npos);
@@ -175,33 +187,73 @@ TEST_F(StoreFile, ACrashMidSaveLeavesTheOldRecord) {
     const std::string old = validRecord();
     write(path, old);
     // A save that died after writing part of its temporary file.
-    write(path + ".tmp", old.substr(0, old.size() / 2));
+    const std::string stale = temporaryNamePrefix(path) + "Ab12Cd";
+    write(stale, old.substr(0, old.size() / 2));
     KeyValueFile file = open();
     EXPECT_EQ(file.getInt("bestscore"), 120);
     EXPECT_TRUE(log.empty());
-    // The next save goes through the same temporary name and completes.
+    // The next save takes a temporary name of its own and completes.
     file.setInt("bestscore", 121);
     ASSERT_TRUE(file.save());
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
     EXPECT_EQ(open().getInt("bestscore"), 121);
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"settings.dat", "settings.dat.tmp.Ab12Cd"}));
 }
 
 TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
     const std::string old = validRecord();
     write(path, old);
-    fs::create_directory(path + ".tmp");  // the temporary file cannot be created
     KeyValueFile file = open();
     file.setInt("bestscore", 500);
-    EXPECT_FALSE(file.save());
+
+    // The write of the temporary file fails half-way (as on a full disk): no file may
+    // grow beyond a few bytes. This holds for root too, unlike a read-only directory.
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool savedWithLimit = file.save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(savedWithLimit);
     EXPECT_TRUE(file.isDirty());
+    EXPECT_NE(file.lastSaveProblem().find("write failed"), std::string::npos) << file.lastSaveProblem();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find(path), std::string::npos);
     EXPECT_EQ(read(path), old);
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"settings.dat"}) << "temporary file left";
+
+    // The next save, with room again, stores the change.
+    ASSERT_TRUE(file.save());
+    EXPECT_TRUE(file.lastSaveProblem().empty());
+    EXPECT_EQ(open().getInt("bestscore"), 500);
 
     KeyValueFile nowhere((dir / "missing-dir" / "settings.dat").string(),
                          [this](const std::string& line) { log.push_back(line); });
     nowhere.setInt("a", 1);
     EXPECT_FALSE(nowhere.save());
+    EXPECT_NE(nowhere.lastSaveProblem().find("cannot create"), std::string::npos);
+}
+
+TEST_F(StoreFile, AFailedRenameRemovesTheTemporaryFile) {
+    fs::create_directories(fs::path(path) / "occupied");  // a full directory where the file goes
+    KeyValueFile file = open();
+    log.clear();
+    file.setInt("bestscore", 5);
+    EXPECT_FALSE(file.save());
+    EXPECT_NE(file.lastSaveProblem().find("rename failed"), std::string::npos) << file.lastSaveProblem();
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"settings.dat"});
+}
+
+TEST_F(StoreFile, NoRegularFileIsReadWithoutBlocking) {
+    // A FIFO would block a plain open for ever; a directory cannot be read.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    KeyValueFile fifo = open();
+    EXPECT_EQ(fifo.lastLoadResult(), KeyValueFile::LoadResult::Invalid);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("FIFO"), std::string::npos) << log[0];
 }
 
 TEST_F(StoreFile, AnUnreadablePathIsReportedOnce) {

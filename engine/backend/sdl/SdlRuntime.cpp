@@ -420,8 +420,9 @@ bool Runtime::saveScreenshot(const std::string& path) {
         return false;
     }
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    if (!writePng(path, impl_->frameW, impl_->frameH, px)) {
-        log("screenshot: cannot write \"%s\"", path.c_str());
+    std::string problem;
+    if (!writePng(path, impl_->frameW, impl_->frameH, px, problem)) {
+        log("screenshot: cannot write \"%s\": %s", path.c_str(), problem.c_str());
         return false;
     }
     return true;

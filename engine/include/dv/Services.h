@@ -30,8 +30,10 @@ private:
 
 // Persistent user settings: integers and booleans by key, kept in one crash-safe file
 // "UserDefault.dat" in the writable directory (the store library's KeyValueFile format).
-// The file is read on first use; flush() writes it (only when something changed); the
-// Runtime's teardown flushes pending changes too.
+// The file is read on first use; flush() writes it (only when something changed) and says
+// whether the settings are now on disk; lastSaveProblem() tells why not. A failed save
+// keeps the changes pending, so the next flush tries again. The Runtime's teardown
+// flushes pending changes too (a failure there is logged).
 class UserDefault {
 public:
     static UserDefault* getInstance();
@@ -39,11 +41,15 @@ public:
     bool getBoolForKey(const char* key, bool defaultValue = false);
     void setIntegerForKey(const char* key, int value);
     void setBoolForKey(const char* key, bool value);
-    void flush();
+    [[nodiscard]] bool flush();
+    const std::string& lastSaveProblem() const { return saveProblem_; }
     // Re-read the file (after the writable path changes; tests simulate a restart).
     void reload();
     static constexpr const char* kFileName = "UserDefault.dat";
     void reset();   // Runtime teardown: flushes pending changes, forgets the file
+
+private:
+    std::string saveProblem_;
 };
 
 // Sound effects (SDL2_mixer on the desktop; in headless runs nothing is played and every
@@ -73,7 +79,8 @@ public:
     void beginWithClear(float r, float g, float b, float a);
     void end();
     // Saves into the writable directory. JPEG is written without alpha, composited over
-    // the clear colour. Returns false (and logs) when the file cannot be written.
+    // the clear colour. The file is replaced crash-safe: it is the previous one or the
+    // complete new one. Returns false (and logs one line) when the new one is not on disk.
     bool saveToFile(const std::string& fileName, ImageFormat format, bool isRGBA = false);
     // RGBA8 pixels, top row first (for tests).
     std::vector<uint8_t> readPixels() const;

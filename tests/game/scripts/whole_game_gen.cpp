@@ -326,7 +326,11 @@ int main(int argc, char** argv) {
             store->setIntegerForKey("bestlevel", 4);
             store->setIntegerForKey("bestscore", 40);
             store->setBoolForKey("runatfirsttime", false);
-            store->flush();
+            if (!store->flush()) {
+                std::fprintf(stderr, "whole_game_gen: cannot save the settings of run 3: %s\n",
+                             store->lastSaveProblem().c_str());
+                return 1;
+            }
         }
         const fs::path settings3run = out / "gen-settings3";
         fs::remove_all(settings3run, error);
