@@ -8,6 +8,7 @@ set_target_properties(dravolin-cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_B
 
 add_executable(cli_tests tests/cli/CliTest.cpp)
 target_link_libraries(cli_tests PRIVATE dravolin_rules dravolin_warnings nlohmann_json::nlohmann_json GTest::gtest_main)
+target_include_directories(cli_tests PRIVATE tests/rules)
 target_compile_definitions(cli_tests PRIVATE DRAVOLIN_CLI_PATH="$<TARGET_FILE:dravolin-cli>")
 add_dependencies(cli_tests dravolin-cli)
 gtest_discover_tests(cli_tests TEST_PREFIX "cli." DISCOVERY_MODE PRE_TEST)

@@ -38,6 +38,7 @@ gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS game)
 # script; the check runs the app (from cmake/app.cmake) on those scripts and reads its log and files.
 add_executable(game_script_gen tests/game/scripts/whole_game_gen.cpp)
 target_link_libraries(game_script_gen PRIVATE dravolin_game dravolin_warnings)
+target_include_directories(game_script_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/rules")
 set_target_properties(game_script_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 add_dependencies(game_script_gen dravolin_assets)
 add_test(NAME game.whole_game

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "FreshRandom.h"
 #include "GameGridController.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,24 @@ TEST(Cli, LevelOneDrawsFromTheGamesGeneratorInOrder) {
         EXPECT_EQ(std::count(board.begin(), board.end(), 'b'), 2);
         EXPECT_EQ(answer["countStep"], 2);
     }
+}
+
+TEST(Cli, TheGeneratorsFreshStateIsTheOneOfAFreshProcess) {
+    // The tool is a fresh process: its level-1 openings are what restoreFreshRandom gives here.
+    const auto a = answers({"new 1", "new 1", "new 1", "new 1", "new 1"});
+    restoreFreshRandom();
+    EXPECT_EQ(lrand48(), 0);
+    EXPECT_EQ(lrand48(), 2116118);
+    restoreFreshRandom();
+    for (const Json& answer : a) {
+        GameGridController grid;
+        grid.loadDataLevel(1);
+        std::string board;
+        for (int value : grid.getCells()) board.push_back(value == cell::kEmpty ? '.' : value == cell::kComputer ? 'b'
+                                                          : value == cell::kPlayer ? 'w' : '#');
+        EXPECT_EQ(answer["board"], board);
+    }
+    restoreFreshRandom();  // other tests here expect this process's draws to start fresh
 }
 
 TEST(Cli, LevelOneWithAStartCell) {

@@ -27,6 +27,7 @@
 
 #include "AppDelegate.h"
 #include "DebugLog.h"
+#include "FreshRandom.h"
 #include "GameGridController.h"
 #include "GameManager.h"
 #include "Layers/GameOverLayer.h"
@@ -48,12 +49,6 @@ constexpr dv::Vec2 kLevelItem[5] = {{0, 0}, {210, 678}, {430, 678}, {210, 458}, 
 constexpr dv::Vec2 kShareButton{320, 584};
 constexpr dv::Vec2 kReplayButton{230, 478};
 constexpr dv::Vec2 kNextButton{410, 478};
-
-// Restores lrand48 to the state of a freshly started process.
-void resetRandom() {
-    unsigned short initial[3] = {0x330E, 0xABCD, 0x1234};
-    seed48(initial);
-}
 
 // ---------------------------------------------------------------------------------------
 // Recording: every input goes to the engine here and into the script.
@@ -156,7 +151,7 @@ std::optional<Move> chooseMove(bool toWin) {
 class Run {
 public:
     Run(const std::string& assets, const std::string& settings, const std::string& shotPrefix) {
-        resetRandom();
+        restoreFreshRandom();  // every run is a fresh process
         GameManager::resetForTesting();
         SoundManager::resetForTesting();
         dv::RuntimeConfig config;
