@@ -8,6 +8,9 @@
 // it (so pending delays, e.g. a computer turn, wait meanwhile).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "dv/Services.h"
 
 class AppDelegate : public dv::Application {
@@ -19,4 +22,8 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+
+    // Every asset file the game loads by name, for a check of an asset folder before
+    // launch (the game itself plays on without any one of them, with a log line).
+    static const std::vector<std::string>& assetNames();
 };

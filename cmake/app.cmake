@@ -5,6 +5,7 @@ get_filename_component(DV_APP_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 add_executable(dravolin
   ${DV_APP_ROOT}/apps/dravolin/main.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
+  ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
   ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp)
 target_link_libraries(dravolin PRIVATE dravolin_game dravolin_engine dravolin_warnings)
 target_compile_definitions(dravolin PRIVATE
@@ -31,6 +32,13 @@ add_test(NAME app.malformed_script
 add_test(NAME app.bad_option COMMAND dravolin --frobnicate)
 set_tests_properties(app.bad_option PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(app.demo_script_screenshot app.malformed_script app.bad_option PROPERTIES LABELS app)
+
+# Bad command lines and files (asset folder, script, settings file) and the lock of the
+# data directory, on the game when it is built.
+add_test(NAME app.bad_inputs
+  COMMAND bash ${DV_APP_ROOT}/tests/engine/scripts/check_bad_inputs.sh
+    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/bad-inputs")
+set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 
 # The script language on its own.
 add_executable(app_script_tests

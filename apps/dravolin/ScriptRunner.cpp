@@ -3,9 +3,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "ReadFile.h"
 #include "dv/Runtime.h"
 
 namespace dravolin::app {
@@ -36,6 +36,11 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (raw.size() > kMaxScriptLineBytes) {
+            error = name + ":" + std::to_string(lineNo) + ": line longer than " + std::to_string(kMaxScriptLineBytes) +
+                    " bytes";
+            return false;
+        }
         auto hash = raw.find('#');
         if (hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
@@ -92,14 +97,16 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
 }
 
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot read the script";
+    // Only a regular file, and at most kMaxScriptBytes of it: a FIFO would block the run and
+    // /dev/zero would never end.
+    auto file = dravolin::store::readRegularFile(path, kMaxScriptBytes);
+    if (file.status != dravolin::store::ReadStatus::Read) {
+        error = path + ": cannot read the script: " + (file.status == dravolin::store::ReadStatus::Missing
+                                                            ? std::string("no such file")
+                                                            : file.problem);
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return parseScript(ss.str(), path, out, error);
+    return parseScript(file.bytes, path, out, error);
 }
 
 int runScript(dv::Runtime& rt, const std::vector<ScriptCommand>& commands) {

@@ -14,9 +14,11 @@
 //   quit              end the run (status 0), as the end of the file does
 // X and Y are design units, origin at the lower-left corner. '#' starts a comment.
 // The whole file is checked before anything runs: a malformed line is reported as
-// "FILE:LINE: message" and the run does not start (status 2).
+// "FILE:LINE: message" and the run does not start (status 2). A script is a regular file
+// of at most 16 MiB with lines of at most 4096 bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,9 @@ struct ScriptCommand {
     float x = 0, y = 0;
     std::string file;  // shot
 };
+
+inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
+inline constexpr std::size_t kMaxScriptLineBytes = 4096;
 
 // Parses a script's text; on failure returns false and sets `error` to "NAME:LINE: why".
 bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptCommand>& out,

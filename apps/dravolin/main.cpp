@@ -1,4 +1,5 @@
 // main.cpp: the dravolin app shell — a desktop window, or a headless run driven by a script.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "AppDelegate.h"
+#include "DataDirLock.h"
 #include "DemoScene.h"
 #include "ScriptRunner.h"
 #include "dv/dv.h"
@@ -64,6 +70,33 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return num(s.substr(0, x), w) && num(s.substr(x + 1), h);
 }
 
+// The asset folder must be a readable directory and, for the game, hold the game's assets.
+// Returns why not (empty: usable). Single missing files are only warned about: the game
+// plays on without any one of them.
+std::string checkAssetFolder(const std::string& dir, bool game) {
+    struct stat info{};
+    if (::stat(dir.c_str(), &info) != 0) return "--assets " + dir + ": no such directory";
+    if (!S_ISDIR(info.st_mode)) return "--assets " + dir + ": not a directory";
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return "--assets " + dir + ": cannot be read (" + std::strerror(errno) + ")";
+    ::closedir(listing);
+    if (game) {
+        std::vector<std::string> missing;
+        for (const std::string& name : AppDelegate::assetNames()) {
+            struct stat file{};
+            const std::string path = dir + "/" + name;
+            if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) missing.push_back(name);
+        }
+        std::string list;
+        for (const auto& name : missing) list += (list.empty() ? "" : ", ") + name;
+        if (missing.size() == AppDelegate::assetNames().size())
+            return "--assets " + dir + " holds none of the game's assets (missing: " + list + ")";
+        if (!missing.empty())
+            std::fprintf(stderr, "dravolin: warning: --assets %s lacks %s\n", dir.c_str(), list.c_str());
+    }
+    return {};
+}
+
 int badUsage(const char* why, const char* arg) {
     std::fprintf(stderr, "dravolin: %s%s%s\n", why, arg ? ": " : "", arg ? arg : "");
     usage(stderr);
@@ -107,6 +140,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (const std::string problem = checkAssetFolder(assets, !demo); !problem.empty()) {
+        std::fprintf(stderr, "dravolin: %s\n", problem.c_str());
+        return 2;
+    }
+    if (struct stat info{}; ::stat(settings.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+        return badUsage("--settings is not a directory", settings.c_str());
+
     std::vector<dravolin::app::ScriptCommand> commands;
     if (!script.empty()) {
         std::string error;
@@ -128,6 +168,17 @@ int main(int argc, char** argv) {
     }
     dv::Runtime runtime(config);
     if (!runtime.ok()) return 1;
+
+    // One windowed game owns its data directory; headless runs share it with each other.
+    dravolin::app::DataDirLock lock;
+    using LockMode = dravolin::app::DataDirLock::Mode;
+    if (!lock.acquire(settings, headless ? LockMode::Shared : LockMode::Exclusive)) {
+        std::fprintf(stderr, "dravolin: %s\n", lock.problem().c_str());
+        if (!lock.inUse()) return 2;
+        if (!headless) dv::platform::showMessage("Dravolin", "This game's data directory is in use by another Dravolin "
+                                                             "window.\n\n" + settings);
+        return 1;
+    }
 
     std::unique_ptr<dv::Application> app;
     if (demo)

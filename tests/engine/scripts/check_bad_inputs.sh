@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Bad command lines and files of the dravolin app: each refused with a clear message and
+# its status, none blocking (every run has a time limit), and the data-directory lock.
+#
+#   check_bad_inputs.sh DRAVOLIN ASSET_DIR OUT_DIR
+set -uo pipefail
+app=$1 assets=$2 out=$3
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out" || exit 1
+# SDL's video start-up keeps a few allocations of system libraries (see run_window.cmake).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+unset DISPLAY WAYLAND_DISPLAY
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# expect STATUS TEXT ARGS...: dravolin ARGS ends with STATUS within 20 s, TEXT on stderr.
+expect() {
+    local want=$1 text=$2
+    shift 2
+    local status=0
+    timeout 20 "$app" "$@" >stdout.txt 2>stderr.txt || status=$?
+    if [ "$status" -ne "$want" ]; then
+        fail "dravolin $* -> status $status, expected $want"
+        head -c 600 stderr.txt
+    elif ! grep -qF -- "$text" stderr.txt; then
+        fail "dravolin $* -> no \"$text\" on stderr"
+        head -c 600 stderr.txt
+    fi
+}
+
+printf 'frames 2\n' >ok.txt
+mkdir -p empty-assets script-dir
+mkfifo script.fifo
+head -c 5000 /dev/zero | tr '\0' 'x' >long-line.txt
+run=(--headless --settings "$out/settings" --assets "$assets")
+
+expect 2 "--assets $out/missing: no such directory" --headless --assets "$out/missing" --script ok.txt
+expect 2 "not a directory" --headless --assets ok.txt --script ok.txt
+expect 2 "holds none of the game's assets (missing: Marker Felt.ttf," --headless --assets empty-assets --script ok.txt
+expect 2 "is a directory, not a regular file" "${run[@]}" --script script-dir
+expect 2 "is a device, not a regular file" "${run[@]}" --script /dev/zero
+expect 2 "is a FIFO, not a regular file" "${run[@]}" --script script.fifo
+expect 2 "long-line.txt:1: line longer than 4096 bytes" "${run[@]}" --script long-line.txt
+expect 2 "--settings is not a directory" --headless --settings ok.txt --assets "$assets" --script ok.txt
+
+# A FIFO in place of the settings file: read as damaged (one log line), never waited on.
+mkdir -p fifo-settings
+mkfifo fifo-settings/UserDefault.dat
+expect 0 "is a FIFO" --headless --settings "$out/fifo-settings" --assets "$assets" --script ok.txt
+
+# The data-directory lock: a window owns it, headless runs share it.
+mkdir -p shared
+lock="$out/shared/dravolin.lock"
+status=0
+flock -x "$lock" timeout 20 "$app" --settings "$out/shared" --assets "$assets" --script ok.txt \
+    >/dev/null 2>stderr.txt || status=$?
+[ "$status" -eq 1 ] && grep -qF "is in use by another Dravolin game" stderr.txt ||
+    fail "a second window on an owned directory: status $status, $(head -c 300 stderr.txt)"
+status=0
+flock -x "$lock" timeout 20 "$app" --headless --settings "$out/shared" --assets "$assets" --script ok.txt \
+    >/dev/null 2>stderr.txt || status=$?
+[ "$status" -eq 1 ] || fail "a headless run beside a window: status $status"
+status=0
+flock -s "$lock" timeout 20 "$app" --headless --settings "$out/shared" --assets "$assets" --script ok.txt \
+    >/dev/null 2>stderr.txt || status=$?
+[ "$status" -eq 0 ] || fail "a headless run beside another headless one: status $status, $(head -c 300 stderr.txt)"
+status=0
+flock -s "$lock" timeout 20 "$app" --settings "$out/shared" --assets "$assets" --script ok.txt \
+    >/dev/null 2>stderr.txt || status=$?
+[ "$status" -eq 1 ] || fail "a window beside a headless run: status $status"
+status=0
+timeout 20 "$app" --settings "$out/shared" --assets "$assets" --script ok.txt >/dev/null 2>stderr.txt || status=$?
+[ "$status" -eq 0 ] || fail "a window on a free directory: status $status, $(head -c 300 stderr.txt)"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "bad inputs: all checks passed"
