@@ -9,7 +9,10 @@
 // uses its first draw.
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -264,20 +267,83 @@ private:
 
 }  // namespace
 
-int main() {
+constexpr const char* kProgramUsage =
+    "usage: dravolin-cli [--help]\n"
+    "  Reads one command a line from standard input and answers each with one line of JSON\n"
+    "  on standard output; the rules' log lines go to standard error. A line may be at most\n"
+    "  %zu bytes; a longer one is answered with an error and skipped.\n"
+    "  Exit status: 0 at the end of the input or after quit, 1 when the answers cannot be\n"
+    "  written, 2 for a bad command line.\n";
+
+constexpr std::size_t kMaxLineBytes = 4096;
+
+enum class LineRead { Line, TooLong, End };
+
+// One line of standard input without its '\n' (and a '\r' before it). A line longer than
+// kMaxLineBytes is read to its end but not kept, so no input can make the tool hold more.
+LineRead readLine(std::streambuf& in, std::string& line) {
+    line.clear();
+    bool tooLong = false;
+    bool any = false;
+    for (;;) {
+        const int c = in.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            if (!any) return LineRead::End;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kMaxLineBytes + 1) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            tooLong = true;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (tooLong || line.size() > kMaxLineBytes) return LineRead::TooLong;
+    return LineRead::Line;
+}
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::printf(kProgramUsage, kMaxLineBytes);
+            std::printf("  %s\n", kUsage);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+        std::fprintf(stderr, "dravolin-cli: unknown argument '%s'\n", shown(argument).c_str());
+        std::fprintf(stderr, kProgramUsage, kMaxLineBytes);
+        return 2;
+    }
+
     std::ios::sync_with_stdio(false);
     Session session;
     std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::streambuf& input = *std::cin.rdbuf();
+    for (;;) {
+        const LineRead read = readLine(input, line);
+        if (read == LineRead::End) break;
         std::optional<Json> answer;
-        try {
-            answer = session.handle(line);
-        } catch (const std::exception& e) {
-            answer = Json{{"error", std::string("internal error: ") + e.what()}};
+        if (read == LineRead::TooLong) {
+            answer = Json{{"error", "line longer than " + std::to_string(kMaxLineBytes) + " bytes; skipped"}};
+        } else {
+            try {
+                answer = session.handle(line);
+            } catch (const std::exception& e) {
+                answer = Json{{"error", std::string("internal error: ") + e.what()}};
+            }
         }
         if (!answer) break;
         std::cout << answer->dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+        if (!std::cout) break;  // nobody gets the answers: stop reading
+    }
+    if (std::cout) std::cout.flush();
+    if (!std::cout) {
+        const int error = errno;  // of the failed write: nothing has run since
+        std::fprintf(stderr, "dravolin-cli: cannot write the answers to standard output (%s)\n",
+                     error != 0 ? std::strerror(error) : "write error");
+        return 1;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // dravolin-cli end to end: the built binary driven through its standard input.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,15 +31,19 @@ std::string slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-CliRun runCli(const std::string& input) {
+// Runs the tool with `arguments` (already quoted for the shell) on `input`; standard output
+// goes to `output` when given (e.g. /dev/full), else it is collected.
+CliRun runCli(const std::string& input, const std::string& arguments = "", const std::string& output = "") {
     std::string pattern = (fs::temp_directory_path() / "dravolin-cli-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {};
     const fs::path dir = pattern;
     std::ofstream(dir / "in", std::ios::binary) << input;
-    const std::string command = std::string("'") + DRAVOLIN_CLI_PATH + "' < '" + (dir / "in").string() + "' > '" +
-                                (dir / "out").string() + "' 2> '" + (dir / "err").string() + "'";
+    const std::string command = std::string("'") + DRAVOLIN_CLI_PATH + "' " + arguments + " < '" +
+                                (dir / "in").string() + "' > '" + (output.empty() ? (dir / "out").string() : output) +
+                                "' 2> '" + (dir / "err").string() + "'";
     CliRun run;
-    run.status = std::system(command.c_str());
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::istringstream out(slurp(dir / "out"));
     for (std::string line; std::getline(out, line);) run.lines.push_back(line);
     run.err = slurp(dir / "err");
@@ -123,6 +128,38 @@ TEST(Cli, TheGeneratorsFreshStateIsTheOneOfAFreshProcess) {
         EXPECT_EQ(answer["board"], board);
     }
     restoreFreshRandom();  // other tests here expect this process's draws to start fresh
+}
+
+TEST(Cli, CommandLine) {
+    const CliRun help = runCli("", "--help");
+    EXPECT_EQ(help.status, 0);
+    ASSERT_FALSE(help.lines.empty());
+    EXPECT_EQ(help.lines[0], "usage: dravolin-cli [--help]");
+    for (const char* wrong : {"--frobnicate", "2", "--help-me"}) {
+        const CliRun run = runCli("board\n", std::string("'") + wrong + "'");
+        EXPECT_EQ(run.status, 2) << wrong;
+        EXPECT_TRUE(run.lines.empty()) << wrong << ": no command is run";
+        EXPECT_NE(run.err.find("unknown argument"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: dravolin-cli"), std::string::npos) << run.err;
+    }
+}
+
+TEST(Cli, AnOverlongLineIsAnErrorAndTheNextLineIsRead) {
+    const std::string longLine(100000, 'x');
+    const std::string exactly(4096, ' ');  // blanks only: the longest line that is read
+    const CliRun run = runCli(longLine + "\n" + exactly + "\n" + "new 2 " + std::string(5000, '1') + "\r\nnew 2\n");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines.size(), 4u);
+    EXPECT_EQ(Json::parse(run.lines[0])["error"], "line longer than 4096 bytes; skipped");
+    EXPECT_EQ(Json::parse(run.lines[1])["error"].get<std::string>().substr(0, 13), "empty command");
+    EXPECT_EQ(Json::parse(run.lines[2])["error"], "line longer than 4096 bytes; skipped");
+    EXPECT_EQ(Json::parse(run.lines[3])["ok"], "new");
+}
+
+TEST(Cli, AnAnswerThatCannotBeWrittenGivesAFailureStatus) {
+    const CliRun run = runCli("new 2\nboard\n", "", "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write the answers"), std::string::npos) << run.err;
 }
 
 TEST(Cli, LevelOneWithAStartCell) {
