@@ -25,6 +25,7 @@ add_executable(game_tests
   tests/game/main_scene_test.cpp
   tests/game/match_controller_test.cpp
   tests/game/mini_map_test.cpp
+  tests/game/overlay_touch_test.cpp
   tests/game/pan_zoom_test.cpp
   tests/game/scene_frame_test.cpp
   tests/game/sharing_test.cpp

@@ -1,10 +1,13 @@
 #include "Layers/MiniMapLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "GameGridController.h"
 #include "Layers/HexaDrawNode.h"
 #include "dv/Action.h"
+#include "dv/Director.h"
+#include "dv/Event.h"
 
 namespace {
 
@@ -53,18 +56,43 @@ bool MiniMapLayer::init() {
     mapOffset = dv::Vec2(-p.x - mapW / 2 - (mapW - W), H - mapH) * (s / 2);
     const dv::Vec2 base(W / 2 - mapW * s / 2 - kRightMargin, mapH * s / 2 - H / 2 + kBottomRowY);
     setPosition(mapOffset + base);
+
+    auto touches = dv::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](dv::Touch* touch, dv::Event*) { return coversPoint(touch->getLocation()); };
+    dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
     return true;
+}
+
+bool MiniMapLayer::coversPoint(dv::Vec2 scenePoint) const {
+    if (cellsMin.x > cellsMax.x || !isVisible()) return false;
+    const dv::Vec2 local = convertToNodeSpace(scenePoint);
+    return local.x >= cellsMin.x && local.x <= cellsMax.x && local.y >= cellsMin.y && local.y <= cellsMax.y;
 }
 
 void MiniMapLayer::setupGameGrid() {
     const int cellCount = board->getRow() * board->getColumn();
     char name[24];
+    cellsMin = dv::Vec2(1.0f, 1.0f);  // empty until a cell is placed
+    cellsMax = dv::Vec2(0.0f, 0.0f);
     for (int i = 0; i < cellCount; ++i) {
         if (board->getValueAtIndex(i) == cell::kOutside) continue;
-        auto node = HexaDrawNode::create(cellCentre(i), kCellRadius, true);
+        const dv::Vec2 centre = cellCentre(i);
+        if (cellsMin.x > cellsMax.x) {
+            cellsMin = cellsMax = centre;
+        } else {
+            cellsMin = dv::Vec2(std::min(cellsMin.x, centre.x), std::min(cellsMin.y, centre.y));
+            cellsMax = dv::Vec2(std::max(cellsMax.x, centre.x), std::max(cellsMax.y, centre.y));
+        }
+        auto node = HexaDrawNode::create(centre, kCellRadius, true);
         if (!node) continue;
         std::snprintf(name, sizeof name, "hex%d", i);
         addChild(node, 0, name);
+    }
+
+    if (cellsMin.x <= cellsMax.x) {
+        cellsMin = cellsMin - dv::Vec2(kCellRadius, kCellRadius);
+        cellsMax = cellsMax + dv::Vec2(kCellRadius, kCellRadius);
     }
 
     const float s = getScale();

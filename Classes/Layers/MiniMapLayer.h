@@ -32,10 +32,16 @@ public:
 
     HexaDrawNode* getHitMarker() const { return hitMarker.get(); }
 
+    // True when `scenePoint` lies on the map: the rectangle around its cells. The map takes
+    // every touch that begins there (a swallowing listener), so the board below never acts
+    // on a tap or a drag that lands on the map.
+    bool coversPoint(dv::Vec2 scenePoint) const;
+
 private:
     dv::Vec2 cellCentre(int index) const;  // about the board's own corner
 
     const GameGridController* board = nullptr;
     dv::Ptr<HexaDrawNode> hitMarker;  // also a child of the layer
     dv::Vec2 mapOffset;
+    dv::Vec2 cellsMin, cellsMax;  // the cells' extent in the layer's own coordinates
 };

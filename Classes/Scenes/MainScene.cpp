@@ -10,6 +10,7 @@
 #include "SoundManager.h"
 #include "dv/Action.h"
 #include "dv/Director.h"
+#include "dv/Event.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -120,6 +121,18 @@ bool MainScene::init() {
     if (auto bar = dv::LayerColor::create(kScoreBarColor, visibleWidth, kScoreBarHeight)) {
         addChild(bar);
         bar->setPosition(0, visibleHeight - kScoreBarHeight);
+        // The bar is drawn over the board: it takes (swallows) every touch that begins on
+        // it, so the board never acts on a cell hidden beneath. The Quit button, drawn
+        // above the bar, still gets its touches first.
+        auto touches = dv::EventListenerTouchOneByOne::create();
+        touches->setSwallowTouches(true);
+        dv::LayerColor* barNode = bar.get();
+        touches->onTouchBegan = [barNode](dv::Touch* touch, dv::Event*) {
+            const dv::Vec2 local = barNode->convertToNodeSpace(touch->getLocation());
+            const dv::Size size = barNode->getContentSize();
+            return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
+        };
+        dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, barNode);
     }
 
     setupMenu();

@@ -1,0 +1,84 @@
+// Touches on the overlays of the match scene: the grey score bar and the mini map are drawn
+// over the board and take the touches that land on them, so the board never acts on a
+// cell hidden beneath them, while the same tap beside them still plays.
+#include "GameFixture.h"
+#include "Layers/MiniMapLayer.h"
+
+namespace game_test {
+namespace {
+
+class OverlayTouchTest : public GameTest {
+protected:
+    // Pans the board so that the centre of cell `index` lies at `at` on the screen (past
+    // the pan bounds where need be: what counts is what lies beneath the overlay).
+    static void bringCellTo(MainGameLayer* layer, int index, dv::Vec2 at) {
+        layer->BaseLayer::setPosition(layer->getPosition() + (at - screenPoint(layer, index)));
+    }
+    static int cellUnder(MainGameLayer* layer, dv::Vec2 at) {
+        const dv::Vec2 local = at - layer->getPosition();
+        return grid()->indexFromPoint(local.x, local.y, layer->getScale());
+    }
+};
+
+TEST_F(OverlayTouchTest, TheScoreBarAndTheMiniMapTakeTheirTouches) {
+    MainGameLayer* layer = openMatchScene(4);
+    ASSERT_NE(layer, nullptr);
+    auto* map = match->getChildByName<MiniMapLayer>("maplayer");
+    ASSERT_NE(map, nullptr);
+    const float H = dv::Director::getInstance()->getVisibleSize().height;
+    const dv::Vec2 mapCentre = map->getCenterMap();
+    ASSERT_TRUE(map->coversPoint(mapCentre));
+
+    struct Case {
+        const char* where;
+        dv::Vec2 at;
+    };
+    // The bar is the top 100 units (Quit sits on its left end); the map is lower right.
+    for (const Case& c : {Case{"score bar, middle", {320, H - 50}}, Case{"score bar, right end", {620, H - 8}},
+                          Case{"score bar, lower edge", {250, H - 98}}, Case{"mini map", mapCentre}}) {
+        SCOPED_TRACE(c.where);
+        clearBoard(layer);
+        layer->BaseLayer::setPosition(dv::Vec2(0, 0));
+        const int piece = indexAt(10, 10);  // the centre of the 21 x 21 board
+        setCell(layer, piece, cell::kPlayer);
+        tapCell(layer, piece);
+        ASSERT_EQ(layer->getSelectedIndex(), piece);
+
+        // A target of the selected piece, panned under the overlay: the tap moves nothing.
+        const int target = indexAt(10, 11);
+        bringCellTo(layer, target, c.at);
+        ASSERT_EQ(cellUnder(layer, c.at), target) << "the board would act on this tap";
+        tap(c.at);
+        frames(2);
+        EXPECT_EQ(grid()->getValueAtIndex(target), cell::kEmpty);
+        EXPECT_EQ(grid()->getValueAtIndex(piece), cell::kPlayer);
+        EXPECT_EQ(layer->getSelectedIndex(), piece);
+        EXPECT_TRUE(layer->isPlayerTurn());
+
+        // A white piece hidden there is not selected either.
+        setCell(layer, target, cell::kPlayer);
+        tap(c.at);
+        EXPECT_EQ(layer->getSelectedIndex(), piece);
+
+        // A drag that begins on the overlay does not pan the board.
+        const dv::Vec2 before = layer->getPosition();
+        drag(c.at, c.at + dv::Vec2(-60, -60), 6);
+        EXPECT_EQ(layer->getPosition(), before);
+    }
+
+    // Beside the overlays the same board plays: the target just below the bar is taken.
+    clearBoard(layer);
+    layer->BaseLayer::setPosition(dv::Vec2(0, 0));
+    const int piece = indexAt(10, 10);
+    setCell(layer, piece, cell::kPlayer);
+    tapCell(layer, piece);
+    const int target = indexAt(10, 11);
+    const dv::Vec2 below(320, H - 130);
+    bringCellTo(layer, target, below);
+    ASSERT_FALSE(map->coversPoint(below));
+    tap(below);
+    EXPECT_EQ(grid()->getValueAtIndex(target), cell::kPlayer) << "a copy to the target";
+}
+
+}  // namespace
+}  // namespace game_test
