@@ -1,5 +1,6 @@
-// The fast opponent against the step-by-step oracle: random positions of every level and
-// phase, and whole random matches.
+// The fast opponent against the step-by-step oracle (the controller's named steps put
+// together as the rules state them): random positions of every level and phase, and
+// whole random matches.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -89,26 +90,6 @@ TEST_P(OracleAgreementOnLevel, RandomPositionsOfEveryPhase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OracleAgreementOnLevel, ::testing::Values(1, 2, 3, 4));
-
-TEST(OracleAgreement, NamedStepsMatchTheOracle) {
-    std::mt19937 rng(7);
-    for (int level = 1; level <= 4; ++level) {
-        for (testpos::Phase phase : testpos::kAllPhases) {
-            for (int k = 0; k < 40; ++k) {
-                const GameGridController g = testpos::randomPosition(rng, level, phase);
-                ASSERT_EQ(g.collectBestSourceIndex(), oracle::collectBestSourceIndex(g)) << describe(g);
-                ASSERT_EQ(g.getBestIndexFromStart(), oracle::getBestIndexFromStart(g)) << describe(g);
-                for (int i = 0; i < g.getCellCount(); ++i) {
-                    if (g.getValueAtIndex(i) != 1) continue;
-                    ASSERT_EQ(g.findBestIndesesAndCount(i), oracle::findBestIndesesAndCount(g, i)) << describe(g);
-                    ASSERT_EQ(g.getBestCountEarnFromIndex(i), oracle::getBestCountEarnFromIndex(g, i));
-                    ASSERT_EQ(g.calculateClosestDistanceToEnemyFromIndex(i),
-                              oracle::calculateClosestDistanceToEnemyFromIndex(g, i));
-                }
-            }
-        }
-    }
-}
 
 // Whole matches: the player plays random legal moves, the computer answers with the fast
 // search, and every computer turn is checked against the oracle.

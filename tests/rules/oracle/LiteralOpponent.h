@@ -1,13 +1,14 @@
-// LiteralOpponent.h — the computer opponent written step by step as the rules state it,
-// with the whole-board scan per distance and a board copy per jump. It is the oracle for
-// GameGridController::findSolution in the tests and the baseline in the benchmark.
+// LiteralOpponent.h — the computer opponent's move as the rules state it, step by step,
+// built from the controller's named steps (collectBestSourceIndex, getBestIndexFromStart,
+// findBestIndesesAndCount and the operations below them: the whole-board scan per distance
+// and a board copy per jump). It is the oracle for GameGridController::findSolution, whose
+// fast search shares none of that code, in the tests, and the baseline in the benchmark.
 //
-// It reads the controller through its board and ring operations only and never changes
-// it; the outcome says what findSolution must do to the match state.
+// It never changes the controller it is given; the outcome says what findSolution must do
+// to the match state.
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "GameGridController.h"
 
@@ -21,14 +22,5 @@ struct Outcome {
 };
 
 Outcome literalFindSolution(const GameGridController& grid);
-
-// The named steps, literally (exposed for tests of the steps themselves).
-bool shouldAttachPlayer(const GameGridController& grid, int countStep);
-int getBestIndexFromStart(const GameGridController& grid);
-std::vector<LWFindIndexItem> collectBestSourceIndex(const GameGridController& grid);
-std::vector<LWFindIndexItem> collectBestTargetIndexFromIndex(const GameGridController& grid, int source);
-std::vector<LWFindIndexItem> findBestIndesesAndCount(const GameGridController& grid, int source);
-int getBestCountEarnFromIndex(const GameGridController& grid, int index);
-float calculateClosestDistanceToEnemyFromIndex(const GameGridController& grid, int index);
 
 }  // namespace oracle
