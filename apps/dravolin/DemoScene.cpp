@@ -79,9 +79,16 @@ dv::Ptr<DemoScene> DemoScene::create(int page) {
 bool DemoScene::initWithPage(int page) {
     if (!dv::Scene::init()) return false;
     page_ = page;
-    dv::Size vis = dv::Director::getInstance()->getVisibleSize();
-    float w = vis.width, h = vis.height;
+    const dv::Size vis = dv::Director::getInstance()->getVisibleSize();
+    addBackgroundAndTitles(vis.width, vis.height);
+    addHoneycomb(vis.width, vis.height);
+    addPieces(vis.width, vis.height);
+    addMenu(vis.width);
+    listenForInput();
+    return true;
+}
 
+void DemoScene::addBackgroundAndTitles(float w, float h) {
     auto bg = dv::PRFilledPolygon::filledPolygonWithPointsAndTexture({{0, 0}, {w, 0}, {w, h}, {0, h}}, patternTexture());
     if (bg) addChild(bg, 0);
 
@@ -106,9 +113,12 @@ bool DemoScene::initWithPage(int page) {
         }
     }
 
-    // A honeycomb of draw-node hexagons.
-    float r = 44;
-    float dx = r * std::sqrt(3.0f), dy = r * 1.5f;
+}
+
+// A honeycomb of draw-node hexagons.
+void DemoScene::addHoneycomb(float w, float h) {
+    const float r = kHexRadius;
+    const float dx = r * std::sqrt(3.0f), dy = r * 1.5f;
     for (int q = -2; q <= 2; ++q)
         for (int rr = -2; rr <= 2; ++rr) {
             if (std::abs(q + rr) > 2) continue;
@@ -118,7 +128,11 @@ bool DemoScene::initWithPage(int page) {
                        dv::Color4F{0.6f, 0.85f, 1, 1});
         }
 
-    // Pieces in one batch, with actions: a slide, a fade-in, an elastic pop and a blink.
+}
+
+// Pieces in one batch, with actions: a slide, a fade-in, an elastic pop and a blink.
+void DemoScene::addPieces(float w, float h) {
+    const float dx = kHexRadius * std::sqrt(3.0f);
     auto* dark = ballTexture("demo:ball-dark", {70, 70, 90});
     auto* light = ballTexture("demo:ball-light", {230, 230, 240});
     (void)light;
@@ -145,6 +159,10 @@ bool DemoScene::initWithPage(int page) {
         lightPiece, dv::EaseElasticOut::create(dv::ScaleTo::create(0.8f, 1.3f), 0.3f)));
     runAction(dv::Spawn::create(group));
 
+}
+
+void DemoScene::addMenu(float w) {
+    auto* light = ballTexture("demo:ball-light", {230, 230, 240});
     dv::MenuItemFont::setFontName(fontFile());
     dv::MenuItemFont::setFontSize(40);
     // A menu: a text item that fades to the next page, and a ball item that blinks.
@@ -167,6 +185,9 @@ bool DemoScene::initWithPage(int page) {
     auto menu = dv::Menu::createWithArray(items);
     addChild(menu, 5, "menu");
 
+}
+
+void DemoScene::listenForInput() {
     // Taps elsewhere are logged; the back key ends the demo.
     auto touch = dv::EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [](dv::Touch* t, dv::Event*) {
@@ -181,7 +202,6 @@ bool DemoScene::initWithPage(int page) {
         dv::Director::getInstance()->popScene();
     };
     dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-    return true;
 }
 
 bool DemoApplication::applicationDidFinishLaunching() {

@@ -12,6 +12,14 @@ public:
     bool initWithPage(int page);
 
 private:
+    static constexpr float kHexRadius = 44.0f;
+
+    void addBackgroundAndTitles(float w, float h);
+    void addHoneycomb(float w, float h);
+    void addPieces(float w, float h);
+    void addMenu(float w);
+    void listenForInput();
+
     int page_ = 1;
 };
 
