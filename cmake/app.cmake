@@ -46,7 +46,7 @@ add_executable(app_script_tests
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp)
 target_include_directories(app_script_tests PRIVATE ${DV_APP_ROOT}/apps/dravolin)
 target_link_libraries(app_script_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main)
-gtest_discover_tests(app_script_tests TEST_PREFIX "app." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
+gtest_discover_tests(app_script_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
 
 # The desktop path (window, renderer, sound device, presenting) on SDL's offscreen video
 # and dummy audio drivers, so it runs with no display.

@@ -71,14 +71,14 @@ target_link_libraries(assets_files_test PRIVATE
   GTest::gtest_main PkgConfig::DRAVOLIN_STB PkgConfig::DRAVOLIN_FREETYPE dravolin_warnings)
 target_compile_definitions(assets_files_test PRIVATE DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
 add_dependencies(assets_files_test dravolin_assets)
-gtest_discover_tests(assets_files_test TEST_PREFIX "assets.")
+gtest_discover_tests(assets_files_test TEST_PREFIX "assets." NO_PRETTY_VALUES PROPERTIES LABELS assets)
 
 add_executable(assets_generator_test tests/assets/assetgen_errors_test.cpp)
 target_link_libraries(assets_generator_test PRIVATE GTest::gtest_main dravolin_warnings)
 target_compile_definitions(assets_generator_test PRIVATE
   DRAVOLIN_ASSETGEN="$<TARGET_FILE:dravolin-assetgen>")
 add_dependencies(assets_generator_test dravolin-assetgen)
-gtest_discover_tests(assets_generator_test TEST_PREFIX "assets.")
+gtest_discover_tests(assets_generator_test TEST_PREFIX "assets." NO_PRETTY_VALUES PROPERTIES LABELS assets)
 
 # Every asset opened by name through the engine's own loaders.
 add_executable(assets_engine_test tests/assets/assets_engine_test.cpp)
@@ -87,4 +87,4 @@ target_link_libraries(assets_engine_test PRIVATE
 target_compile_definitions(assets_engine_test PRIVATE
   DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}" DRAVOLIN_ASSET_PREVIEW_DIR="${DRAVOLIN_ASSET_PREVIEW_DIR}")
 add_dependencies(assets_engine_test dravolin_assets)
-gtest_discover_tests(assets_engine_test TEST_PREFIX "assets." DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(assets_engine_test TEST_PREFIX "assets." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES LABELS assets)

@@ -11,7 +11,7 @@ target_link_libraries(cli_tests PRIVATE dravolin_rules dravolin_warnings nlohman
 target_include_directories(cli_tests PRIVATE tests/rules)
 target_compile_definitions(cli_tests PRIVATE DRAVOLIN_CLI_PATH="$<TARGET_FILE:dravolin-cli>")
 add_dependencies(cli_tests dravolin-cli)
-gtest_discover_tests(cli_tests TEST_PREFIX "cli." DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(cli_tests TEST_PREFIX "cli." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS cli)
 
 if(DRAVOLIN_BENCH)
   add_executable(rules_bench bench/rules_bench.cpp)

@@ -42,7 +42,7 @@ target_include_directories(engine_tests SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
 target_compile_definitions(engine_tests PRIVATE
   DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures"
   DV_TEST_TMP="${CMAKE_BINARY_DIR}/engine-test-tmp")
-gtest_discover_tests(engine_tests TEST_PREFIX "engine." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
+gtest_discover_tests(engine_tests TEST_PREFIX "engine." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
 
 # The desktop window loop (real event loop, window events, the background) on SDL's
 # offscreen video and dummy audio drivers, so it runs with no display. SDL's video start-up

@@ -33,7 +33,7 @@ add_executable(game_tests
 target_link_libraries(game_tests PRIVATE dravolin_game GTest::gtest_main GTest::gmock dravolin_warnings)
 target_compile_definitions(game_tests PRIVATE DRAVOLIN_TEST_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
 add_dependencies(game_tests dravolin_assets)
-gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS game)
+gtest_discover_tests(game_tests TEST_PREFIX "game." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES LABELS game)
 
 # The scripted whole-game runs of the app: a generator plays each run headless and writes its
 # script; the check runs the app (from cmake/app.cmake) on those scripts and reads its log and files.

@@ -61,7 +61,7 @@ if(BUILD_TESTING)
     ${_dravolin_host_root}/tests/host/Utf16Test.cpp)
   target_link_libraries(host_tests PRIVATE dravolin_host dravolin_warnings GTest::gtest_main)
   set_target_properties(host_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(host_tests TEST_PREFIX "host." DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(host_tests TEST_PREFIX "host." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host)
 
   # The JVM tests: one process, one Java VM, every test in it. A thread the bridge attached
   # and never detached would make the final DestroyJavaVM wait forever (hence the timeout).
@@ -94,7 +94,7 @@ if(BUILD_TESTING)
     set_target_properties(host_jvm_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   endif()
   add_test(NAME host.jvm COMMAND host_jvm_tests)
-  set_tests_properties(host.jvm PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  set_tests_properties(host.jvm PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS host)
   if(DRAVOLIN_SANITIZE)
     # The JVM uses SIGSEGV internally (so the sanitizer must leave that signal alone), and it
     # keeps memory until the process ends (suppressed for libjvm only).

@@ -6,4 +6,4 @@ target_link_libraries(dravolin_store PRIVATE dravolin_warnings ZLIB::ZLIB)
 
 add_executable(store_tests tests/store/KeyValueFileTest.cpp)
 target_link_libraries(store_tests PRIVATE dravolin_store dravolin_warnings ZLIB::ZLIB GTest::gtest_main)
-gtest_discover_tests(store_tests TEST_PREFIX "store." DISCOVERY_MODE PRE_TEST)
+gtest_discover_tests(store_tests TEST_PREFIX "store." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS store)

@@ -83,7 +83,10 @@ TEST_P(LevelLockTest, LevelsAboveTheHighestAreDimmedAndDisabled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Progress, LevelLockTest,
-                         ::testing::Values(LockCase{1, 2}, LockCase{3, 4}, LockCase{5, 5}, LockCase{9, 5}));
+                         ::testing::Values(LockCase{1, 2}, LockCase{3, 4}, LockCase{5, 5}, LockCase{9, 5}),
+                         [](const ::testing::TestParamInfo<LockCase>& p) {
+                             return "BestLevel" + std::to_string(p.param.bestLevel);
+                         });
 
 TEST_F(LevelSceneTest, TapOnALockedLevelDoesNothingNotEvenASound) {
     launch();

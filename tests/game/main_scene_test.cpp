@@ -147,8 +147,15 @@ TEST_P(LeaveMatchTest, QuitAndBackKeyReturnToTheRefreshedLevelSelection) {
     EXPECT_EQ(dv::Director::getInstance()->getSceneStackSize(), 1u);
 }
 
+std::string leaveName(const ::testing::TestParamInfo<std::tuple<Leave, bool>>& param) {
+    const auto [how, afterTheEnd] = param.param;
+    return std::string(how == Leave::QuitButton ? "QuitButton" : "BackKey") +
+           (afterTheEnd ? "AfterTheEnd" : "DuringTheMatch");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, LeaveMatchTest,
-                         ::testing::Combine(::testing::Values(Leave::QuitButton, Leave::BackKey), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values(Leave::QuitButton, Leave::BackKey), ::testing::Bool()),
+                         leaveName);
 
 TEST_F(MatchSceneTest, QuitAndBackKeyInOneFrameLeaveOnce) {
     MainScene* scene = openMatch(1);

@@ -89,7 +89,8 @@ TEST_P(OracleAgreementOnLevel, RandomPositionsOfEveryPhase) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, OracleAgreementOnLevel, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, OracleAgreementOnLevel, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& p) { return "Level" + std::to_string(p.param); });
 
 // Whole matches: the player plays random legal moves, the computer answers with the fast
 // search, and every computer turn is checked against the oracle.
