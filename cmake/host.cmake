@@ -58,7 +58,8 @@ if(BUILD_TESTING)
     ${_dravolin_host_root}/tests/host/HeadlessHostTest.cpp
     ${_dravolin_host_root}/tests/host/LeaderboardTest.cpp
     ${_dravolin_host_root}/tests/host/SystemOpenTest.cpp
-    ${_dravolin_host_root}/tests/host/Utf16Test.cpp)
+    ${_dravolin_host_root}/tests/host/Utf16Test.cpp
+    ${_dravolin_host_root}/tests/host/WebHostTest.cpp)
   target_link_libraries(host_tests PRIVATE dravolin_host dravolin_warnings GTest::gtest_main)
   set_target_properties(host_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   gtest_discover_tests(host_tests TEST_PREFIX "host." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host)

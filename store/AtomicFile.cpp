@@ -45,6 +45,11 @@ mode_t processUmask() {
     return mask;
 }
 
+SavedFileHook& savedFileHook() {
+    static SavedFileHook hook = nullptr;
+    return hook;
+}
+
 }  // namespace
 
 std::string temporaryNamePrefix(const std::string& path) { return path + ".tmp."; }
@@ -89,7 +94,10 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
         if (::fsync(dirFd) != 0 && errno != EINVAL) result.problem = because("directory fsync failed", errno);
         ::close(dirFd);
     }
+    if (SavedFileHook hook = savedFileHook()) hook(path);
     return result;
 }
+
+void setSavedFileHook(SavedFileHook hook) { savedFileHook() = hook; }
 
 }  // namespace dravolin::store

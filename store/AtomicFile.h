@@ -29,4 +29,11 @@ struct [[nodiscard]] AtomicWriteResult {
 // clean-up tools): `path` + ".tmp." + six characters.
 std::string temporaryNamePrefix(const std::string& path);
 
+// Where files live in memory until pushed to lasting storage (a web page's files, pushed
+// to the browser's IndexedDB), the platform installs a hook that starts the push of each
+// file once it is in place. It runs after every successful writeFileAtomically, with the
+// target path. Null (the default) removes it.
+using SavedFileHook = void (*)(const std::string& path);
+void setSavedFileHook(SavedFileHook hook);
+
 }  // namespace dravolin::store

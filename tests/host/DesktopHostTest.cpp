@@ -125,6 +125,9 @@ TEST_F(DesktopHostTest, AFileThatCannotBeReadIsNeverOverwritten) {
 }
 
 TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "wasm has no file size limit to make a write fail";
+#endif
   host.submitScore(10);
   const std::string before = readFile(boardFile());
 
@@ -189,7 +192,11 @@ TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {
   GameCenterHelper::confirmQuit();
   dravolin::host::setHostPlatform(nullptr);
   GameCenterHelper::submitScore(99);  // headless again: no file change
+#ifdef __EMSCRIPTEN__
+  EXPECT_EQ(platform.questions.size(), 0u) << "a page's host asks nothing on quit";
+#else
   EXPECT_EQ(platform.questions.size(), 1u);
+#endif
   EXPECT_EQ(readFile(boardFile()).substr(0, 3), "37 ");
   EXPECT_EQ(dravolin::host::desktopHost(), nullptr);
 }

@@ -256,6 +256,27 @@ TEST_F(StoreFile, NoRegularFileIsReadWithoutBlocking) {
     EXPECT_NE(log[0].find("FIFO"), std::string::npos) << log[0];
 }
 
+// A page pushes each saved file to the browser's storage from this hook: it must hear of
+// every save that put a file in place, and of no failed one.
+std::vector<std::string> g_savedFiles;
+TEST_F(StoreFile, TheSavedFileHookHearsOfEachSaveInPlaceAndOfNoFailedOne) {
+    dravolin::store::setSavedFileHook([](const std::string& p) { g_savedFiles.push_back(p); });
+    g_savedFiles.clear();
+    KeyValueFile file = open();
+    file.setInt("bestlevel", 2);
+    ASSERT_TRUE(file.save());
+    file.setInt("bestlevel", 3);
+    ASSERT_TRUE(file.save());
+    fs::create_directory(path + ".tmp");  // the next temporary file cannot be created
+    file.setInt("bestlevel", 4);
+    EXPECT_FALSE(file.save());
+    dravolin::store::setSavedFileHook(nullptr);
+    file.setInt("bestlevel", 5);
+    fs::remove(path + ".tmp");
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(g_savedFiles, (std::vector<std::string>{path, path}));
+}
+
 TEST_F(StoreFile, AnUnreadablePathIsReportedOnce) {
     fs::create_directory(path);  // a directory where the file should be
     KeyValueFile file = open();

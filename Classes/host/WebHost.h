@@ -1,0 +1,43 @@
+// Host services of the game as a web page.
+//
+// - advertisements: their "host NAME" log lines only;
+// - submitScore, showLeaderBoard: the local top ten in "leaderboard.txt", shown in the
+//   game's own dialog, exactly as the desktop host keeps and shows them;
+// - openRatePage: the game's page through the platform's openExternal (on the page: a new
+//   tab that cannot reach back, "noopener");
+// - showShareImagePath: the picture through openExternal (on the page: the Web Share API
+//   with the JPEG file, or a download under the picture's name);
+// - confirmQuitApp: a page cannot close itself, so nothing is asked: the log line only.
+// Every call writes its "host NAME [ARG]" line first, as every host does.
+#pragma once
+
+#include <utility>
+
+#include "host/DesktopHost.h"
+#include "host/HeadlessHost.h"
+#include "host/HostServices.h"
+
+namespace dravolin::host {
+
+class WebHost final : public HostServices {
+ public:
+  // `platform` must outlive the host.
+  explicit WebHost(HostPlatform& platform, DesktopHost::DateSource today = localIsoDate)
+      : desktop_(platform, std::move(today)) {}
+
+  DesktopHost& boardKeeper() { return desktop_; }
+
+  void showAd() override { desktop_.showAd(); }
+  void hideAd() override { desktop_.hideAd(); }
+  void showFullAd() override { desktop_.showFullAd(); }
+  void showShareImagePath(std::string_view path) override { desktop_.showShareImagePath(path); }
+  void submitScore(int score) override { desktop_.submitScore(score); }
+  void showLeaderBoard() override { desktop_.showLeaderBoard(); }
+  void confirmQuitApp() override { logHostCall("confirmQuitApp"); }
+  void openRatePage() override { desktop_.openRatePage(); }
+
+ private:
+  DesktopHost desktop_;
+};
+
+}  // namespace dravolin::host
