@@ -67,8 +67,10 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
 
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) return fail("cannot create a temporary file beside '" + path + "'", errno, false);
-    // mkstemp makes the file 0600; a saved file is readable like any other the program writes.
-    if (::fchmod(fd, 0644 & ~processUmask()) != 0) {
+    // mkstemp makes the file 0600; a saved file is readable like any other the program
+    // writes, and always by its owner: a umask that clears the owner's bits (Emscripten
+    // reports 0777) must not leave a file that the next run cannot read.
+    if (::fchmod(fd, (0644 & ~processUmask()) | 0600) != 0) {
         const int error = errno;
         ::close(fd);
         return fail("chmod of the temporary file failed", error, true);

@@ -200,6 +200,9 @@ TEST_F(StoreFile, ACrashMidSaveLeavesTheOldRecord) {
 }
 
 TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "wasm has no file size limit to make a write fail";
+#endif
     const std::string old = validRecord();
     write(path, old);
     KeyValueFile file = open();
@@ -249,6 +252,9 @@ TEST_F(StoreFile, AFailedRenameRemovesTheTemporaryFile) {
 
 TEST_F(StoreFile, NoRegularFileIsReadWithoutBlocking) {
     // A FIFO would block a plain open for ever; a directory cannot be read.
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "wasm's file system makes no FIFOs";
+#endif
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     KeyValueFile fifo = open();
     EXPECT_EQ(fifo.lastLoadResult(), KeyValueFile::LoadResult::Invalid);
@@ -267,12 +273,11 @@ TEST_F(StoreFile, TheSavedFileHookHearsOfEachSaveInPlaceAndOfNoFailedOne) {
     ASSERT_TRUE(file.save());
     file.setInt("bestlevel", 3);
     ASSERT_TRUE(file.save());
-    fs::create_directory(path + ".tmp");  // the next temporary file cannot be created
-    file.setInt("bestlevel", 4);
-    EXPECT_FALSE(file.save());
+    KeyValueFile nowhere((dir / "missing-dir" / "settings.dat").string(), [](const std::string&) {});
+    nowhere.setInt("bestlevel", 4);
+    EXPECT_FALSE(nowhere.save());
     dravolin::store::setSavedFileHook(nullptr);
     file.setInt("bestlevel", 5);
-    fs::remove(path + ".tmp");
     ASSERT_TRUE(file.save());
     EXPECT_EQ(g_savedFiles, (std::vector<std::string>{path, path}));
 }
