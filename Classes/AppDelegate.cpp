@@ -6,14 +6,15 @@
 #include "dv/Director.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
+#include "game/GameConfig.h"
 #include "game/GameServices.h"
 
 namespace {
 
-constexpr float kDesignWidth = 640.0f;
-constexpr float kDesignHeight = 1136.0f;
+constexpr float kDesignWidth = static_cast<float>(dravolin::game::kDesignWidth);
+constexpr float kDesignHeight = static_cast<float>(dravolin::game::kDesignHeight);
 constexpr const char* kViewName = "Maingamea";
-constexpr const char* kMenuFont = "Marker Felt.ttf";
+constexpr const char* kMenuFont = dravolin::game::kTextButtonFont;
 
 }  // namespace
 

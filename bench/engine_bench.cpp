@@ -21,6 +21,8 @@ struct World {
         dv::setLogSink([](const std::string&) {});
         dv::RuntimeConfig c;
         c.headless = true;
+        c.designWidth = 640;
+        c.designHeight = 1136;
         c.writablePath = (std::filesystem::temp_directory_path() / "dv-engine-bench").string();
         rt = std::make_unique<dv::Runtime>(c);
         auto scene = dv::Scene::create();

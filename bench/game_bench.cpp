@@ -12,6 +12,7 @@
 #include "AppDelegate.h"
 #include "GameManager.h"
 #include "Scenes/LevelScene.h"
+#include "game/GameConfig.h"
 #include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/Render.h"
@@ -34,7 +35,7 @@ struct Session {
     Session() {
         GameManager::resetForTesting();
         SoundManager::resetForTesting();
-        dv::RuntimeConfig config;
+        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
         config.headless = true;
         config.assetRoot = DRAVOLIN_TEST_ASSET_DIR;
         config.writablePath = writable;

@@ -9,6 +9,7 @@ get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 add_library(dravolin_engine STATIC
   ${DV_ROOT}/engine/src/Action.cpp
   ${DV_ROOT}/engine/src/Base.cpp
+  ${DV_ROOT}/engine/src/Core.cpp
   ${DV_ROOT}/engine/src/Director.cpp
   ${DV_ROOT}/engine/src/Draw.cpp
   ${DV_ROOT}/engine/src/Event.cpp
@@ -16,9 +17,10 @@ add_library(dravolin_engine STATIC
   ${DV_ROOT}/engine/src/Menu.cpp
   ${DV_ROOT}/engine/src/Node.cpp
   ${DV_ROOT}/engine/src/Renderer.cpp
+  ${DV_ROOT}/engine/src/Runtime.cpp
   ${DV_ROOT}/engine/src/Services.cpp
   ${DV_ROOT}/engine/src/Sprite.cpp
-  ${DV_ROOT}/engine/backend/sdl/SdlRuntime.cpp)
+  ${DV_ROOT}/engine/backend/sdl/SdlBackend.cpp)
 target_include_directories(dravolin_engine PUBLIC "${DV_ROOT}/engine/include")
 # Third-party headers are SYSTEM so their warnings stay out of ours; SDL only reaches the
 # backend's sources, the public headers need none of these.
@@ -35,6 +37,7 @@ add_executable(engine_tests
   ${DV_ROOT}/tests/engine/MenuTest.cpp
   ${DV_ROOT}/tests/engine/RenderTest.cpp
   ${DV_ROOT}/tests/engine/ResourceTest.cpp
+  ${DV_ROOT}/tests/engine/RestTest.cpp
   ${DV_ROOT}/tests/engine/SceneTest.cpp
   ${DV_ROOT}/tests/engine/TestSupport.cpp)
 target_link_libraries(engine_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_STB)

@@ -16,6 +16,7 @@
 #include "DemoScene.h"
 #include "ScriptRunner.h"
 #include "dv/dv.h"
+#include "game/GameConfig.h"
 
 #ifndef DRAVOLIN_ASSET_DIR
 #define DRAVOLIN_ASSET_DIR "assets"
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    dv::RuntimeConfig config;
+    dv::RuntimeConfig config = dravolin::game::runtimeConfig();
     config.headless = headless;
     config.assetRoot = assets;
     config.writablePath = settings;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Core.h"
 #include "dv/Base.h"
 
 namespace dv {
@@ -13,10 +14,9 @@ void stderrSink(const std::string& line) {
     std::fputc('\n', stderr);
     std::fflush(stderr);
 }
-void (*g_sink)(const std::string&) = stderrSink;
 }  // namespace
 
-void setLogSink(void (*sink)(const std::string& line)) { g_sink = sink ? sink : stderrSink; }
+void setLogSink(void (*sink)(const std::string& line)) { core().logSink = sink; }
 
 void log(const char* format, ...) {
     char small[512];
@@ -38,7 +38,10 @@ void log(const char* format, ...) {
     }
     va_end(copy);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    g_sink(line);
+    if (LogSink sink = core().logSink)
+        sink(line);
+    else
+        stderrSink(line);
 }
 
 }  // namespace dv

@@ -3,27 +3,12 @@
 
 #include <algorithm>
 
+#include "Core.h"
 #include "Internal.h"
 #include "dv/Render.h"
 #include "dv/Sprite.h"
 
 namespace dv {
-
-// --- backend state ----------------------------------------------------------------------
-namespace {
-RenderBackend* g_backend = nullptr;
-uint64_t g_generation = 1;
-uint64_t g_frame = 0;
-}  // namespace
-namespace backend_state {
-RenderBackend* current() { return g_backend; }
-uint64_t generation() { return g_generation; }
-void set(RenderBackend* b) {
-    g_backend = b;
-    ++g_generation;
-}
-uint64_t currentFrame() { return g_frame; }
-}  // namespace backend_state
 
 // --- GLView -----------------------------------------------------------------------------
 Ptr<GLView> GLView::create(const std::string& name) {
@@ -54,236 +39,245 @@ Ptr<TransitionFade> TransitionFade::create(float duration, Ptr<Scene> scene, con
 }
 
 // --- Director ---------------------------------------------------------------------------
-struct Director::State {
-    Ptr<GLView> view;
-    float contentScale = 1;
-    bool displayStats = false;
-    double interval = 1.0 / 60;
-    bool stopped = false;
-    std::vector<Ptr<Scene>> stack;
-    Ptr<Scene> running;            // the scene in front
-    Ptr<TransitionScene> transition;
-    enum class Op { Run, Push, Pop, Replace };
-    struct Pending {
-        Op op;
-        Ptr<Scene> scene;
-    };
-    std::vector<Pending> pending;
-    EventDispatcher dispatcher;
-    Renderer renderer;
-    uint64_t frames = 0;
-    double total = 0;
-    size_t lastDrawCalls = 0;
-    bool ended = false;
-};
-
-Director::State* Director::state() {
-    static State s;
-    return &s;
-}
+Director::State& Director::state() { return core().director; }
 
 Director* Director::getInstance() {
     static Director d;
     return &d;
 }
 
-GLView* Director::getOpenGLView() const { return const_cast<Director*>(this)->state()->view.get(); }
-void Director::setOpenGLView(Ptr<GLView> v) { state()->view = v; }
+GLView* Director::getOpenGLView() const { return state().view.get(); }
+void Director::setOpenGLView(Ptr<GLView> v) {
+    state().view = v;
+    markFrameDirty();
+}
 Size Director::getVisibleSize() const {
-    auto* s = const_cast<Director*>(this)->state();
-    if (!s->view) return Size(640, 1136);
-    Size d = s->view->getDesignResolutionSize();
-    Size f = s->view->getFrameSize();
-    if (s->view->getResolutionPolicy() == ResolutionPolicy::FIXED_WIDTH && f.width > 0)
+    const State& s = state();
+    if (!s.view) return Size(static_cast<float>(core().config.designWidth), static_cast<float>(core().config.designHeight));
+    Size d = s.view->getDesignResolutionSize();
+    Size f = s.view->getFrameSize();
+    if (s.view->getResolutionPolicy() == ResolutionPolicy::FIXED_WIDTH && f.width > 0)
         return Size(d.width, d.width * f.height / f.width);
     return d;
 }
 Vec2 Director::getVisibleOrigin() const { return Vec2(0, 0); }
 Size Director::getWinSize() const { return getVisibleSize(); }
-void Director::setContentScaleFactor(float s) { state()->contentScale = s > 0 ? s : 1; }
-float Director::getContentScaleFactor() const { return const_cast<Director*>(this)->state()->contentScale; }
-void Director::setDisplayStats(bool on) { state()->displayStats = on; }
-bool Director::isDisplayStats() const { return const_cast<Director*>(this)->state()->displayStats; }
-void Director::setAnimationInterval(double s) { state()->interval = s; }
-double Director::getAnimationInterval() const { return const_cast<Director*>(this)->state()->interval; }
-void Director::stopAnimation() { state()->stopped = true; }
-void Director::startAnimation() { state()->stopped = false; }
-bool Director::isAnimationStopped() const { return const_cast<Director*>(this)->state()->stopped; }
+void Director::setContentScaleFactor(float s) {
+    state().contentScale = s > 0 ? s : 1;
+    markFrameDirty();
+}
+float Director::getContentScaleFactor() const { return state().contentScale; }
+void Director::setDisplayStats(bool on) { state().displayStats = on; }
+bool Director::isDisplayStats() const { return state().displayStats; }
+void Director::setAnimationInterval(double s) { state().interval = s; }
+double Director::getAnimationInterval() const { return state().interval; }
+void Director::stopAnimation() { state().stopped = true; }
+void Director::startAnimation() {
+    state().stopped = false;
+    markFrameDirty();
+}
+bool Director::isAnimationStopped() const { return state().stopped; }
 
 void Director::runWithScene(Ptr<Scene> s) {
     if (!s) return;
-    state()->pending.push_back({State::Op::Run, s});
+    state().pending.push_back({State::Op::Run, s});
 }
 void Director::pushScene(Ptr<Scene> s) {
     if (!s) return;
-    state()->pending.push_back({State::Op::Push, s});
+    state().pending.push_back({State::Op::Push, s});
 }
-void Director::popScene() { state()->pending.push_back({State::Op::Pop, nullptr}); }
+void Director::popScene() { state().pending.push_back({State::Op::Pop, nullptr}); }
 void Director::replaceScene(Ptr<Scene> s) {
     if (!s) return;
-    state()->pending.push_back({State::Op::Replace, s});
+    state().pending.push_back({State::Op::Replace, s});
 }
-Scene* Director::getRunningScene() const { return const_cast<Director*>(this)->state()->running.get(); }
+Scene* Director::getRunningScene() const { return state().running.get(); }
 size_t Director::getSceneStackSize() const {
-    auto* s = const_cast<Director*>(this)->state();
-    size_t n = s->stack.size();
-    for (auto& p : s->pending) {
+    const State& s = state();
+    size_t n = s.stack.size();
+    for (auto& p : s.pending) {
         if (p.op == State::Op::Push || (p.op == State::Op::Run && n == 0)) ++n;
         if (p.op == State::Op::Pop && n > 0) --n;
     }
     return n;
 }
-bool Director::isInTransition() const { return const_cast<Director*>(this)->state()->transition != nullptr; }
-EventDispatcher* Director::getEventDispatcher() const { return &const_cast<Director*>(this)->state()->dispatcher; }
-uint64_t Director::getFrameCount() const { return const_cast<Director*>(this)->state()->frames; }
-double Director::getTotalTime() const { return const_cast<Director*>(this)->state()->total; }
-size_t Director::getLastDrawCallCount() const { return const_cast<Director*>(this)->state()->lastDrawCalls; }
-bool Director::isEnded() const { return const_cast<Director*>(this)->state()->ended; }
-void Director::end() { state()->ended = true; }
-Renderer& Director::getRenderer() { return state()->renderer; }
-void Director::setSubmitDrawing(bool submit) { state()->renderer.setSubmit(submit); }
+bool Director::isInTransition() const { return state().transition != nullptr; }
+EventDispatcher* Director::getEventDispatcher() const { return &state().dispatcher; }
+uint64_t Director::getFrameCount() const { return state().frames; }
+double Director::getTotalTime() const { return state().total; }
+size_t Director::getLastDrawCallCount() const { return state().lastDrawCalls; }
+bool Director::isEnded() const { return state().ended; }
+void Director::end() { state().ended = true; }
+Renderer& Director::getRenderer() { return state().renderer; }
+void Director::setSubmitDrawing(bool submit) { state().renderer.setSubmit(submit); }
+
+bool Director::needsFrame() const {
+    const State& s = state();
+    if (s.stopped || s.ended) return false;
+    return s.dirty || s.animating || s.transition || !s.pending.empty() || !core().input.empty() || s.displayStats;
+}
+bool Director::drewLastFrame() const { return state().drewLastFrame; }
+void Director::setNeedsRedraw() { markFrameDirty(); }
 
 float Director::getFramePixelScale() const {
-    auto* s = const_cast<Director*>(this)->state();
-    if (!s->view) return 1;
+    const State& s = state();
+    if (!s.view) return 1;
     Size vis = getVisibleSize();
-    Size f = s->view->getFrameSize();
+    Size f = s.view->getFrameSize();
     if (vis.width <= 0) return 1;
     return f.width / vis.width;
 }
 
 namespace {
 // Puts `in` in front in place of the current running scene, directly or through a fade.
-void showScene(Director::State* s, Ptr<Scene> in) {
+void showScene(Director::State& s, Ptr<Scene> in) {
+    markFrameDirty();
     auto* fade = dynamic_cast<TransitionScene*>(in.get());
     Ptr<Scene> target = fade ? fade->getInScene() : in.get();
     if (fade) {
         // A transition already running is finished at once before the next one starts.
-        s->transition = fade;
+        s.transition = fade;
         return;
     }
-    if (s->running && s->running != target) s->running->onExit();
-    s->running = target;
+    if (s.running && s.running != target) s.running->onExit();
+    s.running = target;
     if (!target->isRunning()) target->onEnter();
 }
 }  // namespace
 
 void Director::reset() {
-    State* s = state();
-    if (s->running && s->running->isRunning()) s->running->onExit();
-    if (s->transition && s->transition->isRunning()) s->transition->onExit();
-    s->transition.reset();
-    s->running.reset();
-    s->pending.clear();
-    auto stack = std::move(s->stack);
-    s->stack.clear();
+    State& s = state();
+    if (s.running && s.running->isRunning()) s.running->onExit();
+    if (s.transition && s.transition->isRunning()) s.transition->onExit();
+    s.transition.reset();
+    s.running.reset();
+    s.pending.clear();
+    auto stack = std::move(s.stack);
+    s.stack.clear();
     for (auto& sc : stack)
         if (sc->isRunning()) sc->onExit();
     stack.clear();
-    s->dispatcher.reset();
-    s->view.reset();
-    s->contentScale = 1;
-    s->displayStats = false;
-    s->interval = 1.0 / 60;
-    s->stopped = false;
-    s->frames = 0;
-    s->total = 0;
-    s->lastDrawCalls = 0;
-    s->ended = false;
-    bool defer = s->renderer.isDeferringMainFrame();
-    s->renderer = Renderer();
-    s->renderer.setDeferMainFrame(defer);
-    g_frame = 0;
+    s.dispatcher.reset();
+    s.view.reset();
+    s.contentScale = 1;
+    s.displayStats = false;
+    s.interval = 1.0 / 60;
+    s.stopped = false;
+    s.frames = 0;
+    s.total = 0;
+    s.lastDrawCalls = 0;
+    s.ended = false;
+    s.dirty = true;
+    s.drewLastFrame = false;
+    s.animating = false;
+    bool defer = s.renderer.isDeferringMainFrame();
+    s.renderer = Renderer();
+    s.renderer.setDeferMainFrame(defer);
+    core().frame = 0;
 }
 
 void Director::step(float dt) {
-    State* s = state();
-    if (s->stopped || s->ended) return;
-    ++s->frames;
-    g_frame = s->frames;
-    s->total += dt;
+    State& s = state();
+    if (s.stopped || s.ended) return;
+    ++s.frames;
+    core().frame = s.frames;
+    s.total += dt;
 
-    // 1. Scene-stack changes asked for during the previous frame.
-    auto pending = std::move(s->pending);
-    s->pending.clear();
+    applyPendingSceneChanges(s);        // 1. scene-stack changes asked for during the last frame
+    if (s.ended) return;
+    advanceTransition(s, dt);           // 2. the transition's clock, then actions and updates
+    advanceNodes(s, dt);
+    // 3. Input (not during a transition).
+    s.dispatcher.dispatchQueued(s.running.get(), !s.transition && s.running);
+    drawFrame(s);                       // 4. draw
+}
+
+void Director::applyPendingSceneChanges(State& s) {
+    auto pending = std::move(s.pending);
+    s.pending.clear();
     for (auto& p : pending) {
-        if (s->transition) {
+        if (s.transition) {
             // Finish the running transition before the next change.
-            auto* t = s->transition.get();
+            auto* t = s.transition.get();
             if (!t->switched_) {
                 if (t->out_ && t->out_->isRunning()) t->out_->onExit();
                 if (!t->in_->isRunning()) t->in_->onEnter();
-                s->running = t->in_;
+                s.running = t->in_;
             }
-            s->transition.reset();
+            s.transition.reset();
         }
+        auto* fade = dynamic_cast<TransitionScene*>(p.scene.get());
+        Ptr<Scene> in = fade ? Ptr<Scene>(fade->getInScene()) : p.scene;
         switch (p.op) {
             case State::Op::Run:
-                if (!s->stack.empty()) {
+                if (!s.stack.empty()) {
                     log("Director: runWithScene with a scene already running; use replaceScene");
                     break;
                 }
                 [[fallthrough]];
-            case State::Op::Push: {
-                auto* fade = dynamic_cast<TransitionScene*>(p.scene.get());
-                s->stack.push_back(fade ? Ptr<Scene>(fade->getInScene()) : p.scene);
-                if (fade) fade->out_ = s->running;
+            case State::Op::Push:
+                s.stack.push_back(in);
+                if (fade) fade->out_ = s.running;
                 showScene(s, p.scene);
                 break;
-            }
-            case State::Op::Replace: {
-                auto* fade = dynamic_cast<TransitionScene*>(p.scene.get());
-                Ptr<Scene> in = fade ? Ptr<Scene>(fade->getInScene()) : p.scene;
-                if (s->stack.empty())
-                    s->stack.push_back(in);
+            case State::Op::Replace:
+                if (s.stack.empty())
+                    s.stack.push_back(in);
                 else
-                    s->stack.back() = in;
-                if (fade) fade->out_ = s->running;
+                    s.stack.back() = in;
+                if (fade) fade->out_ = s.running;
                 showScene(s, p.scene);
                 break;
-            }
             case State::Op::Pop:
-                if (s->stack.size() <= 1) {
-                    s->ended = true;
+                if (s.stack.size() <= 1) {
+                    s.ended = true;
                     break;
                 }
-                s->stack.pop_back();
-                showScene(s, s->stack.back());
+                s.stack.pop_back();
+                showScene(s, s.stack.back());
                 break;
         }
     }
-    if (s->ended) return;
+}
 
-    // 2. Transition clock, then actions and updates of every running node.
-    if (auto t = s->transition) {
-        if (!t->isRunning()) t->onEnter();
-        t->elapsed_ += dt;
-        double half = t->duration_ / 2;
-        if (!t->switched_ && t->elapsed_ >= half - 1e-6) {
-            t->switched_ = true;
-            if (t->out_ && t->out_->isRunning() && t->out_ != t->in_) t->out_->onExit();
-            s->running = t->in_;
-            if (!t->in_->isRunning()) t->in_->onEnter();
-        }
-        if (t->elapsed_ >= t->duration_ - 1e-6) {
-            t->onExit();
-            t->out_.reset();
-            s->transition.reset();
-        }
+void Director::advanceTransition(State& s, float dt) {
+    auto t = s.transition;
+    if (!t) return;
+    markFrameDirty();   // the fade's colour changes every frame
+    if (!t->isRunning()) t->onEnter();
+    t->elapsed_ += dt;
+    double half = t->duration_ / 2;
+    if (!t->switched_ && t->elapsed_ >= half - 1e-6) {
+        t->switched_ = true;
+        if (t->out_ && t->out_->isRunning() && t->out_ != t->in_) t->out_->onExit();
+        s.running = t->in_;
+        if (!t->in_->isRunning()) t->in_->onEnter();
     }
+    if (t->elapsed_ >= t->duration_ - 1e-6) {
+        t->onExit();
+        t->out_.reset();
+        s.transition.reset();
+    }
+}
+
+void Director::advanceNodes(State& s, float dt) {
+    s.animating = false;   // runAction and scheduleUpdate set it again from here on
     std::vector<Ptr<Node>> nodes;
     nodes.reserve(256);
-    if (s->running) NodeAccess::collectRunning(s->running.get(), nodes);
+    if (s.running) NodeAccess::collectRunning(s.running.get(), nodes);
     for (auto& n : nodes)
-        if (n->isRunning()) NodeAccess::stepActions(n.get(), dt, s->frames);
-    for (auto& n : nodes)
-        if (n->isRunning() && NodeAccess::impl(n.get()).updateScheduled) n->update(dt);
+        if (n->isRunning()) NodeAccess::stepActions(n.get(), dt, s.frames);
+    for (auto& n : nodes) {
+        const Node::Impl& im = NodeAccess::impl(n.get());
+        if (n->isRunning() && im.updateScheduled) n->update(dt);
+        if (im.running && (im.updateScheduled || !im.actions.empty())) s.animating = true;
+    }
+}
 
-    // 3. Input (not during a transition).
-    s->dispatcher.dispatchQueued(s->running.get(), !s->transition && s->running);
-
-    // 4. Draw.
-    Renderer& r = s->renderer;
+void Director::drawFrame(State& s) {
+    s.drewLastFrame = false;
+    if (!s.drawEveryFrame && !s.dirty) return;   // at rest: the frame target keeps its picture
+    Renderer& r = s.renderer;
     r.setBackend(backend_state::current());
     r.resetDrawCallCount();
     RenderBackend* b = r.getBackend();
@@ -299,8 +293,8 @@ void Director::step(float dt) {
     proj.d = -scale;
     proj.ty = vis.height * scale;
     r.setProjection(proj);
-    if (s->running) s->running->visit(r, proj, Tint{});
-    if (auto t = s->transition) {
+    if (s.running) s.running->visit(r, proj, Tint{});
+    if (auto t = s.transition) {
         double half = t->duration_ / 2;
         double a = half <= 0 ? 0 : (t->switched_ ? 1.0 - (t->elapsed_ - half) / half : t->elapsed_ / half);
         a = std::clamp(a, 0.0, 1.0);
@@ -314,12 +308,14 @@ void Director::step(float dt) {
         r.addQuad(nullptr, BlendMode::Alpha, q);
     }
     r.flush();
-    s->lastDrawCalls = r.getDrawCallCount();
+    s.lastDrawCalls = r.getDrawCallCount();
+    s.dirty = false;
+    s.drewLastFrame = true;
 }
 
 void Director::visitNode(Node* node) {
     if (!node) return;
-    Renderer& r = state()->renderer;
+    Renderer& r = state().renderer;
     r.setBackend(backend_state::current());
     Mat3 parent;
     if (node->getParent()) parent = node->getParent()->getNodeToWorldTransform();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Core.h"
 #include "Internal.h"
 #include "dv/Director.h"
 
@@ -19,6 +20,7 @@ Ptr<DrawNode> DrawNode::create() {
 }
 
 void DrawNode::addFan(const Vec2* pts, int count, Color4B color) {
+    markFrameDirty();
     int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < count; ++i) vertices_.push_back({pts[i], color});
     for (int i = 1; i + 1 < count; ++i) {
@@ -102,6 +104,7 @@ void DrawNode::drawLine(const Vec2& from, const Vec2& to, float width, const Col
 }
 
 void DrawNode::clear() {
+    if (!vertices_.empty()) markFrameDirty();
     vertices_.clear();
     indices_.clear();
     shapes_ = 0;
@@ -239,6 +242,7 @@ Vec2 PRFilledPolygon::texCoordForVertex(const Vec2& v) const {
 }
 
 void PRFilledPolygon::build(const std::vector<Vec2>& points) {
+    markFrameDirty();
     vertices_.clear();
     indices_.clear();
     float s = Director::getInstance()->getContentScaleFactor();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "Core.h"
 #include "Internal.h"
 #include "dv/Director.h"
 
@@ -57,22 +58,10 @@ Ptr<EventListenerMouseWheel> EventListenerMouseWheel::create() {
     return Ptr<EventListenerMouseWheel>(new EventListenerMouseWheel());
 }
 
-// --- input queue ------------------------------------------------------------------------
+// --- input queue (kept by the core) ------------------------------------------------------
 namespace {
-struct QueuedInput {
-    enum Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel } kind;
-    int id = 0;
-    Vec2 p;
-    float steps = 0;
-};
-std::vector<QueuedInput>& queue() {
-    static std::vector<QueuedInput> q;
-    return q;
-}
-std::map<int, std::unique_ptr<Touch>>& touches() {
-    static std::map<int, std::unique_ptr<Touch>> t;
-    return t;
-}
+std::vector<QueuedInput>& queue() { return core().input; }
+std::map<int, std::unique_ptr<Touch>>& touches() { return core().touches; }
 }  // namespace
 
 namespace input {

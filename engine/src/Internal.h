@@ -46,11 +46,10 @@ struct NodeAccess {
     static void stepActions(Node* n, double dt, uint64_t frame);
 };
 
-// Backend state the engine's files share.
+// Backend state the engine's files share (kept by the core, Core.h).
 namespace backend_state {
 RenderBackend* current();
 uint64_t generation();     // changes every time a backend starts or stops
-void set(RenderBackend* b);
 uint64_t currentFrame();   // frame number being stepped (Director)
 }  // namespace backend_state
 
@@ -74,20 +73,6 @@ inline Color4B tintToColor(const Tint& t) {
     return {static_cast<uint8_t>(255 * t.r + 0.5f), static_cast<uint8_t>(255 * t.g + 0.5f),
             static_cast<uint8_t>(255 * t.b + 0.5f), static_cast<uint8_t>(255 * t.a + 0.5f)};
 }
-
-// Audio and platform back ends (implemented in engine/backend).
-namespace audio_backend {
-bool available();
-bool preload(const std::string& fullPath);
-int play(const std::string& fullPath, bool loop, float volume, float pan, float pitch);
-void stopAll();
-void freeAll();
-}  // namespace audio_backend
-
-namespace platform_backend {
-void showMessage(const std::string& title, const std::string& text);
-bool askYesNo(const std::string& title, const std::string& text);
-}  // namespace platform_backend
 
 namespace runtime_state {
 bool headless();

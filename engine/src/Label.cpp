@@ -10,6 +10,7 @@
 
 #include <stb_truetype.h>
 
+#include "Core.h"
 #include "Internal.h"
 #include "dv/Director.h"
 #include "dv/Services.h"
@@ -94,10 +95,7 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
-std::unordered_map<std::string, std::shared_ptr<Label::BMFont>>& fontCache() {
-    static std::unordered_map<std::string, std::shared_ptr<Label::BMFont>> c;
-    return c;
-}
+std::unordered_map<std::string, std::shared_ptr<Label::BMFont>>& fontCache() { return core().bitmapFonts; }
 
 }  // namespace
 
@@ -236,16 +234,14 @@ void Label::setWidth(float w) {
     layout();
 }
 
-namespace {
-
 struct TtfFont {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
 };
-std::unordered_map<std::string, std::shared_ptr<TtfFont>>& ttfCache() {
-    static std::unordered_map<std::string, std::shared_ptr<TtfFont>> c;
-    return c;
-}
+
+namespace {
+
+std::unordered_map<std::string, std::shared_ptr<TtfFont>>& ttfCache() { return core().ttfFonts; }
 std::shared_ptr<TtfFont> loadTtf(const std::string& file) {
     auto it = ttfCache().find(file);
     if (it != ttfCache().end()) return it->second;
@@ -331,6 +327,7 @@ Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& font
 }
 
 void Label::layout() {
+    markFrameDirty();
     glyphs_.clear();
     if (!font_) {
         // TrueType: one texture of the whole text. A missing font leaves an empty label of

@@ -1,6 +1,7 @@
 // Menu.cpp: menus and their items.
 #include "dv/Menu.h"
 
+#include "Core.h"
 #include "Internal.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
@@ -93,24 +94,20 @@ Ptr<MenuItemImage> MenuItemImage::create(const std::string& normal, const std::s
 
 // --- MenuItemFont -----------------------------------------------------------------------
 namespace {
-std::string& fontName() {
-    static std::string n = "Marker Felt.ttf";
-    return n;
-}
-float g_fontSize = 32;
+std::string& fontName() { return core().textButtonFont; }
 }  // namespace
 void MenuItemFont::setFontName(const std::string& f) { fontName() = f; }
 const std::string& MenuItemFont::getFontName() { return fontName(); }
-void MenuItemFont::setFontSize(float s) { g_fontSize = s; }
-float MenuItemFont::getFontSize() { return g_fontSize; }
+void MenuItemFont::setFontSize(float s) { core().textButtonFontSize = s; }
+float MenuItemFont::getFontSize() { return core().textButtonFontSize; }
 void MenuItemFont::resetDefaults() {
-    fontName() = "Marker Felt.ttf";
-    g_fontSize = 32;
+    fontName() = core().config.textButtonFont;
+    core().textButtonFontSize = core().config.textButtonFontSize;
 }
 Ptr<MenuItemFont> MenuItemFont::create(const std::string& text, Callback cb) {
     Ptr<MenuItemFont> i(new MenuItemFont());
     if (!i->init()) return nullptr;
-    Ptr<Label> l = Label::createWithTTF(text, fontName(), g_fontSize);
+    Ptr<Label> l = Label::createWithTTF(text, fontName(), core().textButtonFontSize);
     if (!l) return nullptr;
     l->setAnchorPoint({0, 0});
     l->setPosition(0, 0);

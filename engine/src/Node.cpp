@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core.h"
 #include "Internal.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
@@ -9,8 +10,16 @@
 namespace dv {
 
 namespace {
-uint64_t g_arrival = 0;
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+// Setters mark the frame dirty only on a real change, so a game that sets the same value
+// every frame still lets the window rest.
+template <class T>
+void setIfChanged(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    markFrameDirty();
+}
 }  // namespace
 
 Node::Node() : impl_(new Impl) {}
@@ -48,16 +57,18 @@ void Node::addChild(Ptr<Node> child, int localZOrder) {
         return;
     }
     child->impl_->z = localZOrder;
-    child->impl_->arrival = ++g_arrival;
+    child->impl_->arrival = ++core().nodeArrival;
     child->parent_ = this;
     impl_->children.push_back(child);
     impl_->childrenDirty = true;
+    markFrameDirty();
     if (impl_->running) child->onEnter();
 }
 
 void Node::removeChild(Node* child, bool cleanupChild) {
     if (!child || child->parent_ != this) return;
     Ptr<Node> keep(child);
+    markFrameDirty();
     if (child->impl_->running) child->onExit();
     if (cleanupChild) child->cleanup();
     child->parent_ = nullptr;
@@ -73,6 +84,7 @@ void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void Node::removeAllChildrenWithCleanup(bool c) {
     auto kids = std::move(impl_->children);
     impl_->children.clear();
+    if (!kids.empty()) markFrameDirty();
     for (auto& k : kids) {
         if (k->impl_->running) k->onExit();
         if (c) k->cleanup();
@@ -112,30 +124,34 @@ int Node::getTag() const { return impl_->tag; }
 void Node::setLocalZOrder(int z) {
     if (impl_->z == z) return;
     impl_->z = z;
+    markFrameDirty();
     if (parent_) parent_->impl_->childrenDirty = true;
 }
 int Node::getLocalZOrder() const { return impl_->z; }
 
 // --- transform --------------------------------------------------------------------------
-void Node::setPosition(const Vec2& p) { impl_->position = p; }
+void Node::setPosition(const Vec2& p) { setIfChanged(impl_->position, p); }
 const Vec2& Node::getPosition() const { return impl_->position; }
 float Node::getPositionX() const { return impl_->position.x; }
 float Node::getPositionY() const { return impl_->position.y; }
 void Node::setPositionX(float x) { setPosition(Vec2(x, impl_->position.y)); }
 void Node::setPositionY(float y) { setPosition(Vec2(impl_->position.x, y)); }
-void Node::setAnchorPoint(const Vec2& a) { impl_->anchor = a; }
+void Node::setAnchorPoint(const Vec2& a) { setIfChanged(impl_->anchor, a); }
 const Vec2& Node::getAnchorPoint() const { return impl_->anchor; }
-void Node::setIgnoreAnchorPointForPosition(bool i) { impl_->ignoreAnchor = i; }
+void Node::setIgnoreAnchorPointForPosition(bool i) { setIfChanged(impl_->ignoreAnchor, i); }
 bool Node::isIgnoreAnchorPointForPosition() const { return impl_->ignoreAnchor; }
-void Node::setScale(float s) { impl_->scaleX = impl_->scaleY = s; }
-void Node::setScaleX(float s) { impl_->scaleX = s; }
-void Node::setScaleY(float s) { impl_->scaleY = s; }
+void Node::setScale(float s) {
+    setIfChanged(impl_->scaleX, s);
+    setIfChanged(impl_->scaleY, s);
+}
+void Node::setScaleX(float s) { setIfChanged(impl_->scaleX, s); }
+void Node::setScaleY(float s) { setIfChanged(impl_->scaleY, s); }
 float Node::getScale() const { return impl_->scaleX; }
 float Node::getScaleX() const { return impl_->scaleX; }
 float Node::getScaleY() const { return impl_->scaleY; }
-void Node::setRotation(float deg) { impl_->rotation = deg; }
+void Node::setRotation(float deg) { setIfChanged(impl_->rotation, deg); }
 float Node::getRotation() const { return impl_->rotation; }
-void Node::setContentSize(const Size& s) { impl_->contentSize = s; }
+void Node::setContentSize(const Size& s) { setIfChanged(impl_->contentSize, s); }
 const Size& Node::getContentSize() const { return impl_->contentSize; }
 
 Mat3 Node::getNodeToParentTransform() const {
@@ -185,9 +201,9 @@ Vec2 Node::convertToNodeSpace(const Vec2& w) const { return getNodeToWorldTransf
 Vec2 Node::convertToWorldSpace(const Vec2& p) const { return getNodeToWorldTransform().apply(p); }
 
 // --- appearance -------------------------------------------------------------------------
-void Node::setVisible(bool v) { impl_->visible = v; }
+void Node::setVisible(bool v) { setIfChanged(impl_->visible, v); }
 bool Node::isVisible() const { return impl_->visible; }
-void Node::setOpacity(uint8_t o) { impl_->opacity = o; }
+void Node::setOpacity(uint8_t o) { setIfChanged(impl_->opacity, o); }
 uint8_t Node::getOpacity() const { return impl_->opacity; }
 uint8_t Node::getDisplayedOpacity() const {
     float o = impl_->opacity;
@@ -203,10 +219,10 @@ Color3B Node::getDisplayedColor() const {
     }
     return {static_cast<uint8_t>(r + 0.5f), static_cast<uint8_t>(g + 0.5f), static_cast<uint8_t>(b + 0.5f)};
 }
-void Node::setColor(const Color3B& c) { impl_->color = c; }
+void Node::setColor(const Color3B& c) { setIfChanged(impl_->color, c); }
 const Color3B& Node::getColor() const { return impl_->color; }
-void Node::setCascadeOpacityEnabled(bool on) { impl_->cascadeOpacity = on; }
-void Node::setCascadeColorEnabled(bool on) { impl_->cascadeColor = on; }
+void Node::setCascadeOpacityEnabled(bool on) { setIfChanged(impl_->cascadeOpacity, on); }
+void Node::setCascadeColorEnabled(bool on) { setIfChanged(impl_->cascadeColor, on); }
 
 // --- life cycle -------------------------------------------------------------------------
 void Node::onEnter() {
@@ -233,7 +249,10 @@ void Node::cleanup() {
     for (auto& c : kids) c->cleanup();
 }
 
-void Node::scheduleUpdate() { impl_->updateScheduled = true; }
+void Node::scheduleUpdate() {
+    impl_->updateScheduled = true;
+    markAnimating();
+}
 void Node::unscheduleUpdate() { impl_->updateScheduled = false; }
 void Node::update(float) {}
 
@@ -244,6 +263,7 @@ Action* Node::runAction(Ptr<Action> action) {
     action->done_ = false;
     action->startWithTarget(this);
     impl_->actions.push_back(action);
+    markAnimating();
     return action.get();
 }
 void Node::stopAllActions() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Core.h"
 #include "Internal.h"
 #include "KeyValueFile.h"
 #include "dv/Director.h"
@@ -38,10 +39,7 @@ bool makeDirs(const std::string& dir) {
 }
 }  // namespace
 
-FileUtils* FileUtils::getInstance() {
-    static FileUtils f;
-    return &f;
-}
+FileUtils* FileUtils::getInstance() { return &core().files; }
 void FileUtils::setAssetRoot(const std::string& dir) {
     assetRoot_ = dir;
     while (assetRoot_.size() > 1 && assetRoot_.back() == '/') assetRoot_.pop_back();
@@ -81,10 +79,7 @@ void FileUtils::reset() {
 
 // --- UserDefault ------------------------------------------------------------------------
 namespace {
-std::unique_ptr<dravolin::store::KeyValueFile>& settingsFile() {
-    static std::unique_ptr<dravolin::store::KeyValueFile> f;
-    return f;
-}
+std::unique_ptr<dravolin::store::KeyValueFile>& settingsFile() { return core().settings; }
 dravolin::store::KeyValueFile& openSettings() {
     auto& f = settingsFile();
     if (!f)
@@ -95,10 +90,7 @@ dravolin::store::KeyValueFile& openSettings() {
 }
 }  // namespace
 
-UserDefault* UserDefault::getInstance() {
-    static UserDefault u;
-    return &u;
-}
+UserDefault* UserDefault::getInstance() { return &core().userDefault; }
 int UserDefault::getIntegerForKey(const char* key, int def) {
     if (!key) return def;
     return openSettings().getInt(key).value_or(def);
@@ -129,17 +121,14 @@ void UserDefault::reset() {
 }
 
 // --- AudioEngine ------------------------------------------------------------------------
-AudioEngine* AudioEngine::getInstance() {
-    static AudioEngine a;
-    return &a;
-}
+AudioEngine* AudioEngine::getInstance() { return &core().audioEngine; }
 void AudioEngine::preloadEffect(const std::string& file) {
     std::string p = FileUtils::getInstance()->fullPathForFilename(file);
     if (p.empty()) {
         log("AudioEngine: sound \"%s\" not found", file.c_str());
         return;
     }
-    if (!runtime_state::headless() && audio_backend::available()) audio_backend::preload(p);
+    if (!runtime_state::headless() && core().audio) core().audio->preload(p);
 }
 void AudioEngine::setEffectsVolume(float v) { volume_ = v < 0 ? 0 : v > 1 ? 1 : v; }
 float AudioEngine::getEffectsVolume() const { return volume_; }
@@ -148,20 +137,21 @@ unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float p
         log("sound %s", file.c_str());
         return 0;
     }
-    if (!audio_backend::available()) return 0;
+    AudioBackend* audio = core().audio;
+    if (!audio) return 0;
     std::string p = FileUtils::getInstance()->fullPathForFilename(file);
     if (p.empty()) {
         log("AudioEngine: sound \"%s\" not found", file.c_str());
         return 0;
     }
-    int ch = audio_backend::play(p, loop, volume_ * (gain < 0 ? 0 : gain), pan, pitch);
+    int ch = audio->play(p, loop, volume_ * (gain < 0 ? 0 : gain), pan, pitch);
     return ch < 0 ? 0 : static_cast<unsigned int>(ch + 1);
 }
 void AudioEngine::stopAllEffects() {
-    if (audio_backend::available()) audio_backend::stopAll();
+    if (core().audio) core().audio->stopAll();
 }
 void AudioEngine::reset() {
-    audio_backend::freeAll();
+    if (core().audio) core().audio->freeAll();
     volume_ = 1.0f;
 }
 
@@ -225,6 +215,7 @@ void RenderTexture::end() {
     ren.setOffscreen(false);
     ren.setProjection(savedProjection_);
     drawing_ = false;
+    markFrameDirty();   // its picture may be on screen
     if (auto* be = backend_state::current()) be->setTarget(0);
 }
 

@@ -11,6 +11,7 @@
 #include <stb_image_write.h>
 
 #include "AtomicFile.h"
+#include "Core.h"
 #include "Internal.h"
 #include "dv/Director.h"
 #include "dv/Services.h"
@@ -86,10 +87,6 @@ Color4B toColor4B(const Color4F& c) {
 }
 
 // --- Texture2D --------------------------------------------------------------------------
-namespace {
-PixelFormat g_defaultFormat = PixelFormat::RGBA8888;
-}
-
 int Texture2D::getPixelsWide() const { return width_; }
 int Texture2D::getPixelsHigh() const { return height_; }
 Size Texture2D::getContentSize() const {
@@ -101,9 +98,10 @@ void Texture2D::setTexParameters(Filter minF, Filter magF, Wrap ws, Wrap wt) {
     magFilter_ = magF;
     wrapS_ = ws;
     wrapT_ = wt;
+    markFrameDirty();
 }
-void Texture2D::setDefaultAlphaPixelFormat(PixelFormat f) { g_defaultFormat = f; }
-PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaultFormat; }
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat f) { core().defaultPixelFormat = f; }
+PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return core().defaultPixelFormat; }
 
 Ptr<Texture2D> Texture2D::createWithPixels(int w, int h, std::vector<uint8_t> rgba) {
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) return nullptr;
@@ -153,10 +151,7 @@ Texture2D::~Texture2D() {
 }
 
 // --- TextureCache -----------------------------------------------------------------------
-TextureCache* TextureCache::getInstance() {
-    static TextureCache c;
-    return &c;
-}
+TextureCache* TextureCache::getInstance() { return &core().textures; }
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();
@@ -310,10 +305,7 @@ std::string dirOf(const std::string& path) {
 
 }  // namespace
 
-SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache c;
-    return &c;
-}
+SpriteFrameCache* SpriteFrameCache::getInstance() { return &core().spriteFrames; }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::vector<unsigned char> bytes;
@@ -416,6 +408,7 @@ Ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
 }
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
+    if (frame_.get() != frame) markFrameDirty();
     frame_ = frame;
     frameName_.clear();
     float s = Director::getInstance()->getContentScaleFactor();

@@ -33,6 +33,8 @@ class EngineAssets : public ::testing::Test {
     dv::setLogSink([](const std::string& line) { logLines().push_back(line); });
     dv::RuntimeConfig config;
     config.headless = true;
+    config.designWidth = 640;
+    config.designHeight = 1136;
     config.assetRoot = DRAVOLIN_ASSET_DIR;
     config.writablePath = writable_.string();
     runtime_ = std::make_unique<dv::Runtime>(config);

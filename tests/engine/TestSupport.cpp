@@ -59,6 +59,8 @@ void EngineTest::TearDown() {
 void EngineTest::start(int w, int h) {
     dv::RuntimeConfig c;
     c.headless = true;
+    c.designWidth = 640;
+    c.designHeight = 1136;
     c.widthPx = w;
     c.heightPx = h;
     c.assetRoot = assets;

@@ -16,6 +16,7 @@
 #include "GameManager.h"
 #include "SoundManager.h"
 #include "dv/dv.h"
+#include "game/GameConfig.h"
 #include "game/GameServices.h"
 
 namespace game_test {
@@ -40,7 +41,7 @@ protected:
         dv::setLogSink([](const std::string& line) { capturedLogLines().push_back(line); });
         GameManager::resetForTesting();
         SoundManager::resetForTesting();
-        dv::RuntimeConfig config;
+        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
         config.headless = true;
         config.widthPx = widthPx;
         config.heightPx = heightPx;

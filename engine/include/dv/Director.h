@@ -21,6 +21,11 @@
 //   read (Runtime::saveScreenshot); getLastDrawCallCount counts the batches either way.
 // - stopAnimation()/startAnimation(): while stopped, step() does nothing (the main loop
 //   keeps reading platform events).
+// - Rest: in a window, the draw phase runs only when something visible changed since the
+//   last drawing (a node, label or texture setter, a scene change, a resize or expose);
+//   the frame target keeps the last picture. needsFrame() is false when nothing would
+//   change in a frame: no action, update or transition runs, no scene change or input is
+//   queued and nothing is dirty. Headless runs draw every frame.
 #pragma once
 
 #include <string>
@@ -45,8 +50,8 @@ public:
 
 private:
     std::string name_;
-    Size frame_{640, 1136};
-    Size design_{640, 1136};
+    Size frame_;
+    Size design_;
     ResolutionPolicy policy_ = ResolutionPolicy::FIXED_WIDTH;
 };
 
@@ -118,11 +123,18 @@ public:
     void reset();    // Runtime teardown: every scene released, counters back to zero
     // Benchmarks: when false, draw lists are built and counted but not submitted.
     void setSubmitDrawing(bool submit);
+    bool needsFrame() const;          // see "Rest" above
+    bool drewLastFrame() const;       // the last step drew (and the window should present)
+    void setNeedsRedraw();            // resize, expose: the next step draws
     struct State;
 
 private:
     Director() = default;
-    State* state();
+    static State& state();
+    void applyPendingSceneChanges(State& s);
+    void advanceTransition(State& s, float dt);
+    void advanceNodes(State& s, float dt);
+    void drawFrame(State& s);
 };
 
 }  // namespace dv

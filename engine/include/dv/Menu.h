@@ -88,7 +88,7 @@ public:
     static void setFontSize(float size);
     static float getFontSize();
     Label* getLabel() const;
-    static void resetDefaults();   // "Marker Felt.ttf", 32 (Runtime teardown)
+    static void resetDefaults();   // back to RuntimeConfig::textButtonFont and its size
 
 private:
     Label* label_ = nullptr;

@@ -1,26 +1,34 @@
 // Runtime.h: starting and driving the engine — the desktop window, headless runs and tests.
 //
 // Typical test:
-//     dv::Runtime rt(dv::RuntimeConfig{.headless = true, .assetRoot = DIR, .writablePath = TMP});
+//     dv::Runtime rt(dv::RuntimeConfig{.headless = true, .widthPx = 320, .heightPx = 568,
+//                                      .designWidth = 640, .designHeight = 1136,
+//                                      .assetRoot = DIR, .writablePath = TMP});
 //     dv::Director::getInstance()->runWithScene(MyScene::create());
 //     rt.frames(1);
 //     dv::input::touchDown(0, {100, 200}); rt.frames(1); dv::input::touchUp(0, {100, 200});
 //     rt.frames(48);
 //     rt.saveScreenshot("/tmp/x.png");
-// Only one Runtime exists at a time; its destructor tears everything down (scenes, caches,
-// audio, window) so the next Runtime starts clean (tests make one per test): the Director
-// (scene stack, listeners, queued input, view, counters), texture, sprite-frame and font
-// caches, the sound effects, UserDefault (pending changes are flushed), the text-item
-// font, the default pixel format and the FileUtils folders.
-// The Runtime creates the view (GLView) with the frame size in pixels and the design
-// resolution 640 x 1136 at a fixed width; the application may set its own design size.
-// Headless: SDL's software renderer on a surface, no window, no audio device.
+// Only one Runtime exists at a time. It starts the backend (dv/Backend.h), then the engine
+// core, in this order: the director (view, renderer), the caches (textures, sprite frames,
+// fonts, the text-button defaults, the default pixel format), the input queue, the log
+// sink, the user settings and the audio. Its destructor shuts the core down in the same
+// order — the director first, because the scenes' onExit may still read settings and play
+// sounds — and then the backend, so the next Runtime starts clean (tests make one per test).
+// Pending settings are flushed on the way.
+// The game's constants come in through RuntimeConfig: the design resolution (fixed
+// width), the window title and the text-button font; the engine holds none of its own.
+// Headless: an offscreen frame, no window, no audio device; frames() steps exactly 1/60 s.
 // Desktop: a resizable window (the picture keeps its aspect, letterboxed), mouse = touch
 // 0 (left button), fingers = touches 1, 2, ...; the wheel reaches wheel listeners;
 // Escape, Backspace and AC_BACK are the back key; minimise/restore call the application's
 // background/foreground hooks (without an application: stop/start the animation).
+// A window at rest draws nothing: a frame is drawn and presented only when something can
+// have changed (a running action or update, a scene change, input, a change to a node,
+// label or texture, a resize or expose); otherwise the loop sleeps until the next event.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "dv/Director.h"
@@ -28,16 +36,27 @@
 
 namespace dv {
 
+class TouchTracker;
+class WindowBackend;
+struct Backends;
+
 struct RuntimeConfig {
     bool headless = true;
-    int widthPx = 640;          // window / offscreen size in pixels
-    int heightPx = 1136;
+    int widthPx = 0;            // window / offscreen size in pixels; 0: the design size
+    int heightPx = 0;
+    int designWidth = 0;        // design resolution (fixed width); required
+    int designHeight = 0;
     std::string assetRoot;      // folder of the game's assets
     std::string writablePath;   // settings and screenshots; created when missing
-    std::string windowTitle = "Dravolin";
+    std::string windowTitle;
+    std::string textButtonFont;        // MenuItemFont's font file until the game sets one
+    float textButtonFontSize = 32;
     // Desktop: pick the largest portrait window of the design's aspect that fits the screen
     // (widthPx/heightPx are then only the aspect ratio).
     bool fitWindowToScreen = false;
+    // Installed while the Runtime lives (the previous sink comes back); null: keep the
+    // sink that is set.
+    void (*logSink)(const std::string& line) = nullptr;
 };
 
 class Runtime {
@@ -54,18 +73,34 @@ public:
     // Platform hooks, as the desktop window (minimise/restore) or a script triggers them.
     void enterBackground();
     void enterForeground();
+    bool inBackground() const;
     void setApplication(Application* app);   // receives the hooks
 
-    // Desktop: runs the event loop with real time until quit. Returns the exit status.
+    // Desktop: runs the backend's event loop with real time until quit. Returns the exit
+    // status. Headless: returns 0 at once (the caller drives frames()).
     int runWindowLoop();
 
     // True once the game asked to quit (popScene of the last scene, Director::end,
     // platform::requestQuit).
     bool quitRequested() const;
 
+    // --- for window loops (dv/Backend.h) ---------------------------------------------
+    // True when a frame should run: an action, update or transition is running, a scene
+    // change or input is queued, or something visible changed since the last frame. A
+    // loop that gets false sleeps until the next platform event.
+    bool wantsFrame() const;
+    // One real-time frame: steps the world by the seconds since the previous frame (one
+    // frame interval after a rest, at most 0.25 s) and presents the picture if one was drawn.
+    void frame(double secondsSinceLastFrame);
+    void markDirty();                    // resize, expose: draw the next frame
+    // A point in window coordinates (what windowSize() measures) -> design units.
+    Vec2 windowToDesign(Vec2 windowPoint) const;
+    TouchTracker& touches();
+    WindowBackend* window() const;       // null when the backend did not start
+
 private:
     struct Impl;
-    Impl* impl_ = nullptr;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace dv

@@ -75,6 +75,8 @@ TEST(Script, CommandsDriveTouchesKeysHooksAndFrames) {
     dv::RuntimeConfig cfg;
     cfg.widthPx = 64;
     cfg.heightPx = 114;
+    cfg.designWidth = 640;
+    cfg.designHeight = 1136;
     dv::Runtime rt(cfg);
     ASSERT_TRUE(rt.ok());
     Hooks app;
@@ -112,6 +114,8 @@ TEST(Script, QuitAndTheGamesOwnEndStopTheRun) {
     dv::RuntimeConfig cfg;
     cfg.widthPx = 64;
     cfg.heightPx = 114;
+    cfg.designWidth = 640;
+    cfg.designHeight = 1136;
     dv::Runtime rt(cfg);
     dv::Director::getInstance()->runWithScene(dv::Scene::create());
     std::vector<ScriptCommand> c;

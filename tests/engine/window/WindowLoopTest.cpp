@@ -93,6 +93,8 @@ TEST(WindowLoop, HidingTheWindowStopsTheFramesCancelsTheHeldTouchAndShowingItRes
     config.headless = false;
     config.widthPx = 64;
     config.heightPx = 114;
+    config.designWidth = 640;
+    config.designHeight = 1136;
     config.writablePath = dir.string();
     dv::Runtime rt(config);
     ASSERT_TRUE(rt.ok());

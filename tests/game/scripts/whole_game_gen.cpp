@@ -36,6 +36,7 @@
 #include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/dv.h"
+#include "game/GameConfig.h"
 #include "game/GameServices.h"
 
 namespace {
@@ -154,7 +155,7 @@ public:
         restoreFreshRandom();  // every run is a fresh process
         GameManager::resetForTesting();
         SoundManager::resetForTesting();
-        dv::RuntimeConfig config;
+        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
         config.headless = true;
         config.assetRoot = assets;
         config.writablePath = settings;

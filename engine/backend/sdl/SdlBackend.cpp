@@ -1,0 +1,475 @@
+// SdlBackend.cpp: the SDL2 backend — the window or offscreen surface, rendering with
+// SDL_RenderGeometry, input, SDL2_mixer and message boxes. Only SDL lives here; the
+// engine's state and the Runtime are the core's (engine/src).
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "dv/Backend.h"
+#include "dv/Director.h"
+#include "dv/Event.h"
+#include "dv/Runtime.h"
+
+namespace dv {
+
+// --- rendering --------------------------------------------------------------------------
+namespace {
+
+class SdlRenderBackend final : public RenderBackend {
+public:
+    SdlRenderBackend(SDL_Renderer* r, int frameW, int frameH) : renderer_(r) {
+        frame_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frameW, frameH);
+        if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    }
+    ~SdlRenderBackend() override {
+        for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
+        if (frame_) SDL_DestroyTexture(frame_);
+    }
+    bool ok() const { return frame_ != nullptr; }
+    SDL_Texture* frame() const { return frame_; }
+
+    TextureHandle createTexture(int w, int h, const uint8_t* rgba, bool target) override {
+        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                           target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) {
+            log("render: cannot create a %dx%d texture: %s", w, h, SDL_GetError());
+            return 0;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        if (rgba) SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+        TextureHandle id = next_++;
+        textures_[id] = t;
+        return id;
+    }
+    void destroyTexture(TextureHandle h) override {
+        auto it = textures_.find(h);
+        if (it == textures_.end()) return;
+        if (SDL_GetRenderTarget(renderer_) == it->second) setTarget(0);
+        SDL_DestroyTexture(it->second);
+        textures_.erase(it);
+    }
+    void setTextureNearest(TextureHandle h, bool nearest) override {
+        if (SDL_Texture* t = find(h)) SDL_SetTextureScaleMode(t, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    }
+    void setTarget(TextureHandle h) override {
+        SDL_Texture* t = h ? find(h) : frame_;
+        SDL_SetRenderTarget(renderer_, t ? t : frame_);
+    }
+    void clear(Color4B c) override {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(renderer_);
+    }
+    void drawTriangles(const Vertex* v, int nv, const int* idx, int ni, TextureHandle tex, BlendMode blend) override {
+        SDL_Texture* t = tex ? find(tex) : nullptr;
+        SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                             : blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE
+                                                          : SDL_BLENDMODE_BLEND;
+        if (t)
+            SDL_SetTextureBlendMode(t, mode);
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, mode);
+        // SDL's software rasterizer mishandles zero-area triangles (it can drop the
+        // neighbouring ones of the batch with them), and they draw nothing anyway.
+        keptIndices_.clear();
+        for (int i = 0; i + 2 < ni; i += 3) {
+            const Vertex& a = v[idx[i]];
+            const Vertex& b = v[idx[i + 1]];
+            const Vertex& c = v[idx[i + 2]];
+            const float area2 = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (std::fabs(area2) > 1e-6f) keptIndices_.insert(keptIndices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+        }
+        if (keptIndices_.empty()) return;
+        idx = keptIndices_.data();
+        ni = static_cast<int>(keptIndices_.size());
+        const char* base = reinterpret_cast<const char*>(v);
+        SDL_RenderGeometryRaw(renderer_, t, reinterpret_cast<const float*>(base + offsetof(Vertex, x)), sizeof(Vertex),
+                              reinterpret_cast<const SDL_Color*>(base + offsetof(Vertex, color)), sizeof(Vertex),
+                              reinterpret_cast<const float*>(base + offsetof(Vertex, u)), sizeof(Vertex), nv, idx, ni,
+                              sizeof(int));
+    }
+    bool readPixels(int w, int h, std::vector<uint8_t>& out) override {
+        out.assign(static_cast<size_t>(w) * h * 4, 0);
+        return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), w * 4) == 0;
+    }
+
+private:
+    SDL_Texture* find(TextureHandle h) const {
+        auto it = textures_.find(h);
+        return it == textures_.end() ? nullptr : it->second;
+    }
+    SDL_Renderer* renderer_;
+    std::vector<int> keptIndices_;
+    SDL_Texture* frame_ = nullptr;
+    std::unordered_map<TextureHandle, SDL_Texture*> textures_;
+    TextureHandle next_ = 1;
+};
+
+static_assert(sizeof(SDL_Color) == sizeof(Color4B), "vertex colour layout");
+
+}  // namespace
+
+// --- audio ------------------------------------------------------------------------------
+namespace {
+
+class SdlAudio final : public AudioBackend {
+public:
+    // Opens the default device; null when there is none (logged: the game runs silent).
+    static std::unique_ptr<SdlAudio> open() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            log("Runtime: no sound: %s", Mix_GetError());
+            return nullptr;
+        }
+        Mix_AllocateChannels(16);
+        return std::unique_ptr<SdlAudio>(new SdlAudio());
+    }
+    ~SdlAudio() override {
+        freeAll();
+        Mix_CloseAudio();
+    }
+    bool preload(const std::string& p) override { return chunkFor(p) != nullptr; }
+    int play(const std::string& p, bool loop, float volume, float pan, float /*pitch: not supported*/) override {
+        Mix_Chunk* c = chunkFor(p);
+        if (!c) return -1;
+        int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+        if (ch < 0) return -1;
+        Mix_Volume(ch, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+        pan = std::clamp(pan, -1.0f, 1.0f);
+        auto left = static_cast<Uint8>(pan > 0 ? 255 * (1 - pan) : 255);
+        auto right = static_cast<Uint8>(pan < 0 ? 255 * (1 + pan) : 255);
+        Mix_SetPanning(ch, left, right);
+        return ch;
+    }
+    void stopAll() override { Mix_HaltChannel(-1); }
+    void freeAll() override {
+        Mix_HaltChannel(-1);
+        for (auto& [p, c] : chunks_)
+            if (c) Mix_FreeChunk(c);
+        chunks_.clear();
+    }
+
+private:
+    SdlAudio() = default;
+    Mix_Chunk* chunkFor(const std::string& path) {
+        auto it = chunks_.find(path);
+        if (it != chunks_.end()) return it->second;
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        if (!c) log("AudioEngine: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
+        chunks_[path] = c;
+        return c;
+    }
+    std::map<std::string, Mix_Chunk*> chunks_;
+};
+
+}  // namespace
+
+// --- window -----------------------------------------------------------------------------
+namespace {
+
+int backKeyCode(SDL_Keycode k) {
+    if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) return KeyCode::BACK;
+    if (k == SDLK_MENU || k == SDLK_APPLICATION) return KeyCode::MENU;
+    return -1;
+}
+
+class SdlWindow final : public WindowBackend {
+public:
+    explicit SdlWindow(const RuntimeConfig& config)
+        : frameW_(config.widthPx), frameH_(config.heightPx) {
+        bool started = config.headless ? startHeadless() : startWindow(config);
+        if (!started) return;
+        backend_ = std::make_unique<SdlRenderBackend>(renderer_, frameW_, frameH_);
+        if (!backend_->ok()) {
+            log("Runtime: cannot create the frame target: %s", SDL_GetError());
+            backend_.reset();
+        }
+    }
+    ~SdlWindow() override {
+        backend_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (sdlVideo_) SDL_Quit();
+    }
+    bool hasWindow() const { return window_ != nullptr; }
+
+    bool ok() const override { return backend_ != nullptr; }
+    RenderBackend* renderer() override { return backend_.get(); }
+    Size frameSizePx() const override { return Size(static_cast<float>(frameW_), static_cast<float>(frameH_)); }
+    Size windowSize() const override {
+        int ww = 0, wh = 0;
+        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+        return Size(static_cast<float>(ww), static_cast<float>(wh));
+    }
+    void present() override;
+    void discardEvents() override {
+        if (!window_) return;
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    int runLoop(Runtime& rt) override;
+    void showMessage(const std::string& title, const std::string& text) override {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window_) != 0)
+            log("message: cannot show a dialog: %s", SDL_GetError());
+    }
+    bool askYesNo(const std::string& title, const std::string& text) override;
+
+private:
+    bool startHeadless();
+    bool startWindow(const RuntimeConfig& config);
+    void fitToScreen(const RuntimeConfig& config);
+    int waitTimeoutMs(const Runtime& rt, Uint64 lastFrame) const;
+    void handleEvent(Runtime& rt, const SDL_Event& e);
+    void handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e);
+    void handleMouse(Runtime& rt, const SDL_Event& e);
+    void handleFinger(Runtime& rt, const SDL_TouchFingerEvent& e);
+    void handleKey(const SDL_KeyboardEvent& e);
+
+    int frameW_, frameH_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool sdlVideo_ = false;
+    std::unique_ptr<SdlRenderBackend> backend_;
+};
+
+// Headless: SDL's software renderer on a surface, no window, no audio device.
+bool SdlWindow::startHeadless() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, frameW_, frameH_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        log("Runtime: cannot create the software renderer: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+// Picks the window size: the configured one, shrunk to fit the screen, or the largest of
+// the design's aspect that fits when asked for.
+void SdlWindow::fitToScreen(const RuntimeConfig& config) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    int maxH = static_cast<int>(usable.h * 0.92), maxW = static_cast<int>(usable.w * 0.92);
+    if (!config.fitWindowToScreen && frameH_ <= maxH && frameW_ <= maxW) return;
+    float s = std::min(static_cast<float>(maxH) / frameH_, static_cast<float>(maxW) / frameW_);
+    if (!config.fitWindowToScreen) s = std::min(s, 1.0f);
+    frameW_ = std::max(16, static_cast<int>(frameW_ * s));
+    frameH_ = std::max(16, static_cast<int>(frameH_ * s));
+}
+
+bool SdlWindow::startWindow(const RuntimeConfig& config) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("Runtime: cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    sdlVideo_ = true;
+    // Without a display SDL falls back to its invisible drivers: a window nobody sees,
+    // running for ever. Those only when asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr) {
+        log("Runtime: no display to open a window on (SDL found only its \"%s\" video driver); "
+            "set DISPLAY or WAYLAND_DISPLAY, or run with --headless",
+            driver);
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    fitToScreen(config);
+    window_ = SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameW_,
+                               frameH_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        log("Runtime: cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1,
+                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        log("Runtime: cannot create a renderer: %s", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        log("Runtime: %s video, %s renderer%s", SDL_GetCurrentVideoDriver(), info.name,
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? ", vsync" : "");
+    return true;
+}
+
+void SdlWindow::present() {
+    if (!window_ || !backend_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    float s = std::min(static_cast<float>(ow) / frameW_, static_cast<float>(oh) / frameH_);
+    SDL_Rect dst{static_cast<int>((ow - frameW_ * s) / 2), static_cast<int>((oh - frameH_ * s) / 2),
+                 static_cast<int>(frameW_ * s + 0.5f), static_cast<int>(frameH_ * s + 0.5f)};
+    SDL_RenderCopy(renderer_, backend_->frame(), nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::askYesNo(const std::string& title, const std::string& text) {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+    };
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = window_;
+    data.title = title.c_str();
+    data.message = text.c_str();
+    data.numbuttons = 2;
+    data.buttons = buttons;
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+        log("ask: cannot show a dialog: %s", SDL_GetError());
+        return false;
+    }
+    return chosen == 1;
+}
+
+void SdlWindow::handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            // Minimised or hidden = background. The window's state decides, not the event:
+            // events may be stale (creating the renderer hides and shows the window once),
+            // and leaving the minimised state may be reported as restored, maximized or
+            // shown, depending on the platform.
+            if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
+                rt.enterBackground();   // cancels the held touches
+            else
+                rt.enterForeground();
+            rt.markDirty();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            rt.markDirty();
+            break;
+        default: break;
+    }
+}
+
+void SdlWindow::handleMouse(Runtime& rt, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+            Vec2 p = rt.windowToDesign({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                rt.touches().mouseDown(p);
+            else
+                rt.touches().mouseUp(p);
+            return;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            rt.touches().mouseMove(rt.windowToDesign({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+            return;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float steps = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            input::wheel(rt.windowToDesign({static_cast<float>(mx), static_cast<float>(my)}), steps);
+            return;
+        }
+        default: return;
+    }
+}
+
+void SdlWindow::handleFinger(Runtime& rt, const SDL_TouchFingerEvent& e) {
+    if (e.touchId == SDL_MOUSE_TOUCHID) return;
+    const Size win = windowSize();
+    Vec2 p = rt.windowToDesign({e.x * win.width, e.y * win.height});
+    if (e.type == SDL_FINGERDOWN)
+        rt.touches().fingerDown(e.fingerId, p);
+    else if (e.type == SDL_FINGERMOTION)
+        rt.touches().fingerMove(e.fingerId, p);
+    else
+        rt.touches().fingerUp(e.fingerId, p);
+}
+
+void SdlWindow::handleKey(const SDL_KeyboardEvent& e) {
+    int code = backKeyCode(e.keysym.sym);
+    if (code < 0 || e.repeat) return;
+    if (e.type == SDL_KEYDOWN)
+        input::keyPress(code);
+    else
+        input::keyRelease(code);
+}
+
+void SdlWindow::handleEvent(Runtime& rt, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: platform::requestQuit(); break;
+        case SDL_WINDOWEVENT: handleWindowEvent(rt, e.window); break;
+        case SDL_APP_WILLENTERBACKGROUND: rt.enterBackground(); break;
+        case SDL_APP_DIDENTERFOREGROUND: rt.enterForeground(); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL: handleMouse(rt, e); break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: handleFinger(rt, e.tfinger); break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: handleKey(e.key); break;
+        default: break;
+    }
+}
+
+// How long the loop may sleep waiting for an event: until the next frame is due while
+// something runs, without limit at rest. Background and a stopped animation poll slowly
+// (a hook on another thread may start the frames again).
+int SdlWindow::waitTimeoutMs(const Runtime& rt, Uint64 lastFrame) const {
+    if (rt.inBackground() || Director::getInstance()->isAnimationStopped()) return 100;
+    if (!rt.wantsFrame()) return -1;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double since = static_cast<double>(SDL_GetPerformanceCounter() - lastFrame) / freq;
+    const double left = Director::getInstance()->getAnimationInterval() - since;
+    return left <= 0 ? 0 : static_cast<int>(std::ceil(left * 1000));
+}
+
+int SdlWindow::runLoop(Runtime& rt) {
+    if (!window_) return 0;   // headless: no real time; the caller drives frames()
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!rt.quitRequested()) {
+        const int timeout = waitTimeoutMs(rt, last);
+        SDL_Event e;
+        bool any = timeout < 0    ? SDL_WaitEvent(&e) != 0
+                   : timeout == 0 ? SDL_PollEvent(&e) != 0
+                                  : SDL_WaitEventTimeout(&e, timeout) != 0;
+        for (; any; any = SDL_PollEvent(&e) != 0) handleEvent(rt, e);
+        if (rt.quitRequested()) break;
+        if (!rt.wantsFrame() || waitTimeoutMs(rt, last) != 0) continue;   // woken early: wait on
+        const Uint64 now = SDL_GetPerformanceCounter();
+        rt.frame(static_cast<double>(now - last) / freq);
+        last = now;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Backends createBackends(const RuntimeConfig& config) {
+    Backends b;
+    auto window = std::make_unique<SdlWindow>(config);
+    if (window->ok() && window->hasWindow()) b.audio = SdlAudio::open();
+    b.window = std::move(window);
+    return b;
+}
+
+}  // namespace dv

@@ -1,0 +1,114 @@
+// Backend.h: what a platform implements to run the engine — a window (or an offscreen
+// surface) with its platform services, rendering through the triangle seam, and audio.
+//
+// Contract
+// - A backend is these interfaces and one factory, createBackends(config), and nothing
+//   else: the engine core (Runtime, Director, caches, input queue, settings) is shared by
+//   every backend and owns all engine-wide state. A backend keeps only its platform's
+//   handles (window, GL context, mixer) and never reaches into the engine's state.
+// - RenderBackend (dv/Render.h) draws the engine's triangles into the frame target, a
+//   texture of frameSizePx(); WindowBackend::present() shows that target in the window.
+//   Frames are presented only when the core drew one (a window at rest shows the last).
+// - The window loop belongs to the backend because platforms loop differently (SDL blocks
+//   in its own loop, a browser is called back once per animation frame). Whatever its
+//   shape, it calls the Runtime's loop methods (dv/Runtime.h): frame(dt) when
+//   frameDelaySeconds() says a frame is due, markDirty() on resize or expose,
+//   enterBackground()/enterForeground() when the window is hidden or shown, and
+//   dv::input::* for touches and keys (design coordinates: windowToDesign()).
+// - Pointer ids: TouchTracker turns a platform's mouse button and fingers into the
+//   engine's touch ids (0 = the mouse, 1, 2, ... = fingers, smallest free first) and
+//   cancels whatever is held when the window goes away.
+// - Headless: createBackends with config.headless gives an offscreen frame and no audio
+//   device; runLoop returns at once and the caller drives Runtime::frames().
+//
+// A minimal backend (sketch):
+//     class MyWindow final : public dv::WindowBackend {
+//         bool ok() const override { return gl_ != nullptr; }
+//         dv::RenderBackend* renderer() override { return &gl_; }
+//         dv::Size frameSizePx() const override { return {w_, h_}; }
+//         void present() override { /* blit the frame target, swap */ }
+//         int runLoop(dv::Runtime& rt) override {
+//             while (!rt.quitRequested()) {
+//                 waitForEvents(rt.frameDelaySeconds());   // < 0: until the next event
+//                 for (auto& e : events()) handle(rt, e); // dv::input::touchDown(...), ...
+//                 if (rt.frameDelaySeconds() == 0) rt.frame(secondsSinceLastFrame());
+//             }
+//             return 0;
+//         }
+//         ...
+//     };
+//     dv::Backends dv::createBackends(const dv::RuntimeConfig& c) {
+//         dv::Backends b;
+//         b.window = std::make_unique<MyWindow>(c);
+//         b.audio = std::make_unique<MyAudio>();     // may stay null: no sound
+//         return b;
+//     }
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dv/Base.h"
+#include "dv/Render.h"
+
+namespace dv {
+
+class Runtime;
+struct RuntimeConfig;
+
+// Sound effects by full file path. Channels are small integers, -1 when nothing plays.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual bool preload(const std::string& fullPath) = 0;   // false: cannot be loaded (logged)
+    virtual int play(const std::string& fullPath, bool loop, float volume, float pan, float pitch) = 0;
+    virtual void stopAll() = 0;
+    virtual void freeAll() = 0;   // stops and forgets every loaded effect
+};
+
+// The window (or offscreen surface) and the platform services that come with it.
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    virtual bool ok() const = 0;                 // false: could not start (logged)
+    virtual RenderBackend* renderer() = 0;       // draws into the frame target
+    virtual Size frameSizePx() const = 0;        // the frame target's size in pixels
+    virtual Size windowSize() const { return frameSizePx(); }   // what input coordinates are in
+    virtual void present() = 0;                  // shows the frame target (no-op offscreen)
+    // Headless frames(): forget platform events nobody reads, so queues do not grow.
+    virtual void discardEvents() {}
+    // Runs until rt.quitRequested(); returns the exit status. Offscreen: returns 0 at once.
+    virtual int runLoop(Runtime& rt) = 0;
+    virtual void showMessage(const std::string& title, const std::string& text) = 0;
+    virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
+};
+
+struct Backends {
+    std::unique_ptr<WindowBackend> window;
+    std::unique_ptr<AudioBackend> audio;   // null: no sound device
+};
+
+// Implemented once per backend (engine/backend/<name>/); the Runtime calls it first.
+Backends createBackends(const RuntimeConfig& config);
+
+// Platform pointers -> engine touch ids. The mouse's left button is touch 0; each finger
+// gets the smallest free id from 1. Calls dv::input::* itself.
+class TouchTracker {
+public:
+    void mouseDown(Vec2 designPoint);
+    void mouseMove(Vec2 designPoint);            // ignored unless the button is down
+    void mouseUp(Vec2 designPoint);
+    void fingerDown(long long finger, Vec2 designPoint);
+    void fingerMove(long long finger, Vec2 designPoint);
+    void fingerUp(long long finger, Vec2 designPoint);
+    // A button or finger held when the window goes away may be released unseen (an
+    // unmapped window loses its pointer grab): its touch is cancelled, as phones do.
+    void cancelAll();
+
+private:
+    bool mouseDown_ = false;
+    std::map<long long, int> fingers_;
+};
+
+}  // namespace dv

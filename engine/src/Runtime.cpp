@@ -1,0 +1,204 @@
+// Runtime.cpp: the platform-neutral Runtime — backend start, core start and shutdown,
+// frames, screenshots, the platform hooks and what every window loop shares.
+#include "dv/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core.h"
+#include "Internal.h"
+#include "dv/Backend.h"
+
+namespace dv {
+
+struct Runtime::Impl {
+    Backends backends;
+    bool ok = false;
+    bool owner = false;
+    Application* app = nullptr;
+    bool background = false;
+    // The last frame left nothing running: the next one, whenever it comes, is one frame
+    // interval of game time (the wall time in between was rest, not play).
+    bool rested = true;
+    TouchTracker touches;
+};
+
+Runtime::Runtime(const RuntimeConfig& given) : impl_(std::make_unique<Impl>()) {
+    Impl& im = *impl_;
+    if (core().runtimeAlive) {
+        log("Runtime: another Runtime is running; this one does nothing");
+        return;
+    }
+    RuntimeConfig config = given;
+    if (config.designWidth <= 0 || config.designHeight <= 0) {
+        log("Runtime: no design resolution (RuntimeConfig::designWidth and designHeight)");
+        return;
+    }
+    if (config.widthPx <= 0 || config.heightPx <= 0) {
+        config.widthPx = config.designWidth;
+        config.heightPx = config.designHeight;
+    }
+    config.widthPx = std::clamp(config.widthPx, 16, 8192);
+    config.heightPx = std::clamp(config.heightPx, 16, 8192);
+    core().runtimeAlive = true;
+    im.owner = true;
+    im.backends = createBackends(config);
+    if (!im.backends.window || !im.backends.window->ok()) return;   // the backend said why
+    core().start(config, im.backends.window.get(), im.backends.audio.get());
+    im.ok = true;
+}
+
+Runtime::~Runtime() {
+    Impl& im = *impl_;
+    if (!im.owner) return;
+    core().shutdown();
+    im.backends.audio.reset();
+    im.backends.window.reset();
+    core().runtimeAlive = false;
+}
+
+bool Runtime::ok() const { return impl_->ok; }
+
+bool Runtime::quitRequested() const { return core().quit || Director::getInstance()->isEnded(); }
+
+void Runtime::frames(int n) {
+    if (!impl_->ok) return;
+    WindowBackend& w = *impl_->backends.window;
+    for (int i = 0; i < n; ++i) {
+        w.discardEvents();
+        Director::getInstance()->step(1.0f / 60.0f);
+        if (Director::getInstance()->drewLastFrame()) w.present();
+    }
+}
+
+void Runtime::seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
+
+bool Runtime::saveScreenshot(const std::string& path) {
+    if (!impl_->ok) return false;
+    WindowBackend& w = *impl_->backends.window;
+    RenderBackend* r = w.renderer();
+    const Size size = w.frameSizePx();
+    const int fw = static_cast<int>(size.width), fh = static_cast<int>(size.height);
+    std::vector<uint8_t> px;
+    Director::getInstance()->getRenderer().rasterizeMainFrame();
+    r->setTarget(0);
+    if (!r->readPixels(fw, fh, px)) {
+        log("screenshot: cannot read the frame");
+        return false;
+    }
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    std::string problem;
+    if (!writePng(path, fw, fh, px, problem)) {
+        log("screenshot: cannot write \"%s\": %s", path.c_str(), problem.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Runtime::setApplication(Application* app) { impl_->app = app; }
+
+void Runtime::enterBackground() {
+    if (impl_->background) return;
+    impl_->background = true;
+    impl_->touches.cancelAll();
+    if (impl_->app)
+        impl_->app->applicationDidEnterBackground();
+    else
+        Director::getInstance()->stopAnimation();
+}
+
+void Runtime::enterForeground() {
+    if (!impl_->background) return;
+    impl_->background = false;
+    markDirty();
+    if (impl_->app)
+        impl_->app->applicationWillEnterForeground();
+    else
+        Director::getInstance()->startAnimation();
+}
+
+bool Runtime::inBackground() const { return impl_->background; }
+
+int Runtime::runWindowLoop() {
+    if (!impl_->ok) return 1;
+    return impl_->backends.window->runLoop(*this);
+}
+
+bool Runtime::wantsFrame() const {
+    return impl_->ok && !impl_->background && Director::getInstance()->needsFrame();
+}
+
+void Runtime::frame(double secondsSinceLastFrame) {
+    if (!impl_->ok) return;
+    Director* d = Director::getInstance();
+    double dt = impl_->rested ? d->getAnimationInterval() : std::clamp(secondsSinceLastFrame, 0.0, 0.25);
+    d->step(static_cast<float>(dt));
+    if (d->drewLastFrame()) impl_->backends.window->present();
+    impl_->rested = !d->needsFrame();
+}
+
+void Runtime::markDirty() { Director::getInstance()->setNeedsRedraw(); }
+
+Vec2 Runtime::windowToDesign(Vec2 p) const {
+    if (!impl_->ok) return {};
+    const WindowBackend& w = *impl_->backends.window;
+    const Size win = w.windowSize(), frame = w.frameSizePx();
+    if (win.width <= 0 || win.height <= 0 || frame.width <= 0 || frame.height <= 0) return {};
+    // The frame is shown letterboxed: as large as fits, centred.
+    float s = std::min(win.width / frame.width, win.height / frame.height);
+    float ox = (win.width - frame.width * s) / 2, oy = (win.height - frame.height * s) / 2;
+    float fx = (p.x - ox) / s, fy = (p.y - oy) / s;
+    Director* d = Director::getInstance();
+    float ps = d->getFramePixelScale();
+    return {fx / ps, d->getVisibleSize().height - fy / ps};
+}
+
+TouchTracker& Runtime::touches() { return impl_->touches; }
+
+WindowBackend* Runtime::window() const { return impl_->backends.window.get(); }
+
+// --- TouchTracker ----------------------------------------------------------------------------
+void TouchTracker::mouseDown(Vec2 p) {
+    if (mouseDown_) return;
+    mouseDown_ = true;
+    input::touchDown(0, p);
+}
+void TouchTracker::mouseMove(Vec2 p) {
+    if (mouseDown_) input::touchMove(0, p);
+}
+void TouchTracker::mouseUp(Vec2 p) {
+    if (!mouseDown_) return;
+    mouseDown_ = false;
+    input::touchUp(0, p);
+}
+void TouchTracker::fingerDown(long long finger, Vec2 p) {
+    int id = 1;
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (auto& [f, used] : fingers_)
+            if (used == id) {
+                taken = true;
+                ++id;
+            }
+    }
+    fingers_[finger] = id;
+    input::touchDown(id, p);
+}
+void TouchTracker::fingerMove(long long finger, Vec2 p) {
+    auto it = fingers_.find(finger);
+    if (it != fingers_.end()) input::touchMove(it->second, p);
+}
+void TouchTracker::fingerUp(long long finger, Vec2 p) {
+    auto it = fingers_.find(finger);
+    if (it == fingers_.end()) return;
+    input::touchUp(it->second, p);
+    fingers_.erase(it);
+}
+void TouchTracker::cancelAll() {
+    if (mouseDown_) input::touchCancel(0);
+    mouseDown_ = false;
+    for (auto& [finger, id] : fingers_) input::touchCancel(id);
+    fingers_.clear();
+}
+
+}  // namespace dv
