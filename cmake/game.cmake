@@ -42,11 +42,20 @@ target_link_libraries(game_script_gen PRIVATE dravolin_game dravolin_warnings)
 target_include_directories(game_script_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/rules")
 set_target_properties(game_script_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 add_dependencies(game_script_gen dravolin_assets)
+# What the screenshots of those runs must show, checked pixel by pixel.
+add_executable(game_shot_check tests/game/scripts/shot_check.cpp)
+target_link_libraries(game_shot_check PRIVATE dravolin_warnings PkgConfig::DV_STB)
 add_test(NAME game.whole_game
   COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_whole_game.sh"
           $<TARGET_FILE:game_script_gen> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}"
-          "${CMAKE_BINARY_DIR}/whole-game")
+          "${CMAKE_BINARY_DIR}/whole-game" $<TARGET_FILE:game_shot_check>)
 set_tests_properties(game.whole_game PROPERTIES LABELS game TIMEOUT 600)
+# The committed scripts are the generator's: regenerated and compared.
+add_test(NAME game.whole_game_scripts_are_committed
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_committed_scripts.sh"
+          $<TARGET_FILE:game_script_gen> "${DRAVOLIN_ASSET_DIR}" "${CMAKE_BINARY_DIR}/whole-game-committed"
+          "${CMAKE_SOURCE_DIR}/tests/game/scripts/generated")
+set_tests_properties(game.whole_game_scripts_are_committed PROPERTIES LABELS game TIMEOUT 300)
 
 if(DRAVOLIN_BENCH)
   add_executable(game_bench bench/game_bench.cpp)

@@ -5,13 +5,14 @@
 #          selection;
 #   run 2  relaunch on the same settings: level 2, unlocked by run 1, opens;
 #   run 3  a settings directory with level 4 unlocked: a level-4 match in progress.
-# The scripts come from whole_game_gen, which plays the same runs in-process.
+# The scripts come from whole_game_gen, which plays the same runs in-process and notes what
+# each screenshot must show; shot_check then looks at the app's screenshots.
 #
-#   check_whole_game.sh GENERATOR APP ASSET_DIR OUT_DIR
+#   check_whole_game.sh GENERATOR APP ASSET_DIR OUT_DIR SHOT_CHECK
 set -euo pipefail
 
 abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
-gen=$(abs "$1") app=$(abs "$2") assets=$(abs "$3") out=$(abs "$4")
+gen=$(abs "$1") app=$(abs "$2") assets=$(abs "$3") out=$(abs "$4") shotcheck=$(abs "$5")
 rm -rf "$out"
 mkdir -p "$out"
 "$gen" "$assets" "$out"
@@ -74,18 +75,16 @@ expect_count run1.log "host confirmQuitApp" 1
 grep -qE '^host submitScore [1-9][0-9]*$' run1.log || fail "run1.log: no positive score submitted"
 grep -qxE 'ai win|user draw' run1.log || fail "run1.log: the replayed match was not lost"
 magic_is "$settings/Dravolin_Score.jpg" ffd8ff || fail "no JPEG at $settings/Dravolin_Score.jpg"
-for shot in level_select match_level1 overlay_win overlay_loss level_select_after; do
-    magic_is "$shot.png" 89504e47 || fail "screenshot $shot.png missing"
-done
 
 # The relaunch: level 2 was locked on a first launch; now its tap opens a match.
 run run2 "$settings"
 expect_in_order run2.log "host showAd" "On menu button 2" "host hideAd"
-magic_is relaunch.png 89504e47 || fail "screenshot relaunch.png missing"
 
 run run3 "$out/settings3"
 expect_in_order run3.log "On menu button 4" "host hideAd"
-magic_is match_level4.png 89504e47 || fail "screenshot match_level4.png missing"
+
+# Every screenshot of the three runs: the generator's picture, and the pieces where they belong.
+"$shotcheck" "$out/shots.txt" "$out" || fail "the screenshots do not show the game (see above)"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; logs and screenshots in $out"

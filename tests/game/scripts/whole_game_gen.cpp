@@ -51,6 +51,40 @@ constexpr dv::Vec2 kShareButton{320, 584};
 constexpr dv::Vec2 kReplayButton{230, 478};
 constexpr dv::Vec2 kNextButton{410, 478};
 
+// Where the pixel checks of the screenshots go (shot_check reads them): OUT_DIR/shots.txt.
+std::ofstream& probes() {
+    static std::ofstream file;
+    return file;
+}
+
+// The checks of one screenshot: the app's picture matches the generator's, and, in a match
+// without the overlay, the centre of every board cell clear of the score bar, the mini map and the screen edges
+// shows what the board model holds there.
+void writeProbes(const std::string& name) {
+    probes() << name << " same\n";
+    auto* scene = dynamic_cast<MainScene*>(dv::Director::getInstance()->getRunningScene());
+    if (scene == nullptr || scene->mainGameLayer == nullptr) return;
+    for (const auto& child : scene->getChildren()) {
+        if (dynamic_cast<GameOverLayer*>(child.get()) != nullptr) return;  // the overlay covers the board
+    }
+    const GameGridController* grid = scene->mainGameLayer->getGrid();
+    const dv::Size frame = dv::Director::getInstance()->getOpenGLView()->getFrameSize();
+    const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
+    const float perUnit = frame.width / visible.width;
+    for (int i = 0; i < grid->getCellCount(); ++i) {
+        const int value = grid->getValueAtIndex(i);
+        if (value == cell::kOutside) continue;
+        const BoardPoint p = grid->pointFromIndex(i);
+        const dv::Vec2 at = scene->mainGameLayer->convertToWorldSpace(dv::Vec2(p.x, p.y));
+        const bool clear = at.x > 40 && at.x < visible.width - 40 && at.y > 40 && at.y < visible.height - 140 &&
+                           !(at.x > visible.width - 200 && at.y < 220);
+        if (!clear) continue;
+        const char* kind = value == cell::kPlayer ? "white" : value == cell::kComputer ? "black" : "empty";
+        probes() << name << ' ' << static_cast<int>(at.x * perUnit) << ' '
+                 << static_cast<int>(frame.height - at.y * perUnit) << ' ' << kind << '\n';
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Recording: every input goes to the engine here and into the script.
 // ---------------------------------------------------------------------------------------
@@ -83,6 +117,7 @@ public:
     void shot(const std::string& name) {
         runtime_.saveScreenshot(shotPrefix_ + name);
         out_ << "shot " << name << "\n";
+        writeProbes(name);
     }
     void comment(const std::string& text) { out_ << "# " << text << "\n"; }
     std::string text() const { return out_.str(); }
@@ -240,6 +275,8 @@ int main(int argc, char** argv) {
 
     // The game's own log of the generating runs goes to a file, for a look after a failure.
     static std::ofstream log(out / "gen.log", std::ios::trunc);
+    probes().open(out / "shots.txt", std::ios::trunc);
+    if (!probes()) return fail("cannot write shots.txt");
     dv::setLogSink([](const std::string& line) { log << line << '\n'; });
 
     // Run 1: a first launch.
