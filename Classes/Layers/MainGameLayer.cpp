@@ -95,7 +95,10 @@ bool MainGameLayer::init() {
         }
     }
 
-    scheduleUpdate();
+    // The per-frame update drives the flash of gained cells; it is switched on while a
+    // flash runs (addFlashFocusAnimation) and off when it ends, so that a board waiting
+    // for the player asks for no frames at all. An update with no flash does nothing, so
+    // every frame of the game is the same as with the update always on.
     return true;
 }
 
@@ -175,13 +178,20 @@ void MainGameLayer::addFlashFocusAnimation(const MoveList& cells, int value) {
         if (item.value != value) continue;
         if (auto* node = getChildByName<HexaDrawNode>(cellNodeName(item.index))) flashingCells.emplace_back(node);
     }
+    if (!flashingCells.empty()) scheduleUpdate();
 }
 
 void MainGameLayer::update(float) {
-    if (flashingCells.empty()) return;
+    if (flashingCells.empty()) {
+        unscheduleUpdate();
+        return;
+    }
     flashProgress += kFlashStep;
     for (const auto& node : flashingCells) node->runFlashWithScale(flashProgress);
-    if (flashProgress >= 1.0f) flashingCells.clear();
+    if (flashProgress >= 1.0f) {
+        flashingCells.clear();
+        unscheduleUpdate();
+    }
 }
 
 // ---- match controller ------------------------------------------------------------------
