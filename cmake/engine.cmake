@@ -3,6 +3,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(DV_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
 pkg_check_modules(DV_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(DV_STB REQUIRED IMPORTED_TARGET stb)
+pkg_check_modules(DV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
 get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
@@ -20,15 +21,16 @@ add_library(dravolin_engine STATIC
   ${DV_ROOT}/engine/src/Runtime.cpp
   ${DV_ROOT}/engine/src/Services.cpp
   ${DV_ROOT}/engine/src/Sprite.cpp
+  ${DV_ROOT}/engine/src/TrueType.cpp
   ${DV_ROOT}/engine/backend/sdl/SdlBackend.cpp)
 target_include_directories(dravolin_engine PUBLIC "${DV_ROOT}/engine/include")
 # Third-party headers are SYSTEM so their warnings stay out of ours; SDL only reaches the
 # backend's sources, the public headers need none of these.
 target_include_directories(dravolin_engine SYSTEM PRIVATE ${DV_SDL2_INCLUDE_DIRS} ${DV_PUGIXML_INCLUDE_DIRS}
-  ${DV_STB_INCLUDE_DIRS})
+  ${DV_STB_INCLUDE_DIRS} ${DV_FREETYPE_INCLUDE_DIRS})
 target_link_libraries(dravolin_engine
   PUBLIC dravolin_store
-  PRIVATE dravolin_warnings PkgConfig::DV_SDL2 PkgConfig::DV_PUGIXML PkgConfig::DV_STB)
+  PRIVATE dravolin_warnings PkgConfig::DV_SDL2 PkgConfig::DV_PUGIXML PkgConfig::DV_STB PkgConfig::DV_FREETYPE)
 
 # --- tests --------------------------------------------------------------------------------
 add_executable(engine_tests
@@ -39,9 +41,11 @@ add_executable(engine_tests
   ${DV_ROOT}/tests/engine/ResourceTest.cpp
   ${DV_ROOT}/tests/engine/RestTest.cpp
   ${DV_ROOT}/tests/engine/SceneTest.cpp
+  ${DV_ROOT}/tests/engine/TrueTypeTest.cpp
   ${DV_ROOT}/tests/engine/TestSupport.cpp)
 target_link_libraries(engine_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_STB)
 target_include_directories(engine_tests SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
+target_link_libraries(engine_tests PRIVATE PkgConfig::DV_FREETYPE)
 target_compile_definitions(engine_tests PRIVATE
   DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures"
   DV_TEST_TMP="${CMAKE_BINARY_DIR}/engine-test-tmp")

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "KeyValueFile.h"
@@ -68,7 +69,7 @@ struct QueuedInput {
     float steps = 0;
 };
 
-struct TtfFont;   // Label.cpp
+class TrueTypeFace;   // TrueType.h
 
 using LogSink = void (*)(const std::string& line);
 
@@ -92,7 +93,8 @@ struct CoreState {
     TextureCache textures;
     SpriteFrameCache spriteFrames;
     std::unordered_map<std::string, std::shared_ptr<Label::BMFont>> bitmapFonts;
-    std::unordered_map<std::string, std::shared_ptr<TtfFont>> ttfFonts;
+    std::unordered_map<std::string, std::shared_ptr<TrueTypeFace>> ttfFonts;
+    std::unordered_set<std::string> ttfWarned;   // fonts whose damaged glyphs were reported
     std::string textButtonFont;
     float textButtonFontSize = 32;
     PixelFormat defaultPixelFormat = PixelFormat::RGBA8888;

@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 #include <unordered_map>
-
-#include <stb_truetype.h>
+#include <unordered_set>
 
 #include "Core.h"
 #include "Internal.h"
+#include "TrueType.h"
 #include "dv/Director.h"
 #include "dv/Services.h"
 
@@ -234,82 +234,29 @@ void Label::setWidth(float w) {
     layout();
 }
 
-struct TtfFont {
-    std::vector<unsigned char> data;
-    stbtt_fontinfo info{};
-};
-
 namespace {
 
-std::unordered_map<std::string, std::shared_ptr<TtfFont>>& ttfCache() { return core().ttfFonts; }
-std::shared_ptr<TtfFont> loadTtf(const std::string& file) {
+// Parsed faces by file name; null remembers a file that could not be used (one log line).
+std::unordered_map<std::string, std::shared_ptr<TrueTypeFace>>& ttfCache() { return core().ttfFonts; }
+// Fonts whose damaged glyphs have been reported (once per file).
+std::unordered_set<std::string>& ttfWarned() { return core().ttfWarned; }
+std::shared_ptr<TrueTypeFace> loadTtf(const std::string& file) {
     auto it = ttfCache().find(file);
     if (it != ttfCache().end()) return it->second;
-    auto f = std::make_shared<TtfFont>();
-    if (!FileUtils::getInstance()->readFile(file, f->data)) {
+    auto& slot = ttfCache()[file];
+    std::vector<unsigned char> bytes;
+    if (!FileUtils::getInstance()->readFile(file, bytes)) {
         log("Label: cannot read font \"%s\"", file.c_str());
-        ttfCache()[file] = nullptr;
         return nullptr;
     }
-    int offset = stbtt_GetFontOffsetForIndex(f->data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&f->info, f->data.data(), offset)) {
-        log("Label: \"%s\" is not a TrueType font", file.c_str());
-        ttfCache()[file] = nullptr;
+    std::string err;
+    std::unique_ptr<TrueTypeFace> face = TrueTypeFace::open(std::move(bytes), err);
+    if (!face) {
+        log("Label: font \"%s\" is unusable, its labels show no text: %s", file.c_str(), err.c_str());
         return nullptr;
     }
-    ttfCache()[file] = f;
-    return f;
-}
-
-// Renders one line of text into white pixels with coverage as alpha.
-Ptr<Texture2D> renderTtf(const TtfFont& f, const std::string& text, float px, int& outW, int& outH) {
-    float scale = stbtt_ScaleForPixelHeight(&f.info, px);
-    int ascent, descent, gap;
-    stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
-    auto cps = decodeUtf8(text);
-    float width = 0;
-    for (size_t i = 0; i < cps.size(); ++i) {
-        int adv, lsb;
-        stbtt_GetCodepointHMetrics(&f.info, static_cast<int>(cps[i]), &adv, &lsb);
-        width += adv * scale;
-        if (i + 1 < cps.size())
-            width += scale * stbtt_GetCodepointKernAdvance(&f.info, static_cast<int>(cps[i]), static_cast<int>(cps[i + 1]));
-    }
-    int w = std::max(1, static_cast<int>(std::ceil(width)) + 2);
-    int h = std::max(1, static_cast<int>(std::ceil((ascent - descent) * scale)) + 2);
-    std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 0);
-    float x = 1;
-    int baseline = static_cast<int>(std::round(ascent * scale)) + 1;
-    for (size_t i = 0; i < cps.size(); ++i) {
-        int cp = static_cast<int>(cps[i]);
-        int x0, y0, x1, y1;
-        stbtt_GetCodepointBitmapBox(&f.info, cp, scale, scale, &x0, &y0, &x1, &y1);
-        int gx = static_cast<int>(std::floor(x)) + x0, gy = baseline + y0;
-        int gw = x1 - x0, gh = y1 - y0;
-        if (gw > 0 && gh > 0) {
-            std::vector<unsigned char> g(static_cast<size_t>(gw) * gh);
-            stbtt_MakeCodepointBitmap(&f.info, g.data(), gw, gh, gw, scale, scale, cp);
-            for (int yy = 0; yy < gh; ++yy)
-                for (int xx = 0; xx < gw; ++xx) {
-                    int tx = gx + xx, ty = gy + yy;
-                    if (tx < 0 || ty < 0 || tx >= w || ty >= h) continue;
-                    uint8_t& d = alpha[static_cast<size_t>(ty) * w + tx];
-                    d = std::max(d, g[static_cast<size_t>(yy) * gw + xx]);
-                }
-        }
-        int adv, lsb;
-        stbtt_GetCodepointHMetrics(&f.info, cp, &adv, &lsb);
-        x += adv * scale;
-        if (i + 1 < cps.size()) x += scale * stbtt_GetCodepointKernAdvance(&f.info, cp, static_cast<int>(cps[i + 1]));
-    }
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < alpha.size(); ++i) {
-        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-        rgba[i * 4 + 3] = alpha[i];
-    }
-    outW = w;
-    outH = h;
-    return Texture2D::createWithPixels(w, h, std::move(rgba));
+    slot = std::move(face);
+    return slot;
 }
 
 }  // namespace
@@ -330,18 +277,36 @@ void Label::layout() {
     markFrameDirty();
     glyphs_.clear();
     if (!font_) {
-        // TrueType: one texture of the whole text. A missing font leaves an empty label of
-        // a plausible size so that layouts and hit areas still work.
+        // TrueType: one texture of the whole text, rasterised at the frame's pixel size
+        // (pixels per design unit), so text is as sharp as the screen. A missing or broken
+        // font leaves an empty label of a plausible size so that layouts and hit areas work.
         ttfTexture_.reset();
         auto f = loadTtf(ttfFile_);
+        const float cs = Director::getInstance()->getContentScaleFactor();
         if (!f || text_.empty()) {
-            setContentSize(Size(text_.empty() ? 0 : ttfSize_ * 0.6f * text_.size(), text_.empty() ? 0 : ttfSize_));
+            setContentSize(Size(text_.empty() ? 0 : ttfSize_ * 0.6f * text_.size() / cs, text_.empty() ? 0 : ttfSize_ / cs));
             return;
         }
-        int w = 0, h = 0;
-        ttfTexture_ = renderTtf(*f, text_, ttfSize_, w, h);
-        float cs = Director::getInstance()->getContentScaleFactor();
-        setContentSize(Size(w / cs, h / cs));
+        float pixelScale = Director::getInstance()->getFramePixelScale();
+        if (!std::isfinite(pixelScale) || pixelScale <= 0) pixelScale = 1;
+        TrueTypeLine line;
+        std::string err;
+        if (!f->render(decodeUtf8(text_), ttfSize_ * pixelScale / cs, line, err)) {
+            log("Label: font \"%s\" cannot draw \"%s\": %s", ttfFile_.c_str(), text_.c_str(), err.c_str());
+            setContentSize(Size(ttfSize_ * 0.6f * text_.size() / cs, ttfSize_ / cs));
+            return;
+        }
+        if (line.skippedGlyphs > 0 && ttfWarned().insert(ttfFile_).second) {
+            log("Label: font \"%s\" has %d damaged glyph(s) in \"%s\"; they are left out", ttfFile_.c_str(),
+                line.skippedGlyphs, text_.c_str());
+        }
+        std::vector<uint8_t> rgba(line.alpha.size() * 4);
+        for (size_t i = 0; i < line.alpha.size(); ++i) {
+            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+            rgba[i * 4 + 3] = line.alpha[i];
+        }
+        ttfTexture_ = Texture2D::createWithPixels(line.width, line.height, std::move(rgba));
+        setContentSize(Size(line.width / pixelScale, line.height / pixelScale));
         return;
     }
     const BMFont& f = *font_;
@@ -469,6 +434,7 @@ void Label::draw(Renderer& r, const Mat3& m, const Tint& t) {
 void clearLabelCaches() {
     fontCache().clear();
     ttfCache().clear();
+    ttfWarned().clear();
 }
 
 }  // namespace dv

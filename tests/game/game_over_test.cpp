@@ -268,5 +268,50 @@ TEST_F(MissingAssetsTest, LevelSelectionMatchAndOverlayGoOn) {
     EXPECT_NE(runningAs<MainScene>(), scene);
 }
 
+// The text-button font empty or cut short: one log line, a Quit button without text, and
+// the match and its way back work as before.
+class DamagedMenuFontTest : public MatchSceneTest, public ::testing::WithParamInterface<double> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dravolin-assets-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        assets = made;
+        std::filesystem::copy(DRAVOLIN_TEST_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+        const std::filesystem::path font = std::filesystem::path(assets) / "Marker Felt.ttf";
+        const auto size = std::filesystem::file_size(font);
+        std::filesystem::resize_file(font, static_cast<std::uintmax_t>(static_cast<double>(size) * GetParam()));
+        MatchSceneTest::SetUp();
+    }
+    void TearDown() override {
+        MatchSceneTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(assets, ignored);
+    }
+    std::string assetRoot() const override { return assets; }
+    std::string assets;
+};
+
+TEST_P(DamagedMenuFontTest, MatchOpensAndQuitStillWorks) {
+    MainScene* scene = openMatch(1);
+    ASSERT_NE(scene, nullptr);
+    frames(2);
+    const auto& lines = game_test::capturedLogLines();
+    const auto naming = std::count_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.find("Marker Felt.ttf") != std::string::npos; });
+    EXPECT_LE(naming, 1);
+    if (GetParam() < 0.5) {
+        EXPECT_EQ(naming, 1);
+    }
+    const dv::Vec2 quit = quitButtonCentre(scene);
+    ASSERT_NE(quit, dv::Vec2());
+    tap(quit);
+    frames(kFadeFrames);
+    EXPECT_NE(runningAs<LevelScene>(), nullptr);
+}
+
+// 0 bytes, the first few bytes, a cut inside the tables, and one inside the glyph data.
+INSTANTIATE_TEST_SUITE_P(Cuts, DamagedMenuFontTest, ::testing::Values(0.0, 0.0001, 0.01, 0.2, 0.9));
+
 }  // namespace
 }  // namespace scenes_test

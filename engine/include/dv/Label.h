@@ -6,6 +6,9 @@
 // - maxLineWidth 0 means no wrapping. Alignment applies to lines inside the label's box.
 // - The label's content size is its text's bounding size; anchor (0.5, 0.5).
 // - Colour and opacity tint the glyphs (the font's page is white with alpha).
+// - createWithTTF rasterises with FreeType at the frame's pixel size (font size x pixels
+//   per design unit). A missing, empty or damaged font gives one log line per file and
+//   labels without text (of a plausible size); it never stops the game.
 #pragma once
 
 #include <memory>
@@ -33,6 +36,8 @@ public:
     TextHAlignment getAlignment() const;
     void setWidth(float width);   // 0 = no wrapping
     float getWidth() const { return width_; }
+    // TrueType labels: the texture of the rendered text (null without text or font).
+    Texture2D* getTextTexture() const { return ttfTexture_.get(); }
 
     void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
 
