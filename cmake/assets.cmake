@@ -4,6 +4,11 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DRAVOLIN_ASSETGEN_LIBS REQUIRED IMPORTED_TARGET librsvg-2.0 cairo freetype2 fontconfig harfbuzz)
 pkg_check_modules(DRAVOLIN_STB REQUIRED IMPORTED_TARGET stb)
+# The text-button font is cut to the characters the game shows (6 MB -> about 50 KB).
+find_program(DRAVOLIN_PYFTSUBSET pyftsubset)
+if(NOT DRAVOLIN_PYFTSUBSET)
+  message(FATAL_ERROR "pyftsubset is missing (Debian package fonttools): run scripts/setup")
+endif()
 if(NOT TARGET nlohmann_json::nlohmann_json)
   find_package(nlohmann_json 3 REQUIRED)
 endif()
@@ -43,7 +48,7 @@ file(GLOB_RECURSE DRAVOLIN_ASSET_SOURCES CONFIGURE_DEPENDS
 
 add_custom_command(
   OUTPUT ${DRAVOLIN_ASSET_FILES}
-  COMMAND dravolin-assetgen "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"
+  COMMAND dravolin-assetgen --subset-tool "${DRAVOLIN_PYFTSUBSET}" "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"
   DEPENDS dravolin-assetgen ${DRAVOLIN_ASSET_SOURCES}
   COMMENT "Generating the game's pictures, fonts and sounds"
   VERBATIM)

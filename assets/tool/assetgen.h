@@ -60,7 +60,8 @@ struct SheetFrame {
 std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot,
                                          const fs::path& outDir);
 void buildBitmapFont(const Json& desc, const fs::path& outDir);
-void copyTrueTypeFont(const Json& desc, const fs::path& outDir);
+// With "unicodes" in desc, keeps only those characters (subsetTool: the path of pyftsubset).
+void copyTrueTypeFont(const Json& desc, const fs::path& outDir, const std::string& subsetTool);
 void buildSound(const Json& sound, const std::string& what, const fs::path& outPath);
 
 // Contact sheet and board mock-ups made from the generated files, for people to look at.

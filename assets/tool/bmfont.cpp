@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -275,18 +280,78 @@ void buildBitmapFont(const Json& desc, const fs::path& outDir) {
   writeFile(outDir / fntName, fnt.str());
 }
 
-void copyTrueTypeFont(const Json& desc, const fs::path& outDir) {
+namespace {
+
+// Runs a program with arguments (no shell) and waits for it; throws when it fails.
+void runTool(const std::vector<std::string>& args, const std::string& what) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (int e = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ); e != 0) {
+    throw Error(what + ": cannot start " + args[0] + ": " + std::strerror(e));
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw Error(what + ": cannot wait for " + args[0] + ": " + std::strerror(errno));
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw Error(what + ": " + args[0] + " failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                ")");
+  }
+}
+
+}  // namespace
+
+void copyTrueTypeFont(const Json& desc, const fs::path& outDir, const std::string& subsetTool) {
   const std::string file = desc.at("file").get<std::string>();
   const fs::path source = findFontFile(desc.at("family").get<std::string>(),
                                        desc.at("style").get<std::string>());
   Library lib;
-  Face face(lib.lib, source);
-  FT_ULong length = 0;
-  if (!FT_IS_SFNT(face.face) ||
-      FT_Load_Sfnt_Table(face.face, TTAG_glyf, 0, nullptr, &length) != 0 || length == 0) {
-    throw Error(source.string() + " is not a TrueType-outline font");
+  {
+    Face face(lib.lib, source);
+    FT_ULong length = 0;
+    if (!FT_IS_SFNT(face.face) ||
+        FT_Load_Sfnt_Table(face.face, TTAG_glyf, 0, nullptr, &length) != 0 || length == 0) {
+      throw Error(source.string() + " is not a TrueType-outline font");
+    }
   }
-  writeFile(outDir / file, readText(source));
+  if (!desc.contains("unicodes")) {
+    writeFile(outDir / file, readText(source));
+    return;
+  }
+  // Only the characters the game can show: the font's other scripts stay out of the
+  // game's memory. Names (copyright and licence) and layout features are kept.
+  if (subsetTool.empty()) throw Error(file + ": a subset needs --subset-tool PATH (pyftsubset, Debian package fonttools)");
+  const std::string unicodes = desc.at("unicodes").get<std::string>();
+  fs::path tmp = outDir / file;
+  tmp += ".subset.tmp";
+  std::string bytes;
+  try {
+    runTool({subsetTool, source.string(), "--unicodes=" + unicodes, "--output-file=" + tmp.string(),
+             "--layout-features=*", "--name-IDs=*", "--name-legacy", "--name-languages=*", "--notdef-outline",
+             "--recommended-glyphs"},
+            file);
+    bytes = readText(tmp);
+  } catch (const Error&) {
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    throw;
+  }
+  fs::remove(tmp);
+  FT_Face subset = nullptr;
+  if (FT_New_Memory_Face(lib.lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
+                         0, &subset)) {
+    throw Error(file + ": FreeType cannot open the subset " + subsetTool + " wrote");
+  }
+  for (FT_ULong c = 0x21; c <= 0x7e; ++c) {
+    if (FT_Get_Char_Index(subset, c) == 0) {
+      FT_Done_Face(subset);
+      throw Error(file + ": the subset lost character " + std::to_string(c));
+    }
+  }
+  FT_Done_Face(subset);
+  writeFile(outDir / file, bytes);
 }
 
 }  // namespace assetgen

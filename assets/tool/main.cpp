@@ -1,7 +1,9 @@
 // dravolin-assetgen: turns the editable sources under assets/ into the game's files.
 //
-//   dravolin-assetgen SOURCE_DIR OUT_DIR              every picture, the sprite sheet and its plist,
-//                                                     the bitmap font, the TrueType font, the sounds
+//   dravolin-assetgen [--subset-tool PYFTSUBSET] SOURCE_DIR OUT_DIR
+//                                                     every picture, the sprite sheet and its plist,
+//                                                     the bitmap font, the TrueType font (cut to
+//                                                     the characters the game shows), the sounds
 //   dravolin-assetgen --preview SOURCE_DIR ASSET_DIR PREVIEW_DIR
 //                                                     contact sheet and screen mock-ups made from
 //                                                     the generated files
@@ -20,7 +22,7 @@ Json loadJson(const fs::path& path) {
   }
 }
 
-void generate(const fs::path& sourceRoot, const fs::path& outDir) {
+void generateAssets(const fs::path& sourceRoot, const fs::path& outDir, const std::string& subsetTool) {
   const Json manifest = loadJson(sourceRoot / "manifest.json");
   fs::create_directories(outDir);
 
@@ -32,7 +34,7 @@ void generate(const fs::path& sourceRoot, const fs::path& outDir) {
   }
   if (manifest.contains("sheet")) buildSpriteSheet(manifest.at("sheet"), sourceRoot, outDir);
   for (const Json& font : manifest.value("bitmapFonts", Json::array())) buildBitmapFont(font, outDir);
-  for (const Json& font : manifest.value("fonts", Json::array())) copyTrueTypeFont(font, outDir);
+  for (const Json& font : manifest.value("fonts", Json::array())) copyTrueTypeFont(font, outDir, subsetTool);
   for (const Json& notice : manifest.value("notices", Json::array())) {
     std::string text;
     for (const Json& part : notice.at("from")) text += readText(sourceRoot / part.get<std::string>()) + "\n";
@@ -55,12 +57,18 @@ int main(int argc, char** argv) {
       buildPreviews(loadJson(fs::path(argv[2]) / "manifest.json"), argv[3], argv[4]);
       return 0;
     }
+    std::string subsetTool;
+    if (argc >= 3 && std::string(argv[1]) == "--subset-tool") {
+      subsetTool = argv[2];
+      argc -= 2;
+      argv += 2;
+    }
     if (argc != 3) {
-      std::cerr << "usage: dravolin-assetgen SOURCE_DIR OUT_DIR\n"
+      std::cerr << "usage: dravolin-assetgen [--subset-tool PYFTSUBSET] SOURCE_DIR OUT_DIR\n"
                    "       dravolin-assetgen --preview SOURCE_DIR ASSET_DIR PREVIEW_DIR\n";
       return 2;
     }
-    generate(argv[1], argv[2]);
+    generateAssets(argv[1], argv[2], subsetTool);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "dravolin-assetgen: " << e.what() << '\n';

@@ -112,20 +112,29 @@ Ptr<Texture2D> Texture2D::createWithPixels(int w, int h, std::vector<uint8_t> rg
     return t;
 }
 
-Ptr<Texture2D> Texture2D::createWithFile(const std::string& file) {
+namespace {
+bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba) {
     std::vector<unsigned char> bytes;
     if (!FileUtils::getInstance()->readFile(file, bytes)) {
         log("Texture2D: cannot read picture \"%s\"", file.c_str());
-        return nullptr;
+        return false;
     }
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
     std::string err;
     if (!decodeImage(bytes, w, h, rgba, err)) {
         log("Texture2D: cannot decode picture \"%s\": %s", file.c_str(), err.c_str());
-        return nullptr;
+        return false;
     }
-    return createWithPixels(w, h, std::move(rgba));
+    return true;
+}
+}  // namespace
+
+Ptr<Texture2D> Texture2D::createWithFile(const std::string& file) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!decodeFile(file, w, h, rgba)) return nullptr;
+    Ptr<Texture2D> t = createWithPixels(w, h, std::move(rgba));
+    if (t) t->file_ = file;
+    return t;
 }
 
 TextureHandle Texture2D::handleFor(RenderBackend* backend) {
@@ -138,10 +147,23 @@ TextureHandle Texture2D::handleFor(RenderBackend* backend) {
         }
         return handle_;
     }
-    handle_ = backend->createTexture(width_, height_, pixels_.data(), false);
+    if (pixels_.empty() && !file_.empty()) {
+        // A new backend after the pixels were let go: decode the file again.
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        if (!decodeFile(file_, w, h, rgba) || w != width_ || h != height_) {
+            handle_ = 0;
+            handleGeneration_ = backend_state::generation();
+            return 0;
+        }
+        pixels_ = std::move(rgba);
+    }
+    handle_ = backend->createTexture(width_, height_, pixels_.empty() ? nullptr : pixels_.data(), false);
     handleGeneration_ = backend_state::generation();
     nearestApplied_ = magFilter_ == Filter::Nearest;
     if (handle_) backend->setTextureNearest(handle_, nearestApplied_);
+    // The backend holds the picture now; a picture from a file can be decoded again.
+    if (handle_ && !file_.empty() && !keepPixels_) std::vector<uint8_t>().swap(pixels_);
     return handle_;
 }
 

@@ -471,6 +471,10 @@ TEST(AssetFiles, TextButtonFontIsATrueTypeFontWithTheLettersOfQuit) {
   EXPECT_EQ(FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &length), 0);
   EXPECT_GT(length, 0u);
   for (int c = 32; c <= 126; ++c) EXPECT_NE(FT_Get_Char_Index(face, static_cast<FT_ULong>(c)), 0u) << c;
+  // Cut to the characters the game shows: the installed font's thousands of CJK glyphs
+  // (6 MB) are not in it.
+  EXPECT_EQ(FT_Get_Char_Index(face, 0x6CB9), 0u);
+  EXPECT_LT(fs::file_size(kDir / "Marker Felt.ttf"), 256u * 1024);
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 }

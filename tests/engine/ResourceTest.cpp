@@ -225,6 +225,41 @@ TEST_F(Resources, BitmapLabelsDrawTheirGlyphsInTheirColour) {
     stbi_image_free(p);
 }
 
+// The decoded pixels of a picture go once the backend holds it; a later backend (a new
+// Runtime) gets them decoded again from the file.
+TEST_F(Resources, PicturesLetTheirPixelsGoOnceUploaded) {
+    Ptr<Texture2D> tex = Texture2D::createWithFile("sheet.png");
+    Ptr<Texture2D> kept = Texture2D::createWithFile("old.png");
+    ASSERT_NE(tex, nullptr);
+    ASSERT_NE(kept, nullptr);
+    kept->setKeepPixels(true);
+    auto leftOfCentre = [&](Texture2D* t) {
+        auto scene = Scene::create();
+        auto sprite = Sprite::createWithTexture(t);
+        sprite->setScale(8);   // 512 x 256 design units about the centre
+        sprite->setPosition(320, 568);
+        scene->addChild(sprite);
+        Director::getInstance()->replaceScene(scene);
+        frames(1);
+        EXPECT_TRUE(rt->saveScreenshot(writable + "/sprite.png"));
+        int w, h, n;
+        unsigned char* p = stbi_load((writable + "/sprite.png").c_str(), &w, &h, &n, 4);
+        Color4B c = p ? dvtest::pixel(std::vector<uint8_t>(p, p + w * h * 4), w, w / 4, h / 2) : Color4B{};
+        stbi_image_free(p);
+        return c;
+    };
+    EXPECT_EQ(tex->getPixels().size(), 64u * 32 * 4);
+    EXPECT_EQ(leftOfCentre(tex.get()).r, 255);
+    EXPECT_TRUE(tex->getPixels().empty());
+    EXPECT_EQ(leftOfCentre(kept.get()).r, 255);
+    EXPECT_EQ(kept->getPixels().size(), 64u * 32 * 4);
+
+    stop();
+    start();
+    EXPECT_EQ(leftOfCentre(tex.get()).r, 255);
+    EXPECT_EQ(leftOfCentre(tex.get()).b, 0);
+}
+
 TEST_F(Resources, HeadlessPlatformServicesOnlyLog) {
     EXPECT_TRUE(platform::isHeadless());
     dvtest::logLines().clear();

@@ -38,8 +38,12 @@ public:
     // the pixel count does not match.
     static Ptr<Texture2D> createWithPixels(int width, int height, std::vector<uint8_t> rgba);
     // Decodes a PNG/JPEG file (absolute path or asset name); null (and a log line) on failure.
+    // Its decoded pixels are let go once the backend holds the texture (a later backend
+    // decodes the file again), unless setKeepPixels(true) asks for them to stay.
     static Ptr<Texture2D> createWithFile(const std::string& file);
+    // The decoded RGBA8 pixels; empty once let go after the upload.
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    void setKeepPixels(bool keep) { keepPixels_ = keep; }
     Wrap getWrapS() const { return wrapS_; }
     Filter getMagFilter() const { return magFilter_; }
     // (engine internal) the backend texture, created on first use with the current backend.
@@ -50,6 +54,8 @@ private:
     Texture2D() = default;
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
+    std::string file_;            // source of a texture made from a file
+    bool keepPixels_ = false;
     Wrap wrapS_ = Wrap::Clamp, wrapT_ = Wrap::Clamp;
     Filter minFilter_ = Filter::Linear, magFilter_ = Filter::Linear;
     TextureHandle handle_ = 0;
