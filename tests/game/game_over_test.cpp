@@ -311,7 +311,11 @@ TEST_P(DamagedMenuFontTest, MatchOpensAndQuitStillWorks) {
 }
 
 // 0 bytes, the first few bytes, a cut inside the tables, and one inside the glyph data.
-INSTANTIATE_TEST_SUITE_P(Cuts, DamagedMenuFontTest, ::testing::Values(0.0, 0.0001, 0.01, 0.2, 0.9));
+INSTANTIATE_TEST_SUITE_P(Cuts, DamagedMenuFontTest, ::testing::Values(0.0, 0.0001, 0.01, 0.2, 0.9),
+                         [](const ::testing::TestParamInfo<double>& p) {
+                             return p.param == 0 ? std::string("Empty")
+                                                 : "Kept" + std::to_string(static_cast<int>(p.param * 10000)) + "PerTenThousand";
+                         });
 
 }  // namespace
 }  // namespace scenes_test
