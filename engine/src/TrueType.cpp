@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 namespace dv {
 
@@ -69,9 +70,17 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
     FT_Face face = impl_->face;
     if (!std::isfinite(pixelSize)) pixelSize = 12;
     const auto px = static_cast<FT_UInt>(std::lround(std::clamp(pixelSize, 1.0f, kMaxPixelSize)));
-    if (FT_Error e = FT_Set_Pixel_Sizes(face, 0, px)) {
-        error = freetypeError("cannot set the size", e);
-        return false;
+    // The pixel size is the line's height, ascender to descender (not the em), so a label
+    // of size 40 is 40 pixels tall whatever the font's proportions. A font whose line
+    // metrics cannot carry that falls back to the em size.
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = static_cast<FT_Long>(px) << 6;
+    if (FT_Request_Size(face, &request) != 0) {
+        if (FT_Error e = FT_Set_Pixel_Sizes(face, 0, px)) {
+            error = freetypeError("cannot set the size", e);
+            return false;
+        }
     }
     long ascent = pixels(face->size->metrics.ascender);
     long descent = -pixels(face->size->metrics.descender);   // below the baseline, positive
@@ -81,44 +90,51 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
         descent = static_cast<long>(px) - ascent;
     }
 
+    // The pen moves in 26.6 fixed point (unhinted advances, as designed); each glyph is
+    // rendered at its own fractional offset.
     struct Placed {
         FT_UInt glyph;
-        long pen;   // pixels from the line's left margin
+        FT_Pos pen;   // 26.6 from the line's left margin
     };
     std::vector<Placed> placed;
     placed.reserve(cps.size());
     const bool kerning = FT_HAS_KERNING(face);
-    long pen = 0;
+    FT_Pos pen = 0;
+    const FT_Pos limit26 = static_cast<FT_Pos>(limit) << 6;
     FT_UInt previous = 0;
     for (uint32_t cp : cps) {
         FT_UInt g = FT_Get_Char_Index(face, cp);
         if (kerning && previous && g) {
             FT_Vector k{};
-            if (FT_Get_Kerning(face, previous, g, FT_KERNING_DEFAULT, &k) == 0) pen += pixels(k.x);
+            if (FT_Get_Kerning(face, previous, g, FT_KERNING_UNFITTED, &k) == 0) pen += std::clamp<FT_Pos>(k.x, -limit26, limit26);
         }
-        if (FT_Load_Glyph(face, g, FT_LOAD_DEFAULT) != 0) {
+        if (FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING) != 0) {
             ++out.skippedGlyphs;
             previous = 0;
             continue;
         }
         placed.push_back({g, pen});
-        pen += std::clamp<long>(pixels(face->glyph->advance.x), 0, limit);
+        pen += std::clamp<FT_Pos>(face->glyph->linearHoriAdvance >> 10, 0, limit26);   // 16.16 -> 26.6
         previous = g;
-        if (pen > kMaxLinePixels) break;
+        if (pen > (static_cast<FT_Pos>(kMaxLinePixels) << 6)) break;
     }
-    out.width = static_cast<int>(std::clamp<long>(pen + 2, 1, kMaxLinePixels));
+    out.width = static_cast<int>(std::clamp<long>(pixels(pen + 63) + 2, 1, kMaxLinePixels));
     out.height = static_cast<int>(ascent + descent + 2);
     out.baseline = static_cast<int>(ascent) + 1;
     out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
     for (const Placed& p : placed) {
-        if (FT_Load_Glyph(face, p.glyph, FT_LOAD_DEFAULT) != 0 ||
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        if (FT_Load_Glyph(face, p.glyph, FT_LOAD_NO_HINTING) != 0) {
+            ++out.skippedGlyphs;
+            continue;
+        }
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_Translate(&face->glyph->outline, p.pen & 63, 0);
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
             ++out.skippedGlyphs;
             continue;
         }
         const FT_Bitmap& b = face->glyph->bitmap;
         if (b.pixel_mode != FT_PIXEL_MODE_GRAY || !b.buffer || b.pitch < static_cast<int>(b.width)) continue;
-        const long left = 1 + p.pen + face->glyph->bitmap_left;
+        const long left = 1 + (p.pen >> 6) + face->glyph->bitmap_left;
         const long top = out.baseline - face->glyph->bitmap_top;
         for (unsigned row = 0; row < b.rows; ++row) {
             const long y = top + static_cast<long>(row);

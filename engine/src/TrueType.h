@@ -4,7 +4,8 @@
 // - TrueTypeFace::open takes the whole font file. An empty, truncated or otherwise damaged
 //   file gives null and one line in `error`; nothing is read outside the given bytes
 //   (FreeType checks every table against the file's length).
-// - render() draws one line at a pixel size into 8-bit coverage, top row first, with one
+// - render() draws one line at a pixel size (the line's height from ascender to descender)
+//   into 8-bit coverage, top row first, with one
 //   pixel of margin all round. The ascent and descent come from the font's integer
 //   metrics (26.6 fixed point); when they are missing or absurd (zero height, more than
 //   four times the pixel size) the line box falls back to 0.8 / 0.2 of the pixel size, so

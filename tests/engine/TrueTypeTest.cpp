@@ -143,9 +143,9 @@ TEST_F(TrueTypeText, TextIsRasterisedAtThePixelSize) {
     start(1280, 2272);
     const Drawn two = draw();
     EXPECT_NEAR(half.size.width, two.size.width, 8);   // hinting and the one-pixel margins
-    EXPECT_NEAR(half.size.height, two.size.height, 4);
-    EXPECT_NEAR(two.size.height, 40 * 1.16, 3);   // DejaVu's line box is 1.16 em
-    EXPECT_NEAR(half.texelsHigh, two.size.height * 0.5f, 2);
+    EXPECT_NEAR(half.size.height, two.size.height, 6);   // whole-pixel line metrics at 20 px
+    EXPECT_NEAR(two.size.height, 40 + 1, 2);   // the size is the line's height (+ the margins)
+    EXPECT_NEAR(half.texelsHigh, half.size.height * 0.5f, 1);
     EXPECT_NEAR(two.texelsHigh, two.size.height * 2, 2);
 }
 
