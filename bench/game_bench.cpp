@@ -11,6 +11,7 @@
 
 #include "AppDelegate.h"
 #include "GameManager.h"
+#include "HeadlessGameRuntime.h"
 #include "Scenes/LevelScene.h"
 #include "game/GameConfig.h"
 #include "Scenes/MainScene.h"
@@ -33,21 +34,13 @@ struct Session {
     AppDelegate app;
 
     Session() {
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
-        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
-        config.headless = true;
-        config.assetRoot = DRAVOLIN_TEST_ASSET_DIR;
-        config.writablePath = writable;
-        runtime = std::make_unique<dv::Runtime>(config);
+        runtime = testsupport::startHeadlessGame(DRAVOLIN_TEST_ASSET_DIR, writable);
+        if (!runtime) return;
         runtime->setApplication(&app);
         app.applicationDidFinishLaunching();
     }
     ~Session() {
-        runtime.reset();
-        dravolin::game::uninstallGameServices();
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
+        testsupport::stopHeadlessGame(runtime);
         std::error_code ignored;
         std::filesystem::remove_all(writable, ignored);
     }
@@ -60,6 +53,10 @@ void rasterise() { dv::Director::getInstance()->getRenderer().rasterizeMainFrame
 void level4MatchFrame(benchmark::State& state, bool pixels) {
     dv::setLogSink(quietLog);
     Session session;
+    if (!session.runtime) {
+        state.SkipWithError("the headless engine does not start");
+        return;
+    }
     session.runtime->frames(1);
     auto* levels = dynamic_cast<LevelScene*>(dv::Director::getInstance()->getRunningScene());
     if (levels == nullptr) {
@@ -90,6 +87,10 @@ void startToFirstFrame(benchmark::State& state, bool pixels) {
     dv::setLogSink(quietLog);
     for (auto _ : state) {
         auto session = std::make_unique<Session>();
+        if (!session->runtime) {
+            state.SkipWithError("the headless engine does not start");
+            break;
+        }
         session->runtime->frames(1);
         if (pixels) rasterise();
         benchmark::DoNotOptimize(dv::Director::getInstance()->getFrameCount());

@@ -88,7 +88,7 @@ gtest_discover_tests(assets_generator_test TEST_PREFIX "assets." NO_PRETTY_VALUE
 # Every asset opened by name through the engine's own loaders.
 add_executable(assets_engine_test tests/assets/assets_engine_test.cpp)
 target_link_libraries(assets_engine_test PRIVATE
-  dravolin_engine GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
+  dravolin_engine dravolin_test_support GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
 target_compile_definitions(assets_engine_test PRIVATE
   DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}" DRAVOLIN_ASSET_PREVIEW_DIR="${DRAVOLIN_ASSET_PREVIEW_DIR}")
 add_dependencies(assets_engine_test dravolin_assets)

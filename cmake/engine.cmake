@@ -43,7 +43,12 @@ add_executable(engine_tests
   ${DV_ROOT}/tests/engine/SceneTest.cpp
   ${DV_ROOT}/tests/engine/TrueTypeTest.cpp
   ${DV_ROOT}/tests/engine/TestSupport.cpp)
-target_link_libraries(engine_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main PkgConfig::DV_STB)
+# What the engine, asset and game tests share: the engine's log kept for a test.
+add_library(dravolin_test_support STATIC ${DV_ROOT}/tests/support/EngineLog.cpp)
+target_include_directories(dravolin_test_support PUBLIC ${DV_ROOT}/tests/support)
+target_link_libraries(dravolin_test_support PUBLIC dravolin_engine PRIVATE dravolin_warnings)
+
+target_link_libraries(engine_tests PRIVATE dravolin_engine dravolin_test_support dravolin_warnings GTest::gtest_main PkgConfig::DV_STB)
 target_include_directories(engine_tests SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
 target_link_libraries(engine_tests PRIVATE PkgConfig::DV_FREETYPE)
 target_compile_definitions(engine_tests PRIVATE

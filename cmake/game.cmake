@@ -30,7 +30,11 @@ add_executable(game_tests
   tests/game/scene_frame_test.cpp
   tests/game/sharing_test.cpp
   tests/game/sound_test.cpp)
-target_link_libraries(game_tests PRIVATE dravolin_game GTest::gtest_main GTest::gmock dravolin_warnings)
+# The game's headless start-up, shared by its tests, the script generator and the benchmarks.
+add_library(dravolin_test_support_game STATIC tests/support/HeadlessGameRuntime.cpp)
+target_link_libraries(dravolin_test_support_game PUBLIC dravolin_game dravolin_test_support PRIVATE dravolin_warnings)
+
+target_link_libraries(game_tests PRIVATE dravolin_game dravolin_test_support_game GTest::gtest_main GTest::gmock dravolin_warnings)
 target_compile_definitions(game_tests PRIVATE DRAVOLIN_TEST_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
 add_dependencies(game_tests dravolin_assets)
 gtest_discover_tests(game_tests TEST_PREFIX "game." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES LABELS game)
@@ -38,7 +42,7 @@ gtest_discover_tests(game_tests TEST_PREFIX "game." NO_PRETTY_VALUES DISCOVERY_T
 # The scripted whole-game runs of the app: a generator plays each run headless and writes its
 # script; the check runs the app (from cmake/app.cmake) on those scripts and reads its log and files.
 add_executable(game_script_gen tests/game/scripts/whole_game_gen.cpp)
-target_link_libraries(game_script_gen PRIVATE dravolin_game dravolin_warnings)
+target_link_libraries(game_script_gen PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
 target_include_directories(game_script_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/rules")
 set_target_properties(game_script_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 add_dependencies(game_script_gen dravolin_assets)
@@ -59,7 +63,7 @@ set_tests_properties(game.whole_game_scripts_are_committed PROPERTIES LABELS gam
 
 if(DRAVOLIN_BENCH)
   add_executable(game_bench bench/game_bench.cpp)
-  target_link_libraries(game_bench PRIVATE dravolin_game benchmark::benchmark dravolin_warnings)
+  target_link_libraries(game_bench PRIVATE dravolin_game dravolin_test_support_game benchmark::benchmark dravolin_warnings)
   target_compile_definitions(game_bench PRIVATE DRAVOLIN_TEST_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
   set_target_properties(game_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endif()

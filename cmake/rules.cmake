@@ -21,6 +21,6 @@ add_executable(rules_tests
   tests/rules/OracleAgreementTest.cpp
   tests/rules/GameManagerTest.cpp
   tests/rules/RandomPositions.cpp)
-target_include_directories(rules_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/rules)
+target_include_directories(rules_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/rules ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(rules_tests PRIVATE dravolin_rules dravolin_rules_oracle dravolin_warnings GTest::gtest_main)
 gtest_discover_tests(rules_tests TEST_PREFIX "rules." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS rules)

@@ -14,23 +14,20 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include "EngineLog.h"
 #include "dv/dv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string>& logLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
+std::vector<std::string>& logLines() { return testsupport::engineLogLines(); }
 
 class EngineAssets : public ::testing::Test {
  protected:
   void SetUp() override {
     writable_ = fs::temp_directory_path() / ("dravolin-assets-engine-" + std::to_string(::getpid()));
-    logLines().clear();
-    dv::setLogSink([](const std::string& line) { logLines().push_back(line); });
+    testsupport::captureEngineLog();
     dv::RuntimeConfig config;
     config.headless = true;
     config.designWidth = 640;
@@ -43,7 +40,7 @@ class EngineAssets : public ::testing::Test {
   }
   void TearDown() override {
     runtime_.reset();
-    dv::setLogSink(nullptr);
+    testsupport::releaseEngineLog();
     fs::remove_all(writable_);
   }
   std::string logText() const {

@@ -4,17 +4,12 @@
 
 #include <fstream>
 
+#include "EngineLog.h"
+
 namespace dvtest {
 
-std::vector<std::string>& logLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-bool logContains(const std::string& piece) {
-    for (auto& l : logLines())
-        if (l.find(piece) != std::string::npos) return true;
-    return false;
-}
+std::vector<std::string>& logLines() { return testsupport::engineLogLines(); }
+bool logContains(const std::string& piece) { return testsupport::engineLogContains(piece); }
 
 void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
     ASSERT_NE(stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4), 0) << path;
@@ -46,14 +41,13 @@ void EngineTest::SetUp() {
     writable = (root / "writable").string();
     for (auto& e : std::filesystem::directory_iterator(DV_TEST_FIXTURES))
         std::filesystem::copy_file(e.path(), root / "assets" / e.path().filename());
-    logLines().clear();
-    dv::setLogSink([](const std::string& line) { logLines().push_back(line); });
+    testsupport::captureEngineLog();
     start();
 }
 
 void EngineTest::TearDown() {
     stop();
-    dv::setLogSink(nullptr);
+    testsupport::releaseEngineLog();
 }
 
 void EngineTest::start(int w, int h) {

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "EngineLog.h"
 #include "GameGridController.h"
 #include "GameManager.h"
+#include "HeadlessGameRuntime.h"
 #include "SoundManager.h"
 #include "dv/dv.h"
 #include "game/GameConfig.h"
@@ -21,10 +23,7 @@
 
 namespace game_test {
 
-inline std::vector<std::string>& capturedLogLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
+inline std::vector<std::string>& capturedLogLines() { return testsupport::engineLogLines(); }
 
 class HeadlessGame : public ::testing::Test {
 protected:
@@ -37,30 +36,18 @@ protected:
             ASSERT_NE(made, nullptr);
             writable = std::string(made) + "/";
         }
-        capturedLogLines().clear();
-        dv::setLogSink([](const std::string& line) { capturedLogLines().push_back(line); });
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
-        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
-        config.headless = true;
-        config.widthPx = widthPx;
-        config.heightPx = heightPx;
-        config.assetRoot = assets;
-        config.writablePath = writable;
-        runtime = std::make_unique<dv::Runtime>(config);
-        ASSERT_TRUE(runtime->ok());
+        testsupport::captureEngineLog();
+        runtime = testsupport::startHeadlessGame(assets, writable, widthPx, heightPx);
+        ASSERT_NE(runtime, nullptr);
         dravolin::game::installGameServices();
         dv::UserDefault::getInstance()->reload();
     }
 
     // Tears everything down and removes the writable directory.
     void shutdownEngine() {
-        runtime.reset();
-        dravolin::game::uninstallGameServices();
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
+        testsupport::stopHeadlessGame(runtime);
         GameGridController::getInstance()->loadEmptyBoard(1);
-        dv::setLogSink(nullptr);
+        testsupport::releaseEngineLog();
         if (!writable.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(writable, ignored);

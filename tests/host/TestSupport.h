@@ -9,23 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "DebugLog.h"
+#include "DebugLogCapture.h"
 #include "host/HostPlatform.h"
 
 namespace hosttest {
 
 // Collects the debug-log lines while alive (then restores the default sink).
-class LogCapture {
- public:
-  LogCapture() {
-    setDebugLogSink([this](const std::string& line) { lines.push_back(line); });
-  }
-  ~LogCapture() { setDebugLogSink({}); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<std::string> lines;
-};
+using LogCapture = testsupport::DebugLogCapture;
 
 class TempDir {
  public:

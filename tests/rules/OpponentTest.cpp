@@ -4,18 +4,12 @@
 
 #include <algorithm>
 
-#include "DebugLog.h"
+#include "DebugLogCapture.h"
 #include "TestBoards.h"
 
 namespace {
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setDebugLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { setDebugLogSink({}); }
-};
+using LogCapture = testsupport::DebugLogCapture;
 
 // A board of the level with pieces at the given (row, column) cells.
 struct Piece {

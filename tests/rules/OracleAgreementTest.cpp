@@ -6,20 +6,14 @@
 #include <random>
 #include <string>
 
-#include "DebugLog.h"
+#include "DebugLogCapture.h"
 #include "LiteralOpponent.h"
 #include "RandomPositions.h"
 #include "TextBoard.h"
 
 namespace {
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setDebugLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { setDebugLogSink({}); }
-};
+using LogCapture = testsupport::DebugLogCapture;
 
 std::string describe(const GameGridController& g) {
     std::string s = textboard::render(g);

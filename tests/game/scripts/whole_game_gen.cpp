@@ -30,6 +30,7 @@
 #include "FreshRandom.h"
 #include "GameGridController.h"
 #include "GameManager.h"
+#include "HeadlessGameRuntime.h"
 #include "Layers/GameOverLayer.h"
 #include "Layers/MainGameLayer.h"
 #include "Scenes/LevelScene.h"
@@ -188,23 +189,18 @@ class Run {
 public:
     Run(const std::string& assets, const std::string& settings, const std::string& shotPrefix) {
         restoreFreshRandom();  // every run is a fresh process
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
-        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
-        config.headless = true;
-        config.assetRoot = assets;
-        config.writablePath = settings;
-        runtime = std::make_unique<dv::Runtime>(config);
+        runtime = testsupport::startHeadlessGame(assets, settings);
+        if (!runtime) {
+            std::fprintf(stderr, "whole_game_gen: the headless engine does not start on %s\n", assets.c_str());
+            std::exit(1);
+        }
         runtime->setApplication(&app);
         app.applicationDidFinishLaunching();
         recorder = std::make_unique<Recorder>(*runtime, shotPrefix);
     }
     ~Run() {
         recorder.reset();
-        runtime.reset();
-        dravolin::game::uninstallGameServices();
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
+        testsupport::stopHeadlessGame(runtime);
     }
 
     MainScene* match() const { return dynamic_cast<MainScene*>(dv::Director::getInstance()->getRunningScene()); }
