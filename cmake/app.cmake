@@ -20,15 +20,15 @@ set(DV_APP_TEST_DIR "${CMAKE_BINARY_DIR}/app-test")
 add_test(NAME app.demo_script_screenshot
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
-    -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/demo.txt
+    -DSCRIPT=${DV_APP_ROOT}/tests/app/scripts/demo.txt
     -DOUT=${DV_APP_TEST_DIR}/demo
-    -P ${DV_APP_ROOT}/tests/engine/scripts/run_demo.cmake)
+    -P ${DV_APP_ROOT}/tests/app/scripts/run_demo.cmake)
 add_test(NAME app.malformed_script
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
-    -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/malformed.txt
+    -DSCRIPT=${DV_APP_ROOT}/tests/app/scripts/malformed.txt
     -DOUT=${DV_APP_TEST_DIR}/malformed
-    -P ${DV_APP_ROOT}/tests/engine/scripts/run_malformed.cmake)
+    -P ${DV_APP_ROOT}/tests/app/scripts/run_malformed.cmake)
 add_test(NAME app.bad_option COMMAND dravolin --frobnicate)
 set_tests_properties(app.bad_option PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(app.demo_script_screenshot app.malformed_script app.bad_option PROPERTIES LABELS app)
@@ -36,13 +36,13 @@ set_tests_properties(app.demo_script_screenshot app.malformed_script app.bad_opt
 # Bad command lines and files (asset folder, script, settings file) and the lock of the
 # data directory, on the game when it is built.
 add_test(NAME app.bad_inputs
-  COMMAND bash ${DV_APP_ROOT}/tests/engine/scripts/check_bad_inputs.sh
+  COMMAND bash ${DV_APP_ROOT}/tests/app/scripts/check_bad_inputs.sh
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/bad-inputs")
 set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 
 # The script language on its own.
 add_executable(app_script_tests
-  ${DV_APP_ROOT}/tests/engine/app/ScriptRunnerTest.cpp
+  ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp)
 target_include_directories(app_script_tests PRIVATE ${DV_APP_ROOT}/apps/dravolin)
 target_link_libraries(app_script_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main)
@@ -53,9 +53,9 @@ gtest_discover_tests(app_script_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOV
 add_test(NAME app.desktop_window_offscreen
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
-    -DSCRIPT=${DV_APP_ROOT}/tests/engine/scripts/window.txt
+    -DSCRIPT=${DV_APP_ROOT}/tests/app/scripts/window.txt
     -DOUT=${DV_APP_TEST_DIR}/window
-    -P ${DV_APP_ROOT}/tests/engine/scripts/run_window.cmake)
+    -P ${DV_APP_ROOT}/tests/app/scripts/run_window.cmake)
 set_tests_properties(app.desktop_window_offscreen PROPERTIES LABELS app
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 
@@ -64,5 +64,5 @@ add_test(NAME app.desktop_without_display
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
     -DOUT=${DV_APP_TEST_DIR}/no-display
-    -P ${DV_APP_ROOT}/tests/engine/scripts/run_no_display.cmake)
+    -P ${DV_APP_ROOT}/tests/app/scripts/run_no_display.cmake)
 set_tests_properties(app.desktop_without_display PROPERTIES LABELS app)

@@ -71,14 +71,14 @@ add_custom_target(dravolin_asset_previews ALL DEPENDS ${DRAVOLIN_ASSET_PREVIEWS}
 
 # Tests: every named file exists and parses; the generator copes with broken sources.
 pkg_check_modules(DRAVOLIN_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-add_executable(assets_files_test tests/assets/assets_files_test.cpp)
+add_executable(assets_files_test tests/assets/AssetFilesTest.cpp)
 target_link_libraries(assets_files_test PRIVATE
   GTest::gtest_main PkgConfig::DRAVOLIN_STB PkgConfig::DRAVOLIN_FREETYPE dravolin_warnings)
 target_compile_definitions(assets_files_test PRIVATE DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
 add_dependencies(assets_files_test dravolin_assets)
 gtest_discover_tests(assets_files_test TEST_PREFIX "assets." NO_PRETTY_VALUES PROPERTIES LABELS assets)
 
-add_executable(assets_generator_test tests/assets/assetgen_errors_test.cpp)
+add_executable(assets_generator_test tests/assets/AssetGeneratorErrorsTest.cpp)
 target_link_libraries(assets_generator_test PRIVATE GTest::gtest_main dravolin_warnings)
 target_compile_definitions(assets_generator_test PRIVATE
   DRAVOLIN_ASSETGEN="$<TARGET_FILE:dravolin-assetgen>")
@@ -86,7 +86,7 @@ add_dependencies(assets_generator_test dravolin-assetgen)
 gtest_discover_tests(assets_generator_test TEST_PREFIX "assets." NO_PRETTY_VALUES PROPERTIES LABELS assets)
 
 # Every asset opened by name through the engine's own loaders.
-add_executable(assets_engine_test tests/assets/assets_engine_test.cpp)
+add_executable(assets_engine_test tests/assets/AssetEngineTest.cpp)
 target_link_libraries(assets_engine_test PRIVATE
   dravolin_engine dravolin_test_support GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
 target_compile_definitions(assets_engine_test PRIVATE

@@ -17,19 +17,19 @@ target_include_directories(dravolin_game PUBLIC "${CMAKE_SOURCE_DIR}/Classes")
 target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
 
 add_executable(game_tests
-  tests/game/app_start_test.cpp
-  tests/game/board_view_test.cpp
-  tests/game/game_over_test.cpp
-  tests/game/hex_cell_test.cpp
-  tests/game/level_scene_test.cpp
-  tests/game/main_scene_test.cpp
-  tests/game/match_controller_test.cpp
-  tests/game/mini_map_test.cpp
-  tests/game/overlay_touch_test.cpp
-  tests/game/pan_zoom_test.cpp
-  tests/game/scene_frame_test.cpp
-  tests/game/sharing_test.cpp
-  tests/game/sound_test.cpp)
+  tests/game/AppStartTest.cpp
+  tests/game/BoardViewTest.cpp
+  tests/game/GameOverTest.cpp
+  tests/game/HexCellTest.cpp
+  tests/game/LevelSceneTest.cpp
+  tests/game/MainSceneTest.cpp
+  tests/game/MatchControllerTest.cpp
+  tests/game/MiniMapTest.cpp
+  tests/game/OverlayTouchTest.cpp
+  tests/game/PanZoomTest.cpp
+  tests/game/SceneFrameTest.cpp
+  tests/game/SharingTest.cpp
+  tests/game/SoundTest.cpp)
 # The game's headless start-up, shared by its tests, the script generator and the benchmarks.
 add_library(dravolin_test_support_game STATIC tests/support/HeadlessGameRuntime.cpp)
 target_link_libraries(dravolin_test_support_game PUBLIC dravolin_game dravolin_test_support PRIVATE dravolin_warnings)
@@ -41,13 +41,13 @@ gtest_discover_tests(game_tests TEST_PREFIX "game." NO_PRETTY_VALUES DISCOVERY_T
 
 # The scripted whole-game runs of the app: a generator plays each run headless and writes its
 # script; the check runs the app (from cmake/app.cmake) on those scripts and reads its log and files.
-add_executable(game_script_gen tests/game/scripts/whole_game_gen.cpp)
+add_executable(game_script_gen tests/game/scripts/WholeGameGen.cpp)
 target_link_libraries(game_script_gen PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
 target_include_directories(game_script_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/rules")
 set_target_properties(game_script_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 add_dependencies(game_script_gen dravolin_assets)
 # What the screenshots of those runs must show, checked pixel by pixel.
-add_executable(game_shot_check tests/game/scripts/shot_check.cpp)
+add_executable(game_shot_check tests/game/scripts/ShotCheck.cpp)
 target_link_libraries(game_shot_check PRIVATE dravolin_warnings PkgConfig::DV_STB)
 add_test(NAME game.whole_game
   COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_whole_game.sh"
