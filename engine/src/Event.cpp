@@ -186,100 +186,117 @@ void EventDispatcher::dispatchQueued(Node* scene, bool deliver) {
     if (events.empty()) return;
     ++dispatching_;
     for (auto& q : events) {
+        // Listeners in order again for every event: an earlier one may have changed the graph.
         std::vector<Ptr<EventListener>> order;
         if (deliver && scene) {
             std::vector<EventListener*> raw;
             collectInOrder(scene, raw);
             order.assign(raw.begin(), raw.end());
         }
-        auto& tmap = touches();
-        if (q.kind == QueuedInput::KeyDown || q.kind == QueuedInput::KeyUp) {
-            Event ev(Event::Type::KEYBOARD);
-            for (auto& l : order) {
-                auto* k = dynamic_cast<EventListenerKeyboard*>(l.get());
-                if (!k || !active(k)) continue;
-                if (q.kind == QueuedInput::KeyDown && k->onKeyPressed) k->onKeyPressed(q.id, &ev);
-                if (q.kind == QueuedInput::KeyUp && k->onKeyReleased) k->onKeyReleased(q.id, &ev);
-                if (ev.isStopped()) break;
-            }
-            continue;
-        }
-        if (q.kind == QueuedInput::Wheel) {
-            Event ev(Event::Type::TOUCH);
-            for (auto& l : order) {
-                auto* w = dynamic_cast<EventListenerMouseWheel*>(l.get());
-                if (!w || !active(w) || !w->onWheel) continue;
-                w->onWheel(q.p, q.steps);
-                if (ev.isStopped()) break;
-            }
-            continue;
-        }
-
-        // Touches.
-        auto found = tmap.find(q.id);
-        if (q.kind == QueuedInput::Down) {
-            if (found != tmap.end()) {
-                log("input: touch %d is already down; ignored", q.id);
-                continue;
-            }
-            auto t = std::make_unique<Touch>();
-            t->setTouchInfo(q.id, q.p);
-            found = tmap.emplace(q.id, std::move(t)).first;
-        } else {
-            if (found == tmap.end()) continue;   // never went down (or dropped): nothing to tell
-            if (q.kind != QueuedInput::Cancel) found->second->setTouchInfo(q.id, q.p);
-        }
-        Touch* touch = found->second.get();
-        Event ev(Event::Type::TOUCH);
-        bool swallowed = false;
-        for (auto& l : order) {
-            auto* o = dynamic_cast<EventListenerTouchOneByOne*>(l.get());
-            if (!o) continue;
-            if (q.kind == QueuedInput::Down) {
-                if (!active(o) || !o->onTouchBegan) continue;
-                bool claimed = o->onTouchBegan(touch, &ev);
-                if (claimed && o->registered_) {
-                    o->claimed_.push_back(q.id);
-                    if (o->swallow_) swallowed = true;
-                }
-            } else {
-                if (!o->hasClaimed(q.id)) continue;
-                if (q.kind != QueuedInput::Move)
-                    o->claimed_.erase(std::find(o->claimed_.begin(), o->claimed_.end(), q.id));
-                if (active(o)) {
-                    if (q.kind == QueuedInput::Move && o->onTouchMoved) o->onTouchMoved(touch, &ev);
-                    if (q.kind == QueuedInput::Up && o->onTouchEnded) o->onTouchEnded(touch, &ev);
-                    if (q.kind == QueuedInput::Cancel && o->onTouchCancelled) o->onTouchCancelled(touch, &ev);
-                }
-                if (o->swallow_) swallowed = true;
-            }
-            if (swallowed || ev.isStopped()) break;
-        }
-        if (!swallowed && !ev.isStopped()) {
-            std::vector<Touch*> list{touch};
-            for (auto& l : order) {
-                auto* a = dynamic_cast<EventListenerTouchAllAtOnce*>(l.get());
-                if (!a || !active(a)) continue;
-                switch (q.kind) {
-                    case QueuedInput::Down: if (a->onTouchesBegan) a->onTouchesBegan(list, &ev); break;
-                    case QueuedInput::Move: if (a->onTouchesMoved) a->onTouchesMoved(list, &ev); break;
-                    case QueuedInput::Up: if (a->onTouchesEnded) a->onTouchesEnded(list, &ev); break;
-                    case QueuedInput::Cancel: if (a->onTouchesCancelled) a->onTouchesCancelled(list, &ev); break;
-                    default: break;
-                }
-                if (ev.isStopped()) break;
-            }
-        }
-        if (q.kind == QueuedInput::Up || q.kind == QueuedInput::Cancel) {
-            for (auto& e : entries_)
-                if (auto* o = dynamic_cast<EventListenerTouchOneByOne*>(e.listener.get())) {
-                    auto it = std::find(o->claimed_.begin(), o->claimed_.end(), q.id);
-                    if (it != o->claimed_.end()) o->claimed_.erase(it);
-                }
-            tmap.erase(q.id);
-        }
+        if (q.kind == QueuedInput::KeyDown || q.kind == QueuedInput::KeyUp)
+            dispatchKey(q, order);
+        else if (q.kind == QueuedInput::Wheel)
+            dispatchWheel(q, order);
+        else
+            dispatchTouch(q, order);
     }
     --dispatching_;
+}
+
+void EventDispatcher::dispatchKey(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order) {
+    Event ev(Event::Type::KEYBOARD);
+    for (auto& l : order) {
+        auto* k = dynamic_cast<EventListenerKeyboard*>(l.get());
+        if (!k || !active(k)) continue;
+        if (q.kind == QueuedInput::KeyDown && k->onKeyPressed) k->onKeyPressed(q.id, &ev);
+        if (q.kind == QueuedInput::KeyUp && k->onKeyReleased) k->onKeyReleased(q.id, &ev);
+        if (ev.isStopped()) break;
+    }
+}
+
+void EventDispatcher::dispatchWheel(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order) {
+    Event ev(Event::Type::TOUCH);
+    for (auto& l : order) {
+        auto* w = dynamic_cast<EventListenerMouseWheel*>(l.get());
+        if (!w || !active(w) || !w->onWheel) continue;
+        w->onWheel(q.p, q.steps);
+        if (ev.isStopped()) break;
+    }
+}
+
+void EventDispatcher::dispatchTouch(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order) {
+    auto& tmap = touches();
+    auto found = tmap.find(q.id);
+    if (q.kind == QueuedInput::Down) {
+        if (found != tmap.end()) {
+            log("input: touch %d is already down; ignored", q.id);
+            return;
+        }
+        auto t = std::make_unique<Touch>();
+        t->setTouchInfo(q.id, q.p);
+        found = tmap.emplace(q.id, std::move(t)).first;
+    } else {
+        if (found == tmap.end()) return;   // never went down (or dropped): nothing to tell
+        if (q.kind != QueuedInput::Cancel) found->second->setTouchInfo(q.id, q.p);
+    }
+    Touch* touch = found->second.get();
+    Event ev(Event::Type::TOUCH);
+    if (!touchOneByOne(q, touch, ev, order) && !ev.isStopped()) touchAllAtOnce(q, touch, ev, order);
+    if (q.kind == QueuedInput::Up || q.kind == QueuedInput::Cancel) {
+        for (auto& e : entries_)
+            if (auto* o = dynamic_cast<EventListenerTouchOneByOne*>(e.listener.get())) {
+                auto it = std::find(o->claimed_.begin(), o->claimed_.end(), q.id);
+                if (it != o->claimed_.end()) o->claimed_.erase(it);
+            }
+        tmap.erase(q.id);
+    }
+}
+
+// One-touch listeners: a down goes to each until one claims it with swallowing; a move,
+// end or cancel goes to those that claimed it. True when the touch was swallowed.
+bool EventDispatcher::touchOneByOne(const QueuedInput& q, Touch* touch, Event& ev,
+                                    const std::vector<Ptr<EventListener>>& order) {
+    bool swallowed = false;
+    for (auto& l : order) {
+        auto* o = dynamic_cast<EventListenerTouchOneByOne*>(l.get());
+        if (!o) continue;
+        if (q.kind == QueuedInput::Down) {
+            if (!active(o) || !o->onTouchBegan) continue;
+            bool claimed = o->onTouchBegan(touch, &ev);
+            if (claimed && o->registered_) {
+                o->claimed_.push_back(q.id);
+                if (o->swallow_) swallowed = true;
+            }
+        } else {
+            if (!o->hasClaimed(q.id)) continue;
+            if (q.kind != QueuedInput::Move) o->claimed_.erase(std::find(o->claimed_.begin(), o->claimed_.end(), q.id));
+            if (active(o)) {
+                if (q.kind == QueuedInput::Move && o->onTouchMoved) o->onTouchMoved(touch, &ev);
+                if (q.kind == QueuedInput::Up && o->onTouchEnded) o->onTouchEnded(touch, &ev);
+                if (q.kind == QueuedInput::Cancel && o->onTouchCancelled) o->onTouchCancelled(touch, &ev);
+            }
+            if (o->swallow_) swallowed = true;
+        }
+        if (swallowed || ev.isStopped()) break;
+    }
+    return swallowed;
+}
+
+void EventDispatcher::touchAllAtOnce(const QueuedInput& q, Touch* touch, Event& ev,
+                                     const std::vector<Ptr<EventListener>>& order) {
+    std::vector<Touch*> list{touch};
+    for (auto& l : order) {
+        auto* a = dynamic_cast<EventListenerTouchAllAtOnce*>(l.get());
+        if (!a || !active(a)) continue;
+        switch (q.kind) {
+            case QueuedInput::Down: if (a->onTouchesBegan) a->onTouchesBegan(list, &ev); break;
+            case QueuedInput::Move: if (a->onTouchesMoved) a->onTouchesMoved(list, &ev); break;
+            case QueuedInput::Up: if (a->onTouchesEnded) a->onTouchesEnded(list, &ev); break;
+            case QueuedInput::Cancel: if (a->onTouchesCancelled) a->onTouchesCancelled(list, &ev); break;
+            default: break;
+        }
+        if (ev.isStopped()) break;
+    }
 }
 
 }  // namespace dv

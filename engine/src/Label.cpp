@@ -273,6 +273,88 @@ Ptr<Label> Label::createWithTTF(const std::string& text, const std::string& font
     return l;
 }
 
+struct Label::TextLine {
+    std::vector<uint32_t> cps;
+    float width = 0;
+};
+
+namespace {
+
+float kerningOf(const Label::BMFont& f, uint32_t a, uint32_t b) {
+    auto it = f.kerning.find({a, b});
+    return it == f.kerning.end() ? 0.0f : it->second;
+}
+
+float advanceOf(const Label::BMFont& f, uint32_t cp) {
+    auto it = f.chars.find(cp);
+    return it == f.chars.end() ? 0.0f : it->second.advance;
+}
+
+float measure(const Label::BMFont& f, const std::vector<uint32_t>& v) {
+    float w = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        w += advanceOf(f, v[i]);
+        if (i + 1 < v.size()) w += kerningOf(f, v[i], v[i + 1]);
+    }
+    return w;
+}
+
+void pushLine(const Label::BMFont& f, std::vector<uint32_t> v, std::vector<Label::TextLine>& lines) {
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    Label::TextLine l;
+    l.width = measure(f, v);
+    l.cps = std::move(v);
+    lines.push_back(std::move(l));
+}
+
+// `cur` overflows the width with its last character: cut it at its last space (the rest
+// starts the next line), else before that character. Returns the next line's start.
+std::vector<uint32_t> wrap(const Label::BMFont& f, std::vector<uint32_t>& cur, std::vector<Label::TextLine>& lines) {
+    size_t cut = cur.size();
+    for (size_t k = cur.size() - 1; k-- > 0;)
+        if (cur[k] == ' ') {
+            cut = k;
+            break;
+        }
+    std::vector<uint32_t> tail;
+    if (cut < cur.size()) {
+        for (size_t k = cut + 1; k < cur.size(); ++k) tail.push_back(cur[k]);
+        cur.resize(cut);
+    } else {
+        tail.push_back(cur.back());
+        cur.pop_back();
+    }
+    pushLine(f, cur, lines);
+    return tail;
+}
+
+// Breaks at '\n' and, with a width, at spaces (or mid-word when a word is too long).
+std::vector<Label::TextLine> breakLines(const Label::BMFont& f, const std::vector<uint32_t>& cps, float width) {
+    std::vector<Label::TextLine> lines;
+    std::vector<uint32_t> cur;
+    for (size_t i = 0; i <= cps.size(); ++i) {
+        if (i == cps.size() || cps[i] == '\n') {
+            pushLine(f, cur, lines);
+            cur.clear();
+            continue;
+        }
+        if (width > 0 && cur.empty() && cps[i] == ' ' && !lines.empty()) continue;   // no leading space after a wrap
+        cur.push_back(cps[i]);
+        if (width > 0 && measure(f, cur) > width && cur.size() > 1) {
+            if (cps[i] == ' ') {   // the space that overflows becomes the break
+                cur.pop_back();
+                pushLine(f, cur, lines);
+                cur.clear();
+                continue;
+            }
+            cur = wrap(f, cur, lines);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
 void Label::layout() {
     markFrameDirty();
     glyphs_.clear();
@@ -309,72 +391,12 @@ void Label::layout() {
         setContentSize(Size(line.width / pixelScale, line.height / pixelScale));
         return;
     }
+    const std::vector<TextLine> lines = breakLines(*font_, decodeUtf8(text_), width_);
+    placeGlyphs(lines);
+}
+
+void Label::placeGlyphs(const std::vector<TextLine>& lines) {
     const BMFont& f = *font_;
-    auto cps = decodeUtf8(text_);
-    // Break into lines at '\n' and, with a width, at spaces (or mid-word when a word is too long).
-    struct Line {
-        std::vector<uint32_t> cps;
-        float width = 0;
-    };
-    auto advanceOf = [&](uint32_t cp) {
-        auto it = f.chars.find(cp);
-        return it == f.chars.end() ? 0.0f : it->second.advance;
-    };
-    auto kern = [&](uint32_t a, uint32_t b) {
-        auto it = f.kerning.find({a, b});
-        return it == f.kerning.end() ? 0.0f : it->second;
-    };
-    auto measure = [&](const std::vector<uint32_t>& v) {
-        float w = 0;
-        for (size_t i = 0; i < v.size(); ++i) {
-            w += advanceOf(v[i]);
-            if (i + 1 < v.size()) w += kern(v[i], v[i + 1]);
-        }
-        return w;
-    };
-    std::vector<Line> lines;
-    std::vector<uint32_t> cur;
-    auto pushLine = [&](std::vector<uint32_t> v) {
-        while (!v.empty() && v.back() == ' ') v.pop_back();
-        Line l;
-        l.width = measure(v);
-        l.cps = std::move(v);
-        lines.push_back(std::move(l));
-    };
-    for (size_t i = 0; i <= cps.size(); ++i) {
-        if (i == cps.size() || cps[i] == '\n') {
-            pushLine(cur);
-            cur.clear();
-            continue;
-        }
-        if (width_ > 0 && cur.empty() && cps[i] == ' ' && !lines.empty()) continue;   // no leading space after a wrap
-        cur.push_back(cps[i]);
-        if (width_ > 0 && measure(cur) > width_ && cur.size() > 1) {
-            if (cps[i] == ' ') {   // the space that overflows becomes the break
-                cur.pop_back();
-                pushLine(cur);
-                cur.clear();
-                continue;
-            }
-            // Wrap at the last space, else before this character.
-            size_t cut = cur.size();
-            for (size_t k = cur.size() - 1; k-- > 0;)
-                if (cur[k] == ' ') {
-                    cut = k;
-                    break;
-                }
-            std::vector<uint32_t> tail;
-            if (cut < cur.size()) {
-                for (size_t k = cut + 1; k < cur.size(); ++k) tail.push_back(cur[k]);
-                cur.resize(cut);
-            } else {
-                tail.push_back(cur.back());
-                cur.pop_back();
-            }
-            pushLine(cur);
-            cur = std::move(tail);
-        }
-    }
     float maxW = 0;
     for (auto& l : lines) maxW = std::max(maxW, l.width);
     float boxW = width_ > 0 ? width_ : maxW;
@@ -398,7 +420,7 @@ void Label::layout() {
                 glyphs_.push_back(g);
             }
             x += c.advance;
-            if (i + 1 < l.cps.size()) x += kern(l.cps[i], l.cps[i + 1]);
+            if (i + 1 < l.cps.size()) x += kerningOf(f, l.cps[i], l.cps[i + 1]);
         }
     }
     setContentSize(Size(boxW / cs, totalH / cs));

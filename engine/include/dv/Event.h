@@ -26,6 +26,8 @@
 
 namespace dv {
 
+struct QueuedInput;   // an input event waiting for the input phase (engine internal)
+
 class Touch {
 public:
     int getId() const;
@@ -136,6 +138,11 @@ private:
     bool dirty_ = false;
     void compact();
     void collectInOrder(Node* scene, std::vector<EventListener*>& out);
+    void dispatchKey(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order);
+    void dispatchWheel(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order);
+    void dispatchTouch(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order);
+    bool touchOneByOne(const QueuedInput& q, Touch* touch, Event& ev, const std::vector<Ptr<EventListener>>& order);
+    void touchAllAtOnce(const QueuedInput& q, Touch* touch, Event& ev, const std::vector<Ptr<EventListener>>& order);
     friend class Director;
 };
 

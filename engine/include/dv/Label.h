@@ -41,7 +41,8 @@ public:
 
     void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
 
-    struct BMFont;   // a parsed .fnt (shared between labels of one file)
+    struct BMFont;     // a parsed .fnt (shared between labels of one file)
+    struct TextLine;   // one broken line of a bitmap-font label
     // Parses .fnt text; on failure returns null and sets `error` (one line, no file name).
     static std::shared_ptr<BMFont> parseBMFont(const std::string& text, std::string& error);
 
@@ -51,7 +52,8 @@ private:
         Vec2 origin;      // lower-left corner in the label's coordinates
         int page = 0;
     };
-    void layout();
+    void layout();   // break the lines, then place the glyphs
+    void placeGlyphs(const std::vector<TextLine>& lines);
     std::string text_;
     TextHAlignment alignment_ = TextHAlignment::LEFT;
     float width_ = 0;
