@@ -28,23 +28,99 @@ target_compile_options(dravolin-assetgen PRIVATE -fno-sanitize=all)
 target_link_options(dravolin-assetgen PRIVATE -fno-sanitize=all)
 set_target_properties(dravolin-assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
-set(DRAVOLIN_ASSET_NAMES
-  "img_char_frame_sheet.png" "img_char_frame_sheet.plist"
-  "img_point_to_guide.png" "img_forcusing_hexnode.png" "bg_pattern_1.png"
-  "img_lv_item_1.png" "img_lv_item_2.png" "img_lv_item_3.png" "img_lv_item_4.png"
-  "btn_hight_score.png" "btn_rate.png" "btn_share.png" "btn_replay.png" "btn_next.png"
-  "btn_next_disable.png" "gameover_button_bg.png" "img_small_logo.png" "img_year2018.png"
-  "defaultfont.fnt" "defaultfont.png" "Marker Felt.ttf"
-  "crack.wav" "tap.wav" "getpoint.wav" "hitwall.wav" "jump.wav" "getdoublepoint.wav"
-  "LICENSES.txt")
+# The asset list lives once, in assets/manifest.json: the files the generator writes and the
+# sources it reads are both taken from it here (re-read whenever the manifest changes).
+set(DRAVOLIN_ASSET_MANIFEST "${CMAKE_SOURCE_DIR}/assets/manifest.json")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${DRAVOLIN_ASSET_MANIFEST}")
+file(READ "${DRAVOLIN_ASSET_MANIFEST}" _dv_manifest)
+set(DRAVOLIN_ASSET_NAMES "")
+set(DRAVOLIN_ASSET_SOURCES "${DRAVOLIN_ASSET_MANIFEST}")
+
+# Appends the string at the JSON path (ARGN) of the manifest to the list OUT, if it is there.
+function(_dv_manifest_string out)
+  string(JSON _value ERROR_VARIABLE _missing GET "${_dv_manifest}" ${ARGN})
+  if(NOT _missing)
+    list(APPEND ${out} "${_value}")
+    set(${out} "${${out}}" PARENT_SCOPE)
+  endif()
+endfunction()
+# Appends the "file:" references among the template variables at the JSON path (ARGN).
+function(_dv_manifest_file_vars out)
+  string(JSON _vars ERROR_VARIABLE _missing GET "${_dv_manifest}" ${ARGN} vars)
+  if(_missing)
+    return()
+  endif()
+  string(JSON _count LENGTH "${_vars}")
+  if(_count GREATER 0)
+    math(EXPR _last "${_count} - 1")
+    foreach(i RANGE ${_last})
+      string(JSON _key MEMBER "${_vars}" ${i})
+      string(JSON _value GET "${_vars}" "${_key}")
+      if(_value MATCHES "^file:(.+)$")
+        list(APPEND ${out} "${CMAKE_SOURCE_DIR}/assets/${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endif()
+  set(${out} "${${out}}" PARENT_SCOPE)
+endfunction()
+# For each element of the manifest array KEY: the fields named in OUTPUTS are files the
+# generator writes, those in INPUTS (one path) and LISTS (arrays of paths) are sources it reads.
+function(_dv_manifest_each key)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "" "OUTPUTS;INPUTS;LISTS")
+  string(JSON _count ERROR_VARIABLE _missing LENGTH "${_dv_manifest}" ${key})
+  if(_missing OR _count EQUAL 0)
+    return()
+  endif()
+  set(_names "${DRAVOLIN_ASSET_NAMES}")
+  set(_sources "${DRAVOLIN_ASSET_SOURCES}")
+  math(EXPR _last "${_count} - 1")
+  foreach(i RANGE ${_last})
+    foreach(field IN LISTS _arg_OUTPUTS)
+      _dv_manifest_string(_names ${key} ${i} ${field})
+    endforeach()
+    set(_in "")
+    foreach(field IN LISTS _arg_INPUTS)
+      _dv_manifest_string(_in ${key} ${i} ${field})
+    endforeach()
+    foreach(field IN LISTS _arg_LISTS)
+      string(JSON _n ERROR_VARIABLE _none LENGTH "${_dv_manifest}" ${key} ${i} ${field})
+      if(NOT _none AND _n GREATER 0)
+        math(EXPR _nl "${_n} - 1")
+        foreach(j RANGE ${_nl})
+          _dv_manifest_string(_in ${key} ${i} ${field} ${j})
+        endforeach()
+      endif()
+    endforeach()
+    foreach(f IN LISTS _in)
+      list(APPEND _sources "${CMAKE_SOURCE_DIR}/assets/${f}")
+    endforeach()
+    _dv_manifest_file_vars(_sources ${key} ${i})
+  endforeach()
+  set(DRAVOLIN_ASSET_NAMES "${_names}" PARENT_SCOPE)
+  set(DRAVOLIN_ASSET_SOURCES "${_sources}" PARENT_SCOPE)
+endfunction()
+
+_dv_manifest_each(pictures OUTPUTS file INPUTS svg)
+_dv_manifest_string(DRAVOLIN_ASSET_NAMES sheet png)
+_dv_manifest_string(DRAVOLIN_ASSET_NAMES sheet plist)
+_dv_manifest_each("sheet;frames" INPUTS svg)
+_dv_manifest_each(bitmapFonts OUTPUTS fnt png)
+_dv_manifest_each(fonts OUTPUTS file)
+_dv_manifest_each(notices OUTPUTS file LISTS from)
+_dv_manifest_each(sounds OUTPUTS file INPUTS source)
+list(REMOVE_DUPLICATES DRAVOLIN_ASSET_SOURCES)
+if(NOT DRAVOLIN_ASSET_NAMES)
+  message(FATAL_ERROR "assets: ${DRAVOLIN_ASSET_MANIFEST} names no files")
+endif()
 set(DRAVOLIN_ASSET_FILES "")
 foreach(name IN LISTS DRAVOLIN_ASSET_NAMES)
   list(APPEND DRAVOLIN_ASSET_FILES "${DRAVOLIN_ASSET_DIR}/${name}")
 endforeach()
-
-file(GLOB_RECURSE DRAVOLIN_ASSET_SOURCES CONFIGURE_DEPENDS
-  "${CMAKE_SOURCE_DIR}/assets/*.svg" "${CMAKE_SOURCE_DIR}/assets/*.json" "${CMAKE_SOURCE_DIR}/assets/*.md"
-  "${CMAKE_SOURCE_DIR}/assets/*.txt")
+foreach(source IN LISTS DRAVOLIN_ASSET_SOURCES)
+  if(NOT EXISTS "${source}")
+    message(FATAL_ERROR "assets: the manifest names ${source}, which is missing")
+  endif()
+endforeach()
 
 add_custom_command(
   OUTPUT ${DRAVOLIN_ASSET_FILES}
