@@ -6,10 +6,24 @@ add_executable(dravolin
   ${DV_APP_ROOT}/apps/dravolin/main.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
-  ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp)
+  ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp
+  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
 target_link_libraries(dravolin PRIVATE dravolin_game dravolin_engine dravolin_warnings)
+# The program finds its assets relative to its own folder: installed (games/ to
+# share/games/dravolin/) or in this build tree (the program beside assets/). No absolute path
+# of this build is compiled in.
+foreach(_dv_dir GAMESDIR GAMEDATADIR)
+  set(_dv_full "${DRAVOLIN_INSTALL_${_dv_dir}}")
+  if(NOT IS_ABSOLUTE "${_dv_full}")
+    set(_dv_full "${CMAKE_INSTALL_PREFIX}/${_dv_full}")
+  endif()
+  set(_dv_install_${_dv_dir} "${_dv_full}")
+endforeach()
+file(RELATIVE_PATH DRAVOLIN_INSTALLED_ASSETS_REL "${_dv_install_GAMESDIR}" "${_dv_install_GAMEDATADIR}")
+file(RELATIVE_PATH DRAVOLIN_BUILD_TREE_ASSETS_REL "${CMAKE_BINARY_DIR}" "${DRAVOLIN_ASSET_DIR}")
 target_compile_definitions(dravolin PRIVATE
-  DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}"
+  DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
+  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}"
   DRAVOLIN_VERSION="${PROJECT_VERSION}")
 add_dependencies(dravolin dravolin_assets)
 set_target_properties(dravolin PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
@@ -40,10 +54,15 @@ add_test(NAME app.bad_inputs
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/bad-inputs")
 set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 
-# The script language on its own.
+# The script language and the asset lookup on their own.
 add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
-  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp)
+  ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
+  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
+  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
+target_compile_definitions(app_script_tests PRIVATE
+  DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
+  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")
 target_include_directories(app_script_tests PRIVATE ${DV_APP_ROOT}/apps/dravolin)
 target_link_libraries(app_script_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main)
 gtest_discover_tests(app_script_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)

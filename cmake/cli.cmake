@@ -5,6 +5,7 @@ find_package(nlohmann_json 3 REQUIRED)
 add_executable(dravolin-cli apps/cli/main.cpp)
 target_link_libraries(dravolin-cli PRIVATE dravolin_rules dravolin_warnings nlohmann_json::nlohmann_json)
 set_target_properties(dravolin-cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_definitions(dravolin-cli PRIVATE DRAVOLIN_VERSION="${PROJECT_VERSION}")
 
 add_executable(cli_tests tests/cli/CliTest.cpp)
 target_link_libraries(cli_tests PRIVATE dravolin_rules dravolin_warnings nlohmann_json::nlohmann_json GTest::gtest_main)

@@ -22,6 +22,10 @@
 
 #include "GameGridController.h"
 
+#ifndef DRAVOLIN_VERSION
+#error "DRAVOLIN_VERSION (the CMake project version) comes from cmake/cli.cmake"
+#endif
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -268,7 +272,8 @@ private:
 }  // namespace
 
 constexpr const char* kProgramUsage =
-    "usage: dravolin-cli [--help]\n"
+    "dravolin-cli %s: the rules of Dravolin as a line protocol\n"
+    "usage: dravolin-cli [--help | --version]\n"
     "  Reads one command a line from standard input and answers each with one line of JSON\n"
     "  on standard output; the rules' log lines go to standard error. A line may be at most\n"
     "  %zu bytes; a longer one is answered with an error and skipped.\n"
@@ -307,13 +312,17 @@ LineRead readLine(std::streambuf& in, std::string& line) {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
+        if (argument == "--version") {
+            std::printf("dravolin-cli %s\n", DRAVOLIN_VERSION);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
         if (argument == "--help" || argument == "-h") {
-            std::printf(kProgramUsage, kMaxLineBytes);
+            std::printf(kProgramUsage, DRAVOLIN_VERSION, kMaxLineBytes);
             std::printf("  %s\n", kUsage);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         }
         std::fprintf(stderr, "dravolin-cli: unknown argument '%s'\n", shown(argument).c_str());
-        std::fprintf(stderr, kProgramUsage, kMaxLineBytes);
+        std::fprintf(stderr, kProgramUsage, DRAVOLIN_VERSION, kMaxLineBytes);
         return 2;
     }
 

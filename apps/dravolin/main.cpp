@@ -12,25 +12,24 @@
 #include <unistd.h>
 
 #include "AppDelegate.h"
+#include "AssetLocation.h"
 #include "DataDirLock.h"
 #include "DemoScene.h"
 #include "ScriptRunner.h"
 #include "dv/dv.h"
 #include "game/GameConfig.h"
 
-#ifndef DRAVOLIN_ASSET_DIR
-#define DRAVOLIN_ASSET_DIR "assets"
-#endif
 #ifndef DRAVOLIN_VERSION
-#define DRAVOLIN_VERSION "0.0.0"
+#error "DRAVOLIN_VERSION (the CMake project version) comes from cmake/app.cmake"
 #endif
 
 namespace {
 
 constexpr int kHeadlessFrames = 600;   // a headless run without a script: 10 s of game time
 
-void usage(FILE* out) {
+void usage(FILE* out, const std::string& defaultAssets) {
     std::fprintf(out,
+                 "dravolin %s: a hex-board strategy game against the computer\n"
                  "usage: dravolin [options]\n"
                  "  --headless         no window and no audio device; every frame is exactly 1/60 s\n"
                  "                     of game time, with no waiting. Without --script the run lasts\n"
@@ -45,11 +44,12 @@ void usage(FILE* out) {
                  "                     default: $XDG_DATA_HOME/dravolin or ~/.local/share/dravolin\n"
                  "  --size WxH         window or offscreen size in pixels (headless default 640x1136;\n"
                  "                     the window defaults to a portrait size that fits the screen)\n"
-                 "  --assets DIR       the game's assets (default: %s)\n"
+                 "  --assets DIR       the game's assets (default: found from the program's own\n"
+                 "                     folder; here %s)\n"
                  "  --demo             run the engine's demo scene instead of the game\n"
                  "  --help             this text\n"
                  "  --version          the version\n",
-                 kHeadlessFrames, DRAVOLIN_ASSET_DIR);
+                 DRAVOLIN_VERSION, kHeadlessFrames, defaultAssets.c_str());
 }
 
 std::string defaultSettingsDir() {
@@ -98,9 +98,9 @@ std::string checkAssetFolder(const std::string& dir, bool game) {
     return {};
 }
 
-int badUsage(const char* why, const char* arg) {
+int badUsage(const std::string& defaultAssets, const char* why, const char* arg) {
     std::fprintf(stderr, "dravolin: %s%s%s\n", why, arg ? ": " : "", arg ? arg : "");
-    usage(stderr);
+    usage(stderr, defaultAssets);
     return 2;
 }
 
@@ -108,7 +108,8 @@ int badUsage(const char* why, const char* arg) {
 
 int main(int argc, char** argv) {
     bool headless = false, demo = false;
-    std::string script, settings = defaultSettingsDir(), assets = DRAVOLIN_ASSET_DIR;
+    const std::string defaultAssets = dravolin::app::defaultAssetDir(argc > 0 ? argv[0] : nullptr);
+    std::string script, settings = defaultSettingsDir(), assets = defaultAssets;
     int width = 0, height = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -122,22 +123,22 @@ int main(int argc, char** argv) {
         } else if (a == "--demo") {
             demo = true;
         } else if (a == "--help") {
-            usage(stdout);
+            usage(stdout, defaultAssets);
             return 0;
         } else if (a == "--version") {
             std::printf("dravolin %s\n", DRAVOLIN_VERSION);
             return 0;
         } else if (a == "--script") {
-            if (!value(script)) return badUsage("--script needs a file", nullptr);
+            if (!value(script)) return badUsage(defaultAssets, "--script needs a file", nullptr);
         } else if (a == "--settings") {
-            if (!value(settings)) return badUsage("--settings needs a directory", nullptr);
+            if (!value(settings)) return badUsage(defaultAssets, "--settings needs a directory", nullptr);
         } else if (a == "--assets") {
-            if (!value(assets)) return badUsage("--assets needs a directory", nullptr);
+            if (!value(assets)) return badUsage(defaultAssets, "--assets needs a directory", nullptr);
         } else if (a == "--size") {
             std::string s;
-            if (!value(s) || !parseSize(s, width, height)) return badUsage("--size needs WxH (16 to 8192 each)", s.c_str());
+            if (!value(s) || !parseSize(s, width, height)) return badUsage(defaultAssets, "--size needs WxH (16 to 8192 each)", s.c_str());
         } else {
-            return badUsage("unknown option", a.c_str());
+            return badUsage(defaultAssets, "unknown option", a.c_str());
         }
     }
 
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (struct stat info{}; ::stat(settings.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-        return badUsage("--settings is not a directory", settings.c_str());
+        return badUsage(defaultAssets, "--settings is not a directory", settings.c_str());
 
     std::vector<dravolin::app::ScriptCommand> commands;
     if (!script.empty()) {
