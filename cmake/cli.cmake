@@ -10,7 +10,8 @@ target_compile_definitions(dravolin-cli PRIVATE DRAVOLIN_VERSION="${PROJECT_VERS
 add_executable(cli_tests tests/cli/CliTest.cpp)
 target_link_libraries(cli_tests PRIVATE dravolin_rules dravolin_warnings nlohmann_json::nlohmann_json GTest::gtest_main)
 target_include_directories(cli_tests PRIVATE tests/rules)
-target_compile_definitions(cli_tests PRIVATE DRAVOLIN_CLI_PATH="$<TARGET_FILE:dravolin-cli>")
+target_compile_definitions(cli_tests PRIVATE DRAVOLIN_CLI_PATH="$<TARGET_FILE:dravolin-cli>"
+  DRAVOLIN_VERSION="${PROJECT_VERSION}")
 add_dependencies(cli_tests dravolin-cli)
 gtest_discover_tests(cli_tests TEST_PREFIX "cli." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS cli)
 

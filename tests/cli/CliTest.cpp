@@ -133,8 +133,12 @@ TEST(Cli, TheGeneratorsFreshStateIsTheOneOfAFreshProcess) {
 TEST(Cli, CommandLine) {
     const CliRun help = runCli("", "--help");
     EXPECT_EQ(help.status, 0);
-    ASSERT_FALSE(help.lines.empty());
-    EXPECT_EQ(help.lines[0], "usage: dravolin-cli [--help]");
+    ASSERT_GE(help.lines.size(), 2u);
+    EXPECT_EQ(help.lines[0], "dravolin-cli " DRAVOLIN_VERSION ": the rules of Dravolin as a line protocol");
+    EXPECT_EQ(help.lines[1], "usage: dravolin-cli [--help | --version]");
+    const CliRun version = runCli("", "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.lines, std::vector<std::string>{"dravolin-cli " DRAVOLIN_VERSION});
     for (const char* wrong : {"--frobnicate", "2", "--help-me"}) {
         const CliRun run = runCli("board\n", std::string("'") + wrong + "'");
         EXPECT_EQ(run.status, 2) << wrong;
