@@ -35,6 +35,7 @@ target_link_libraries(dravolin_engine
 # --- tests --------------------------------------------------------------------------------
 add_executable(engine_tests
   ${DV_ROOT}/tests/engine/ActionTest.cpp
+  ${DV_ROOT}/tests/engine/CoreTest.cpp
   ${DV_ROOT}/tests/engine/EventTest.cpp
   ${DV_ROOT}/tests/engine/MenuTest.cpp
   ${DV_ROOT}/tests/engine/RenderTest.cpp
