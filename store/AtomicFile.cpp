@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace dravolin::store {
@@ -43,6 +45,29 @@ mode_t processUmask() {
         return previous;
     }();
     return mask;
+}
+
+// A save killed half-way leaves its temporary file behind. After a save, such leftovers of
+// the same file older than kStaleTemporarySeconds are removed: a save in progress in
+// another process is seconds old at most, so it is never touched.
+constexpr time_t kStaleTemporarySeconds = 10 * 60;
+
+void removeStaleTemporaries(const std::string& path) {
+    const std::string directory = directoryOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string full = directory + "/" + name;
+        struct stat info{};
+        if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - info.st_mtime >= kStaleTemporarySeconds) ::unlink(full.c_str());
+    }
+    ::closedir(listing);
 }
 
 SavedFileHook& savedFileHook() {
@@ -96,6 +121,7 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
         if (::fsync(dirFd) != 0 && errno != EINVAL) result.problem = because("directory fsync failed", errno);
         ::close(dirFd);
     }
+    removeStaleTemporaries(path);
     if (SavedFileHook hook = savedFileHook()) hook(path);
     return result;
 }

@@ -4,8 +4,9 @@
 // ("<file>.tmp.XXXXXX", made by mkstemp), which is flushed to disk (fsync), renamed over
 // the target, and then the directory is synced so the rename itself survives a power
 // loss. A crash or a failure at any step leaves either the old file or the new one, never
-// a mix; on failure the temporary file is removed. Two processes saving the same file at
-// once each write their own temporary file, so neither can rename the other's half-written
+// a mix; on failure the temporary file is removed (one left by a killed save is removed by
+// a later save once it is ten minutes old). Two processes saving the same file at once
+// each write their own temporary file, so neither can rename the other's half-written
 // one into place: the last rename wins, and both results are whole files.
 //
 //   const auto r = dravolin::store::writeFileAtomically(path, text);

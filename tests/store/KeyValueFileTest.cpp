@@ -1,5 +1,6 @@
 // The crash-safe key-value file: round trips, damaged files, crashes mid-save, failed saves.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -192,7 +194,13 @@ TEST_F(StoreFile, ACrashMidSaveLeavesTheOldRecord) {
     KeyValueFile file = open();
     EXPECT_EQ(file.getInt("bestscore"), 120);
     EXPECT_TRUE(log.empty());
-    // The next save takes a temporary name of its own and completes.
+    // One more left by a save killed an hour ago.
+    const std::string old_ = temporaryNamePrefix(path) + "Zz98Yx";
+    write(old_, old.substr(0, 10));
+    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old_.c_str(), anHourAgo, 0), 0);
+    // The next save takes a temporary name of its own and completes; it removes the old
+    // leftover but not the recent one (it could be another process's save in progress).
     file.setInt("bestscore", 121);
     ASSERT_TRUE(file.save());
     EXPECT_EQ(open().getInt("bestscore"), 121);
