@@ -213,6 +213,18 @@ std::string KeyValueFile::serialize() const {
 }
 
 bool KeyValueFile::save() {
+    if (loadResult == LoadResult::Invalid) {
+        // The file there could not be read: it may still hold the player's progress (a
+        // transient read error, a damage a person can mend). Keep it beside the new one.
+        const std::string aside = filePath + ".bad";
+        if (::rename(filePath.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+            saveProblem = "cannot move the unreadable file aside to '" + aside + "' (" + std::strerror(errno) + ")";
+            logLine("settings file '" + filePath + "' not saved: " + saveProblem);
+            return false;
+        }
+        logLine("settings file '" + filePath + "': the unreadable file is kept as '" + aside + "'");
+        loadResult = LoadResult::Missing;
+    }
     const AtomicWriteResult result = writeFileAtomically(filePath, serialize());
     saveProblem = result.problem;
     if (!result.saved) {

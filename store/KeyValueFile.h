@@ -12,7 +12,8 @@
 // no regular file: a FIFO or a device is never opened for a blocking read), is over 1 MiB,
 // or whose header, entries or trailer are wrong (truncation, garbling, a stray byte), gives
 // an empty store and exactly one log line naming the file; the bad file stays on disk
-// untouched until the next save.
+// untouched until the next save, which first renames it to "<file>.bad" (replacing an older
+// one; when that rename fails, the save fails and the file stays).
 //
 // Saving (save): the whole record is written to a temporary file of a unique name in the
 // same directory (AtomicFile.h), fsync'ed, renamed over the file, and the directory is

@@ -175,14 +175,28 @@ TEST_F(StoreFile, EntriesASaveNeverWritesAreRejectedEvenWithAGoodChecksum) {
     }
 }
 
-TEST_F(StoreFile, TheNextSaveReplacesABadFile) {
+TEST_F(StoreFile, TheNextSaveKeepsABadFileAside) {
     write(path, "garbage\n");
     KeyValueFile file = open();
     file.setInt("bestlevel", 2);
     ASSERT_TRUE(file.save());
+    EXPECT_EQ(read(path + ".bad"), "garbage\n");
+    file.setInt("bestlevel", 3);
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(read(path + ".bad"), "garbage\n") << "only the unreadable file goes aside";
     log.clear();
-    EXPECT_EQ(open().getInt("bestlevel"), 2);
+    EXPECT_EQ(open().getInt("bestlevel"), 3);
     EXPECT_TRUE(log.empty());
+
+    // When it cannot be moved aside, nothing is saved over it.
+    write(path, "garbage again\n");
+    fs::remove(path + ".bad");
+    fs::create_directories(fs::path(path + ".bad") / "full");
+    KeyValueFile stuck = open();
+    stuck.setInt("bestlevel", 4);
+    EXPECT_FALSE(stuck.save());
+    EXPECT_NE(stuck.lastSaveProblem().find("cannot move the unreadable file aside"), std::string::npos);
+    EXPECT_EQ(read(path), "garbage again\n");
 }
 
 TEST_F(StoreFile, ACrashMidSaveLeavesTheOldRecord) {
@@ -249,9 +263,8 @@ TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 TEST_F(StoreFile, AFailedRenameRemovesTheTemporaryFile) {
-    fs::create_directories(fs::path(path) / "occupied");  // a full directory where the file goes
     KeyValueFile file = open();
-    log.clear();
+    fs::create_directories(fs::path(path) / "occupied");  // since the load: a full directory in the way
     file.setInt("bestscore", 5);
     EXPECT_FALSE(file.save());
     EXPECT_NE(file.lastSaveProblem().find("rename failed"), std::string::npos) << file.lastSaveProblem();
