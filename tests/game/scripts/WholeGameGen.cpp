@@ -256,6 +256,111 @@ int fail(const char* what) {
     return 1;
 }
 
+// Run 1: a first launch; its settings folder is `settings1`.
+int firstLaunch(const std::string& assets, const fs::path& out, const std::string& prefix, const fs::path& settings1) {
+    std::error_code error;
+    fs::remove_all(settings1, error);
+    Run run(assets, settings1.string() + "/", prefix);
+    Recorder& r = *run.recorder;
+    r.comment("first launch: the level selection");
+    r.frames(5);
+    r.shot("level_select.png");
+    r.comment("level 1, played to a win by taps on the board");
+    r.tap(kLevelItem[1]);
+    r.frames(kFadeFrames);
+    if (run.match() == nullptr) return fail("level 1 did not open");
+    if (!run.playMatch(true, 3, "match_level1.png")) return fail("the level-1 match did not end");
+    r.frames(kOverlayFrames);
+    if (GameManager::getInstance()->getHighestLevel() < 2) return fail("the level-1 match was not won");
+    r.shot("overlay_win.png");
+    r.comment("share the result");
+    r.tap(kShareButton);
+    r.frames(70);
+    r.comment("replay level 1 and lose it");
+    r.tap(kReplayButton);
+    r.frames(kFadeFrames);
+    if (!run.playMatch(false, -1, "")) return fail("the replayed match did not end");
+    r.frames(kOverlayFrames);
+    r.shot("overlay_loss.png");
+    r.comment("next level (level 1 is passed), then quit to the level selection");
+    r.tap(kNextButton);
+    r.frames(kFadeFrames);
+    if (run.match() == nullptr || GameManager::getInstance()->getLevel() != 2) return fail("next did not open level 2");
+    r.tap({320, 568});
+    r.frames(kTurnFrames);
+    r.comment("the back key leaves the match, the Quit button");
+    r.back();
+    r.frames(5);
+    r.tap(kLevelItem[2]);
+    r.frames(kFadeFrames);
+    {
+        MainScene* scene = run.match();
+        if (scene == nullptr) return fail("level 2 did not open from the level selection");
+        auto* menu = scene->getChildByTag(999);
+        const dv::Rect box = menu->getChildren().front()->getBoundingBox();
+        r.tap(menu->getPosition() + dv::Vec2(box.getMidX(), box.getMidY()));
+    }
+    r.frames(5);
+    r.shot("level_select_after.png");
+    r.comment("the back key on the level selection asks to quit");
+    r.back();
+    r.frames(2);
+    if (!writeText(out / "run1.txt", r.text())) return fail("cannot write run1.txt");
+    return 0;
+}
+
+// Run 2: a relaunch on run 1's settings.
+int relaunch(const std::string& assets, const fs::path& out, const std::string& prefix, const fs::path& settings1) {
+    std::error_code error;
+    const fs::path settings2 = out / "gen-settings2";
+    fs::remove_all(settings2, error);
+    fs::copy(settings1, settings2, fs::copy_options::recursive, error);
+    Run run(assets, settings2.string() + "/", prefix);
+    Recorder& r = *run.recorder;
+    r.comment("relaunch: level 2 is unlocked by the first run");
+    r.frames(5);
+    r.shot("relaunch.png");
+    r.tap(kLevelItem[2]);
+    r.frames(kFadeFrames);
+    if (run.match() == nullptr) return fail("level 2 did not open after the relaunch");
+    r.tap({320, 568});
+    r.frames(kTurnFrames);
+    if (!writeText(out / "run2.txt", r.text())) return fail("cannot write run2.txt");
+    return 0;
+}
+
+// Run 3: level 4 unlocked in a prepared settings directory.
+int levelFourInProgress(const std::string& assets, const fs::path& out, const std::string& prefix) {
+    std::error_code error;
+    const fs::path settings3 = out / "settings3";
+    fs::remove_all(settings3, error);
+    {
+        Run seed(assets, settings3.string() + "/", prefix);
+        auto* store = dv::UserDefault::getInstance();
+        store->setIntegerForKey("bestlevel", 4);
+        store->setIntegerForKey("bestscore", 40);
+        store->setBoolForKey("runatfirsttime", false);
+        if (!store->flush()) {
+            std::fprintf(stderr, "whole_game_gen: cannot save the settings of run 3: %s\n",
+                         store->lastSaveProblem().c_str());
+            return 1;
+        }
+    }
+    const fs::path settings3run = out / "gen-settings3";
+    fs::remove_all(settings3run, error);
+    fs::copy(settings3, settings3run, fs::copy_options::recursive, error);
+    Run run(assets, settings3run.string() + "/", prefix);
+    Recorder& r = *run.recorder;
+    r.comment("level 4, a few moves in");
+    r.frames(5);
+    r.tap(kLevelItem[4]);
+    r.frames(kFadeFrames);
+    if (run.match() == nullptr) return fail("level 4 did not open");
+    run.playMatch(true, 6, "match_level4.png", 7);
+    if (!writeText(out / "run3.txt", r.text())) return fail("cannot write run3.txt");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,104 +380,8 @@ int main(int argc, char** argv) {
     if (!probes()) return fail("cannot write shots.txt");
     dv::setLogSink([](const std::string& line) { log << line << '\n'; });
 
-    // Run 1: a first launch.
     const fs::path settings1 = out / "gen-settings1";
-    fs::remove_all(settings1, error);
-    {
-        Run run(assets, settings1.string() + "/", prefix);
-        Recorder& r = *run.recorder;
-        r.comment("first launch: the level selection");
-        r.frames(5);
-        r.shot("level_select.png");
-        r.comment("level 1, played to a win by taps on the board");
-        r.tap(kLevelItem[1]);
-        r.frames(kFadeFrames);
-        if (run.match() == nullptr) return fail("level 1 did not open");
-        if (!run.playMatch(true, 3, "match_level1.png")) return fail("the level-1 match did not end");
-        r.frames(kOverlayFrames);
-        if (GameManager::getInstance()->getHighestLevel() < 2) return fail("the level-1 match was not won");
-        r.shot("overlay_win.png");
-        r.comment("share the result");
-        r.tap(kShareButton);
-        r.frames(70);
-        r.comment("replay level 1 and lose it");
-        r.tap(kReplayButton);
-        r.frames(kFadeFrames);
-        if (!run.playMatch(false, -1, "")) return fail("the replayed match did not end");
-        r.frames(kOverlayFrames);
-        r.shot("overlay_loss.png");
-        r.comment("next level (level 1 is passed), then quit to the level selection");
-        r.tap(kNextButton);
-        r.frames(kFadeFrames);
-        if (run.match() == nullptr || GameManager::getInstance()->getLevel() != 2) return fail("next did not open level 2");
-        r.tap({320, 568});
-        r.frames(kTurnFrames);
-        r.comment("the back key leaves the match, the Quit button");
-        r.back();
-        r.frames(5);
-        r.tap(kLevelItem[2]);
-        r.frames(kFadeFrames);
-        {
-            MainScene* scene = run.match();
-            if (scene == nullptr) return fail("level 2 did not open from the level selection");
-            auto* menu = scene->getChildByTag(999);
-            const dv::Rect box = menu->getChildren().front()->getBoundingBox();
-            r.tap(menu->getPosition() + dv::Vec2(box.getMidX(), box.getMidY()));
-        }
-        r.frames(5);
-        r.shot("level_select_after.png");
-        r.comment("the back key on the level selection asks to quit");
-        r.back();
-        r.frames(2);
-        if (!writeText(out / "run1.txt", r.text())) return fail("cannot write run1.txt");
-    }
-
-    // Run 2: a relaunch on the same settings.
-    {
-        const fs::path settings2 = out / "gen-settings2";
-        fs::remove_all(settings2, error);
-        fs::copy(settings1, settings2, fs::copy_options::recursive, error);
-        Run run(assets, settings2.string() + "/", prefix);
-        Recorder& r = *run.recorder;
-        r.comment("relaunch: level 2 is unlocked by the first run");
-        r.frames(5);
-        r.shot("relaunch.png");
-        r.tap(kLevelItem[2]);
-        r.frames(kFadeFrames);
-        if (run.match() == nullptr) return fail("level 2 did not open after the relaunch");
-        r.tap({320, 568});
-        r.frames(kTurnFrames);
-        if (!writeText(out / "run2.txt", r.text())) return fail("cannot write run2.txt");
-    }
-
-    // Run 3: level 4 unlocked in a prepared settings directory.
-    {
-        const fs::path settings3 = out / "settings3";
-        fs::remove_all(settings3, error);
-        {
-            Run seed(assets, settings3.string() + "/", prefix);
-            auto* store = dv::UserDefault::getInstance();
-            store->setIntegerForKey("bestlevel", 4);
-            store->setIntegerForKey("bestscore", 40);
-            store->setBoolForKey("runatfirsttime", false);
-            if (!store->flush()) {
-                std::fprintf(stderr, "whole_game_gen: cannot save the settings of run 3: %s\n",
-                             store->lastSaveProblem().c_str());
-                return 1;
-            }
-        }
-        const fs::path settings3run = out / "gen-settings3";
-        fs::remove_all(settings3run, error);
-        fs::copy(settings3, settings3run, fs::copy_options::recursive, error);
-        Run run(assets, settings3run.string() + "/", prefix);
-        Recorder& r = *run.recorder;
-        r.comment("level 4, a few moves in");
-        r.frames(5);
-        r.tap(kLevelItem[4]);
-        r.frames(kFadeFrames);
-        if (run.match() == nullptr) return fail("level 4 did not open");
-        run.playMatch(true, 6, "match_level4.png", 7);
-        if (!writeText(out / "run3.txt", r.text())) return fail("cannot write run3.txt");
-    }
-    return 0;
+    if (const int status = firstLaunch(assets, out, prefix, settings1); status != 0) return status;
+    if (const int status = relaunch(assets, out, prefix, settings1); status != 0) return status;
+    return levelFourInProgress(assets, out, prefix);
 }
