@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,13 +105,20 @@ int badUsage(const std::string& defaultAssets, const char* why, const char* arg)
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool headless = false, demo = false;
-    const std::string defaultAssets = dravolin::app::defaultAssetDir(argc > 0 ? argv[0] : nullptr);
-    std::string script, settings = defaultSettingsDir(), assets = defaultAssets;
+struct Options {
+    std::string defaultAssets;  // where the assets are looked for without --assets
+    bool headless = false;
+    bool demo = false;
+    std::string script;
+    std::string settings = defaultSettingsDir();
+    std::string assets;
     int width = 0, height = 0;
+};
+
+// Reads the command line into `options`. A status when the run ends here: --help and
+// --version (0) or a bad command line (2, with the usage).
+std::optional<int> readOptions(int argc, char** argv, Options& options) {
+    const std::string& defaultAssets = options.defaultAssets;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -119,9 +127,9 @@ int main(int argc, char** argv) {
             return !out.empty();
         };
         if (a == "--headless") {
-            headless = true;
+            options.headless = true;
         } else if (a == "--demo") {
-            demo = true;
+            options.demo = true;
         } else if (a == "--help") {
             usage(stdout, defaultAssets);
             return 0;
@@ -129,61 +137,86 @@ int main(int argc, char** argv) {
             std::printf("dravolin %s\n", DRAVOLIN_VERSION);
             return 0;
         } else if (a == "--script") {
-            if (!value(script)) return badUsage(defaultAssets, "--script needs a file", nullptr);
+            if (!value(options.script)) return badUsage(defaultAssets, "--script needs a file", nullptr);
         } else if (a == "--settings") {
-            if (!value(settings)) return badUsage(defaultAssets, "--settings needs a directory", nullptr);
+            if (!value(options.settings)) return badUsage(defaultAssets, "--settings needs a directory", nullptr);
         } else if (a == "--assets") {
-            if (!value(assets)) return badUsage(defaultAssets, "--assets needs a directory", nullptr);
+            if (!value(options.assets)) return badUsage(defaultAssets, "--assets needs a directory", nullptr);
         } else if (a == "--size") {
-            std::string s;
-            if (!value(s) || !parseSize(s, width, height)) return badUsage(defaultAssets, "--size needs WxH (16 to 8192 each)", s.c_str());
+            std::string size;
+            if (!value(size) || !parseSize(size, options.width, options.height))
+                return badUsage(defaultAssets, "--size needs WxH (16 to 8192 each)", size.c_str());
         } else {
             return badUsage(defaultAssets, "unknown option", a.c_str());
         }
     }
+    return std::nullopt;
+}
 
-    if (const std::string problem = checkAssetFolder(assets, !demo); !problem.empty()) {
+// The folders and the script named on the command line, checked before anything starts;
+// the script's commands into `commands`. A status (2) when one is unusable.
+std::optional<int> checkInputs(const Options& options, std::vector<dravolin::app::ScriptCommand>& commands) {
+    if (const std::string problem = checkAssetFolder(options.assets, !options.demo); !problem.empty()) {
         std::fprintf(stderr, "dravolin: %s\n", problem.c_str());
         return 2;
     }
-    if (struct stat info{}; ::stat(settings.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-        return badUsage(defaultAssets, "--settings is not a directory", settings.c_str());
-
-    std::vector<dravolin::app::ScriptCommand> commands;
-    if (!script.empty()) {
+    if (struct stat info{}; ::stat(options.settings.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+        return badUsage(options.defaultAssets, "--settings is not a directory", options.settings.c_str());
+    if (!options.script.empty()) {
         std::string error;
-        if (!dravolin::app::loadScript(script, commands, error)) {
+        if (!dravolin::app::loadScript(options.script, commands, error)) {
             std::fprintf(stderr, "dravolin: %s\n", error.c_str());
             return 2;
         }
     }
+    return std::nullopt;
+}
 
+dv::RuntimeConfig runtimeConfigFor(const Options& options) {
     dv::RuntimeConfig config = dravolin::game::runtimeConfig();
-    config.headless = headless;
-    config.assetRoot = assets;
-    config.writablePath = settings;
-    if (width > 0) {
-        config.widthPx = width;
-        config.heightPx = height;
-    } else if (!headless) {
+    config.headless = options.headless;
+    config.assetRoot = options.assets;
+    config.writablePath = options.settings;
+    if (options.width > 0) {
+        config.widthPx = options.width;
+        config.heightPx = options.height;
+    } else if (!options.headless) {
         config.fitWindowToScreen = true;
     }
-    dv::Runtime runtime(config);
-    if (!runtime.ok()) return 1;
+    return config;
+}
 
-    // One windowed game owns its data directory; headless runs share it with each other.
-    dravolin::app::DataDirLock lock;
+// One windowed game owns its data directory; headless runs share it with each other. A
+// status when the directory cannot be had: 1 when another window holds it, else 2.
+std::optional<int> lockDataDir(dravolin::app::DataDirLock& lock, const Options& options) {
     using LockMode = dravolin::app::DataDirLock::Mode;
-    if (!lock.acquire(settings, headless ? LockMode::Shared : LockMode::Exclusive)) {
-        std::fprintf(stderr, "dravolin: %s\n", lock.problem().c_str());
-        if (!lock.inUse()) return 2;
-        if (!headless) dv::platform::showMessage("Dravolin", "This game's data directory is in use by another Dravolin "
-                                                             "window.\n\n" + settings);
-        return 1;
+    if (lock.acquire(options.settings, options.headless ? LockMode::Shared : LockMode::Exclusive)) return std::nullopt;
+    std::fprintf(stderr, "dravolin: %s\n", lock.problem().c_str());
+    if (!lock.inUse()) return 2;
+    if (!options.headless) {
+        dv::platform::showMessage("Dravolin", "This game's data directory is in use by another Dravolin "
+                                              "window.\n\n" + options.settings);
     }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    options.defaultAssets = dravolin::app::defaultAssetDir(argc > 0 ? argv[0] : nullptr);
+    options.assets = options.defaultAssets;
+    if (const auto status = readOptions(argc, argv, options)) return *status;
+    std::vector<dravolin::app::ScriptCommand> commands;
+    if (const auto status = checkInputs(options, commands)) return *status;
+
+    dv::Runtime runtime(runtimeConfigFor(options));
+    if (!runtime.ok()) return 1;
+    dravolin::app::DataDirLock lock;
+    if (const auto status = lockDataDir(lock, options)) return *status;
 
     std::unique_ptr<dv::Application> app;
-    if (demo)
+    if (options.demo)
         app = std::make_unique<dravolin::app::DemoApplication>();
     else
         app = std::make_unique<AppDelegate>();
@@ -191,8 +224,8 @@ int main(int argc, char** argv) {
     app->initGLContextAttrs();
     if (!app->applicationDidFinishLaunching()) return 1;
 
-    if (!script.empty()) return dravolin::app::runScript(runtime, commands);
-    if (headless) {
+    if (!options.script.empty()) return dravolin::app::runScript(runtime, commands);
+    if (options.headless) {
         for (int i = 0; i < kHeadlessFrames && !runtime.quitRequested(); ++i) runtime.frames(1);
         return 0;
     }
