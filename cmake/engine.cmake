@@ -3,6 +3,12 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(DV_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
 pkg_check_modules(DV_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(DV_STB REQUIRED IMPORTED_TARGET stb)
+# The engine's tests and the demo scene draw text in DejaVu (fonts-dejavu-core).
+foreach(_dv_font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  if(NOT EXISTS "/usr/share/fonts/truetype/dejavu/${_dv_font}")
+    message(FATAL_ERROR "engine: /usr/share/fonts/truetype/dejavu/${_dv_font} is missing (Debian package fonts-dejavu-core): run scripts/setup")
+  endif()
+endforeach()
 pkg_check_modules(DV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
 get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)

@@ -140,7 +140,8 @@ TEST_F(Menus, ACallbackMayRebuildTheMenu) {
 
 TEST_F(Menus, TextItemsUseTheEngineWideFont) {
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (!FileUtils::getInstance()->isFileExist(font)) GTEST_SKIP() << "no DejaVu font installed";
+    // fonts-dejavu-core is a build dependency (the configure checks for it).
+    ASSERT_TRUE(FileUtils::getInstance()->isFileExist(font)) << "no DejaVu font at " << font << " (fonts-dejavu-core)";
     MenuItemFont::setFontName(font);
     MenuItemFont::setFontSize(40);
     auto item = MenuItemFont::create("Play", [](Ref*) {});

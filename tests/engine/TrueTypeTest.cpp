@@ -41,7 +41,8 @@ void put16(std::vector<unsigned char>& f, size_t at, int v) {
 class TrueTypeText : public dvtest::EngineTest {
 protected:
     void SetUp() override {
-        if (!std::ifstream(kFont)) GTEST_SKIP() << "no DejaVu font installed";
+        // fonts-dejavu-core is a build dependency (the configure checks for it).
+        ASSERT_TRUE(static_cast<bool>(std::ifstream(kFont))) << "no DejaVu font at " << kFont << " (fonts-dejavu-core)";
         dvtest::EngineTest::SetUp();
     }
     int linesNaming(const std::string& file) {
