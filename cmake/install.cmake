@@ -130,6 +130,12 @@ add_test(NAME package.staged_install_match
           "${CMAKE_COMMAND}" "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}/tests/game/scripts/generated"
           "${CMAKE_BINARY_DIR}/staged-install-test" "${PROJECT_VERSION}" "${DRAVOLIN_ASSET_DIR}")
 set_tests_properties(package.staged_install_match PROPERTIES LABELS package TIMEOUT 300)
+# The man pages describe every option of both programs, the protocol's commands and the script
+# language's, and format without warnings.
+add_test(NAME package.man_pages_cover_options
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/package/man_pages_cover_options.sh"
+          $<TARGET_FILE:dravolin> $<TARGET_FILE:dravolin-cli> "${_dv_pkg}/man")
+set_tests_properties(package.man_pages_cover_options PROPERTIES LABELS package)
 # The desktop entry and the metainfo as shipped.
 find_program(DRAVOLIN_DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
 find_program(DRAVOLIN_APPSTREAMCLI appstreamcli REQUIRED)
