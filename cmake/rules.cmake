@@ -1,7 +1,8 @@
-# The rules core: board, moves, computer opponent, progress logic, the in-memory settings
-# store and the debug-log hook. Plain C++20; the game, the protocol tool and the benchmarks link it.
+# The rules core: board, moves, computer opponent, the text form of a board, progress logic,
+# the in-memory settings store and the debug-log hook. Plain C++20; the game, the protocol tool and the benchmarks link it.
 add_library(dravolin_rules STATIC
   Classes/Board/GameGridController.cpp
+  Classes/Board/TextBoard.cpp
   Classes/GameManager.cpp
   Classes/SettingsStore.cpp
   Classes/DebugLog.cpp)
@@ -9,7 +10,7 @@ target_include_directories(dravolin_rules PUBLIC ${CMAKE_SOURCE_DIR}/Classes ${C
 target_link_libraries(dravolin_rules PRIVATE dravolin_warnings)
 
 # The step-by-step opponent used as the oracle by the tests and the benchmark.
-add_library(dravolin_rules_oracle STATIC tests/rules/oracle/LiteralOpponent.cpp tests/rules/oracle/TextBoard.cpp)
+add_library(dravolin_rules_oracle STATIC tests/rules/oracle/LiteralOpponent.cpp)
 target_include_directories(dravolin_rules_oracle PUBLIC ${CMAKE_SOURCE_DIR}/tests/rules/oracle)
 target_link_libraries(dravolin_rules_oracle PUBLIC dravolin_rules PRIVATE dravolin_warnings)
 

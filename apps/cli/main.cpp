@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GameGridController.h"
+#include "TextBoard.h"
 
 #ifndef DRAVOLIN_VERSION
 #error "DRAVOLIN_VERSION (the CMake project version) comes from cmake/cli.cmake"
@@ -125,13 +126,7 @@ private:
         return index;
     }
 
-    std::string boardString() const {
-        std::string out;
-        for (int value : grid.getCells()) {
-            out.push_back(value == cell::kEmpty ? '.' : value == cell::kComputer ? 'b' : value == cell::kPlayer ? 'w' : '#');
-        }
-        return out;
-    }
+    std::string boardString() const { return textboard::flat(grid); }
 
     static Json listJson(const MoveList& list) {
         Json out = Json::array();

@@ -3,6 +3,7 @@
 // set up positions on the board layer of a match.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "HeadlessGame.h"
 #include "Layers/MainGameLayer.h"
 #include "Scenes/MainScene.h"
+#include "TextBoard.h"
 #include "dv/dv.h"
 
 namespace game_test {
@@ -167,6 +169,19 @@ protected:
         grid()->countStep = countStep;
         grid()->lastAIMove.reset();
         grid()->lastPlayerMove.reset();
+    }
+    // Puts a position in the rules core's text form (TextBoard.h) on the board layer: every
+    // cell of the board model and its piece sprite. Like clearBoard, the match is past its
+    // opening (`countStep`) with no move on record.
+    static void setBoard(MainGameLayer* layer, const char* text, int countStep = 2) {
+        std::string error;
+        const std::optional<GameGridController> position = textboard::parse(text, &error);
+        ASSERT_TRUE(position) << error;
+        ASSERT_EQ(position->getRow(), grid()->getRow()) << "a board of another level";
+        clearBoard(layer, countStep);
+        for (int i = 0; i < grid()->getCellCount(); ++i) {
+            if (grid()->getValueAtIndex(i) != cell::kOutside) setCell(layer, i, position->getValueAtIndex(i));
+        }
     }
     // Fills every cell of the hexagon with `value`.
     static void fillBoard(MainGameLayer* layer, int value) {

@@ -271,10 +271,21 @@ TEST_F(MatchControllerTest, StopGameWithEachCode) {
 
 // A computer that cannot move at all gives the turn back instead of hanging.
 TEST_F(MatchControllerTest, ComputerWithoutAnyMoveGivesTheTurnBack) {
-    MainGameLayer* layer = centreBoard();
-    fillBoard(layer, cell::kPlayer);
-    for (int i : {indexAt(4, 4), indexAt(7, 5)}) setCell(layer, i, cell::kEmpty);
-    setCell(layer, indexAt(0, 8), cell::kComputer);  // every cell within 2 of it is taken
+    MainGameLayer* layer = openMatch(1);
+    // Every cell within 2 of the computer's only piece, (0, 8), is taken.
+    setBoard(layer, R"(
+            w w w w w
+           w w w w w .
+          w w w w w w w
+         w w w w w w w w
+        w w w w . w w w w
+         w w w w w w w w
+          w w w w w w w
+           w w w w w w
+            w w w w b
+    )");
+    ASSERT_EQ(grid()->getValueAtIndex(indexAt(0, 8)), cell::kComputer);
+    ASSERT_EQ(grid()->getValueAtIndex(indexAt(7, 5)), cell::kEmpty);
     grid()->lastAIMove = LWFindIndexItem::create(indexAt(0, 8), indexAt(0, 8), 1);
     clearLines();
     layer->AiWillContinuePlay();

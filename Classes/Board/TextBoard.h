@@ -1,4 +1,5 @@
-// TextBoard.h — a readable text form of a board for test fixtures and failure messages.
+// TextBoard.h — the rules core's readable text form of a board: test fixtures, failure
+// messages, and the protocol tool's board string (flat).
 //
 // One line per grid row, the highest row first. Cell (row, column) sits at character
 // position row + 2 * column (plus a common indentation, ignored when parsing), so the
