@@ -63,7 +63,7 @@ void removeStaleTemporaries(const std::string& path) {
         const std::string name = entry->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string full = directory + "/" + name;
-        struct stat info{};
+        struct stat info {};
         if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (now - info.st_mtime >= kStaleTemporarySeconds) ::unlink(full.c_str());
     }

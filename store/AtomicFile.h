@@ -19,8 +19,8 @@
 namespace dravolin::store {
 
 struct [[nodiscard]] AtomicWriteResult {
-    bool saved = false;    // the new contents are in place
-    std::string problem;   // why not, or a warning when saved (the directory sync failed)
+    bool saved = false;   // the new contents are in place
+    std::string problem;  // why not, or a warning when saved (the directory sync failed)
 };
 
 // The new file has mode 0644 (less the umask).

@@ -34,7 +34,7 @@ ReadFileResult readRegularFile(const std::string& path, std::size_t maxBytes) {
         if (error == ENOENT) return failure(ReadStatus::Missing, "no such file");
         return failure(ReadStatus::Failed, std::string("cannot open (") + std::strerror(error) + ")");
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
@@ -42,10 +42,10 @@ ReadFileResult readRegularFile(const std::string& path, std::size_t maxBytes) {
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        const char* kind = S_ISDIR(info.st_mode)    ? "a directory"
-                           : S_ISFIFO(info.st_mode) ? "a FIFO"
+        const char* kind = S_ISDIR(info.st_mode)                            ? "a directory"
+                           : S_ISFIFO(info.st_mode)                         ? "a FIFO"
                            : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
-                                                                              : "not a regular file";
+                                                                            : "not a regular file";
         return failure(ReadStatus::NotRegular, std::string("is ") + kind + ", not a regular file");
     }
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {

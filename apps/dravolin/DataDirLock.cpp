@@ -25,7 +25,7 @@ bool makeDirectories(const std::string& dir, std::string& problem) {
         }
         at = slash + 1;
     }
-    struct stat info{};
+    struct stat info {};
     if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         problem = dir + " is not a directory";
         return false;

@@ -154,9 +154,10 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().filename().string().rfind("settings.dat.tmp.", 0) == 0) ++leftovers;
     }
-    std::printf("kill_check: %d kills of %d writer(s) in %.1f s: every file a whole record; %d rounds saw a newer "
-                "record; %d temporary files left by killed saves\n",
-                kills, writers, seconds, advanced, leftovers);
+    std::printf(
+        "kill_check: %d kills of %d writer(s) in %.1f s: every file a whole record; %d rounds saw a newer "
+        "record; %d temporary files left by killed saves\n",
+        kills, writers, seconds, advanced, leftovers);
     fs::remove_all(dir, error);
     return 0;
 }
