@@ -53,9 +53,12 @@ uint64_t generation();     // changes every time a backend starts or stops
 uint64_t currentFrame();   // frame number being stepped (Director)
 }  // namespace backend_state
 
-// Image decoding and encoding (stb).
+// Image decoding and encoding (stb). Pictures are PNG files only (by their signature);
+// pictureSize reads the size from the header alone, and decodeImage refuses a picture wider
+// or higher than maxSide before decoding anything.
+bool pictureSize(const std::vector<unsigned char>& bytes, int& w, int& h, std::string& error);
 bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
-                 std::string& error);
+                 std::string& error, int maxSide);
 // Encode in memory, then replace the file crash-safe (a temporary file and a rename), so a
 // failed write (a full disk) leaves the previous file or none, never a cut one. False with
 // `problem` set when the picture is not on disk whole.

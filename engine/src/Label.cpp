@@ -2,6 +2,7 @@
 #include "dv/Label.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -62,13 +63,36 @@ bool splitPairs(const std::string& line, std::string& tag, std::map<std::string,
     return true;
 }
 
-bool number(const std::map<std::string, std::string>& kv, const char* key, float& out, bool required = true) {
+// The largest coordinate, size or offset a glyph may have: the renderer's largest texture.
+constexpr float kMaxGlyphCoordinate = 4096;
+constexpr long kMaxCodePoint = 0x10FFFF;
+constexpr long kMaxPages = 256;
+
+// A finite number in [lo, hi]; an absent optional key leaves `out` as it is.
+bool number(const std::map<std::string, std::string>& kv, const char* key, float& out, float lo, float hi,
+            bool required = true) {
     auto it = kv.find(key);
     if (it == kv.end()) return !required;
     const char* s = it->second.c_str();
     char* end = nullptr;
-    out = std::strtof(s, &end);
-    return end != s && *end == 0 && std::isfinite(out);
+    float v = std::strtof(s, &end);
+    if (end == s || *end != 0 || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// A decimal whole number in [lo, hi].
+bool integer(const std::map<std::string, std::string>& kv, const char* key, long& out, long lo, long hi,
+             bool required = true) {
+    auto it = kv.find(key);
+    if (it == kv.end()) return !required;
+    const char* s = it->second.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (end == s || *end != 0 || errno == ERANGE || v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 
 // UTF-8 to code points; invalid bytes become U+FFFD.
@@ -99,12 +123,20 @@ std::unordered_map<std::string, std::shared_ptr<Label::BMFont>>& fontCache() { r
 
 }  // namespace
 
-std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error) {
+std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error,
+                                                 std::string* dropped) {
     auto font = std::make_shared<BMFont>();
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     bool haveCommon = false;
+    int droppedCount = 0;
+    std::string firstDropped;
+    // A char, kerning or unknown line that is wrong loses only itself.
+    auto drop = [&](const std::string& why) {
+        if (droppedCount++ == 0) firstDropped = "line " + std::to_string(lineNo) + ": " + why;
+    };
+    const float m = kMaxGlyphCoordinate;
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -115,39 +147,54 @@ std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::
             error = "line " + std::to_string(lineNo) + ": " + why;
             return nullptr;
         };
-        if (!splitPairs(line, tag, kv)) return bad("malformed key=value pairs");
+        const bool pairsOk = splitPairs(line, tag, kv);
         if (tag == "info" || tag == "chars" || tag == "kernings") continue;
         if (tag == "common") {
-            float pages = 1;
-            if (!number(kv, "lineHeight", font->lineHeight) || !number(kv, "base", font->base, false) ||
-                !number(kv, "pages", pages, false) || font->lineHeight <= 0)
-                return bad("common needs a positive lineHeight");
+            float lineHeight = 0;
+            long pages = 1;
+            if (!pairsOk) return bad("malformed key=value pairs");
+            if (!number(kv, "lineHeight", lineHeight, 0, m) || lineHeight <= 0 ||
+                !number(kv, "base", font->base, -m, m, false) || !integer(kv, "pages", pages, 0, kMaxPages, false))
+                return bad("common needs a lineHeight in (0, 4096] (and a base and pages in range)");
+            font->lineHeight = lineHeight;
             haveCommon = true;
         } else if (tag == "page") {
-            float id = 0;
+            long id = 0;
+            if (!pairsOk) return bad("malformed key=value pairs");
             auto f = kv.find("file");
-            if (!number(kv, "id", id) || f == kv.end() || f->second.empty() || id < 0 || id > 255)
-                return bad("page needs an id and a file");
+            if (!integer(kv, "id", id, 0, kMaxPages - 1) || f == kv.end() || f->second.empty())
+                return bad("page needs an id from 0 to 255 and a file");
             size_t i = static_cast<size_t>(id);
             if (font->pageFiles.size() <= i) font->pageFiles.resize(i + 1);
             font->pageFiles[i] = f->second;
         } else if (tag == "char") {
-            float id, page = 0;
+            long id = 0, page = 0;
             BMFont::Char c;
-            if (!number(kv, "id", id) || !number(kv, "x", c.x) || !number(kv, "y", c.y) ||
-                !number(kv, "width", c.w) || !number(kv, "height", c.h) || !number(kv, "xoffset", c.xoff) ||
-                !number(kv, "yoffset", c.yoff) || !number(kv, "xadvance", c.advance) ||
-                !number(kv, "page", page, false) || id < 0 || c.w < 0 || c.h < 0 || page < 0)
-                return bad("char needs id, x, y, width, height, xoffset, yoffset and xadvance");
-            c.page = static_cast<int>(page);
-            font->chars[static_cast<uint32_t>(id)] = c;
+            if (!pairsOk) {
+                drop("malformed key=value pairs");
+            } else if (!integer(kv, "id", id, 0, kMaxCodePoint) || !number(kv, "x", c.x, 0, m) ||
+                       !number(kv, "y", c.y, 0, m) || !number(kv, "width", c.w, 0, m) ||
+                       !number(kv, "height", c.h, 0, m) || !number(kv, "xoffset", c.xoff, -m, m) ||
+                       !number(kv, "yoffset", c.yoff, -m, m) || !number(kv, "xadvance", c.advance, -m, m) ||
+                       !integer(kv, "page", page, 0, kMaxPages - 1, false)) {
+                drop("char needs an id (a code point) and x, y, width, height, xoffset, yoffset, xadvance "
+                     "(and page) in range");
+            } else {
+                c.page = static_cast<int>(page);
+                font->chars[static_cast<uint32_t>(id)] = c;
+            }
         } else if (tag == "kerning") {
-            float a, b, amount;
-            if (!number(kv, "first", a) || !number(kv, "second", b) || !number(kv, "amount", amount))
-                return bad("kerning needs first, second and amount");
-            font->kerning[{static_cast<uint32_t>(a), static_cast<uint32_t>(b)}] = amount;
+            long a = 0, b = 0;
+            float amount = 0;
+            if (!pairsOk)
+                drop("malformed key=value pairs");
+            else if (!integer(kv, "first", a, 0, kMaxCodePoint) || !integer(kv, "second", b, 0, kMaxCodePoint) ||
+                     !number(kv, "amount", amount, -m, m))
+                drop("kerning needs first and second code points and an amount in range");
+            else
+                font->kerning[{static_cast<uint32_t>(a), static_cast<uint32_t>(b)}] = amount;
         } else {
-            return bad("unknown line \"" + tag + "\"");
+            drop("unknown line \"" + tag.substr(0, 32) + "\"");
         }
     }
     if (!haveCommon) {
@@ -163,11 +210,20 @@ std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::
             error = "page ids are not contiguous";
             return nullptr;
         }
-    for (auto& [id, c] : font->chars)
-        if (c.page >= static_cast<int>(font->pageFiles.size())) {
-            error = "char " + std::to_string(id) + " names a missing page";
-            return nullptr;
+    for (auto it = font->chars.begin(); it != font->chars.end();) {
+        if (it->second.page >= static_cast<int>(font->pageFiles.size())) {
+            if (droppedCount++ == 0) firstDropped = "char " + std::to_string(it->first) + " names a missing page";
+            it = font->chars.erase(it);
+        } else {
+            ++it;
         }
+    }
+    if (dropped) {
+        dropped->clear();
+        if (droppedCount > 0)
+            *dropped = "dropped " + std::to_string(droppedCount) + " bad line" + (droppedCount == 1 ? "" : "s") +
+                       " (" + firstDropped + ")";
+    }
     return font;
 }
 
@@ -176,32 +232,40 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string
     std::shared_ptr<BMFont> font;
     auto it = fontCache().find(fntFile);
     if (it != fontCache().end()) {
-        font = it->second;
+        font = it->second;   // a font that failed stays failed (and logged once) until the caches are cleared
+        if (!font) return nullptr;
     } else {
         std::vector<unsigned char> bytes;
         if (!FileUtils::getInstance()->readFile(fntFile, bytes)) {
             log("Label: cannot read bitmap font \"%s\"", fntFile.c_str());
+            fontCache()[fntFile] = nullptr;
             return nullptr;
         }
-        std::string err;
-        font = parseBMFont(std::string(bytes.begin(), bytes.end()), err);
+        std::string err, dropped;
+        font = parseBMFont(std::string(bytes.begin(), bytes.end()), err, &dropped);
+        fontCache()[fntFile] = font;
         if (!font) {
             log("Label: rejected bitmap font \"%s\": %s", fntFile.c_str(), err.c_str());
             return nullptr;
         }
-        fontCache()[fntFile] = font;
+        if (!dropped.empty()) log("Label: bitmap font \"%s\": %s", fntFile.c_str(), dropped.c_str());
     }
     std::string dir;
     auto slash = fntFile.find_last_of('/');
     if (slash != std::string::npos) dir = fntFile.substr(0, slash + 1);
     std::vector<Ptr<Texture2D>> pages;
     for (auto& p : font->pageFiles) {
+        // A font whose page is missing or broken stays failed, like an unreadable one.
         if (!FileUtils::getInstance()->isFileExist(dir + p)) {
             log("Label: rejected bitmap font \"%s\": its page \"%s\" is missing", fntFile.c_str(), p.c_str());
+            fontCache()[fntFile] = nullptr;
             return nullptr;
         }
         Texture2D* t = TextureCache::getInstance()->addImage(dir + p);
-        if (!t) return nullptr;   // the picture's own log line says why
+        if (!t) {   // the picture's own log line says why
+            fontCache()[fntFile] = nullptr;
+            return nullptr;
+        }
         pages.push_back(t);
     }
     Ptr<Label> l(new Label());

@@ -2,6 +2,7 @@
 #include "dv/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +20,48 @@
 namespace dv {
 
 // --- image codec ------------------------------------------------------------------------
-bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
-                 std::string& error) {
-    if (bytes.empty() || bytes.size() > 0x7fffffff) {
+namespace {
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+}  // namespace
+
+bool pictureSize(const std::vector<unsigned char>& bytes, int& w, int& h, std::string& error) {
+    if (bytes.empty()) {
         error = "empty file";
+        return false;
+    }
+    // Only PNG: the signature, then the IHDR chunk (length 13) with the width and height.
+    if (bytes.size() < sizeof kPngSignature || std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0) {
+        error = "not a PNG file";
+        return false;
+    }
+    if (bytes.size() < 24 || bigEndian32(&bytes[8]) != 13 || std::memcmp(&bytes[12], "IHDR", 4) != 0) {
+        error = "PNG header (IHDR) missing or cut short";
+        return false;
+    }
+    const uint32_t pw = bigEndian32(&bytes[16]), ph = bigEndian32(&bytes[20]);
+    if (pw == 0 || ph == 0 || pw > 0x7fffffffu || ph > 0x7fffffffu) {
+        error = "PNG header gives an impossible size " + std::to_string(pw) + "x" + std::to_string(ph);
+        return false;
+    }
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+
+bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
+                 std::string& error, int maxSide) {
+    int hw = 0, hh = 0;
+    if (!pictureSize(bytes, hw, hh, error)) return false;
+    if (hw > maxSide || hh > maxSide) {
+        error = std::to_string(hw) + "x" + std::to_string(hh) + " is larger than the largest texture (" +
+                std::to_string(maxSide) + "x" + std::to_string(maxSide) + ")";
+        return false;
+    }
+    if (bytes.size() > 0x7fffffff) {
+        error = "file too large";
         return false;
     }
     int comp = 0;
@@ -30,6 +69,11 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
     if (!data) {
         const char* why = stbi_failure_reason();
         error = why ? why : "cannot decode";
+        return false;
+    }
+    if (w != hw || h != hh) {   // the decoder read another size than the header gives
+        stbi_image_free(data);
+        error = "decoded size differs from the header";
         return false;
     }
     rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
@@ -103,6 +147,15 @@ void Texture2D::setTexParameters(Filter minF, Filter magF, Wrap ws, Wrap wt) {
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat f) { core().defaultPixelFormat = f; }
 PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return core().defaultPixelFormat; }
 
+int Texture2D::getMaxSize() {
+    int side = kMaxSize;
+    if (RenderBackend* b = backend_state::current()) {
+        const int backendMax = b->maxTextureSize();
+        if (backendMax > 0) side = std::min(side, backendMax);
+    }
+    return side;
+}
+
 Ptr<Texture2D> Texture2D::createWithPixels(int w, int h, std::vector<uint8_t> rgba) {
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) return nullptr;
     Ptr<Texture2D> t(new Texture2D());
@@ -120,7 +173,7 @@ bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& r
         return false;
     }
     std::string err;
-    if (!decodeImage(bytes, w, h, rgba, err)) {
+    if (!decodeImage(bytes, w, h, rgba, err, Texture2D::getMaxSize())) {
         log("Texture2D: cannot decode picture \"%s\": %s", file.c_str(), err.c_str());
         return false;
     }
@@ -177,8 +230,12 @@ TextureCache* TextureCache::getInstance() { return &core().textures; }
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();
+    if (failed_.count(file)) return nullptr;   // logged when it failed
     Ptr<Texture2D> t = Texture2D::createWithFile(file);
-    if (!t) return nullptr;
+    if (!t) {
+        failed_.insert(file);
+        return nullptr;
+    }
     textures_[file] = t;
     return t.get();
 }
@@ -191,9 +248,13 @@ Texture2D* TextureCache::addImageFromPixels(const std::string& key, int w, int h
     Ptr<Texture2D> t = Texture2D::createWithPixels(w, h, std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(w) * h * 4));
     if (!t) return nullptr;
     textures_[key] = t;
+    failed_.erase(key);
     return t.get();
 }
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    failed_.clear();
+}
 
 // --- SpriteFrame ------------------------------------------------------------------------
 Texture2D* SpriteFrame::getTexture() const { return texture_.get(); }
@@ -216,7 +277,12 @@ Ptr<SpriteFrame> SpriteFrame::create(Texture2D* texture, const Rect& rect, bool 
 // --- SpriteFrameCache (XML property lists) ----------------------------------------------
 namespace {
 
-// "{a,b}" or "{{a,b},{c,d}}" -> numbers; false when malformed.
+// A frame's numbers lie within the largest texture.
+constexpr float kMaxSheetCoordinate = static_cast<float>(Texture2D::kMaxSize);
+
+bool inRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
+// "{a,b}" or "{{a,b},{c,d}}" -> finite numbers; false when malformed.
 bool parseNumbers(const char* s, float* out, int count) {
     int found = 0;
     const char* p = s;
@@ -225,7 +291,7 @@ bool parseNumbers(const char* s, float* out, int count) {
         if (!*p) break;
         char* end = nullptr;
         float v = std::strtof(p, &end);
-        if (end == p) return false;
+        if (end == p || !std::isfinite(v)) return false;
         out[found++] = v;
         p = end;
     }
@@ -243,21 +309,18 @@ pugi::xml_node dictValue(pugi::xml_node dict, const char* key) {
     return {};
 }
 
+// An <integer> or <real> holding a finite number.
 bool numberOf(pugi::xml_node v, float& out) {
     if (!v || (std::strcmp(v.name(), "integer") != 0 && std::strcmp(v.name(), "real") != 0)) return false;
     const char* t = v.text().get();
     char* end = nullptr;
-    out = std::strtof(t, &end);
-    return end != t && *end == 0;
+    float n = std::strtof(t, &end);
+    if (end == t || *end != 0 || !std::isfinite(n)) return false;
+    out = n;
+    return true;
 }
 
-struct ParsedFrame {
-    std::string name;
-    Rect rect;
-    bool rotated = false;
-    Vec2 offset;
-    Size original;
-};
+using ParsedFrame = SpriteFrameCache::SheetFrame;
 
 bool parseFrame(pugi::xml_node fd, int format, ParsedFrame& f, std::string& err) {
     if (std::strcmp(fd.name(), "dict") != 0) {
@@ -277,8 +340,16 @@ bool parseFrame(pugi::xml_node fd, int format, ParsedFrame& f, std::string& err)
         float x, y, w, h, ox = 0, oy = 0, ow = 0, oh = 0;
         if (!numberOf(dictValue(fd, "x"), x) || !numberOf(dictValue(fd, "y"), y) ||
             !numberOf(dictValue(fd, "width"), w) || !numberOf(dictValue(fd, "height"), h)) {
-            err = "frame \"" + f.name + "\" lacks x/y/width/height";
+            err = "frame \"" + f.name + "\" lacks finite x/y/width/height";
             return false;
+        }
+        for (const char* key : {"offsetX", "offsetY", "originalWidth", "originalHeight"}) {
+            pugi::xml_node v = dictValue(fd, key);
+            float value = 0;
+            if (v && !numberOf(v, value)) {
+                err = "frame \"" + f.name + "\" has a malformed " + key;
+                return false;
+            }
         }
         numberOf(dictValue(fd, "offsetX"), ox);
         numberOf(dictValue(fd, "offsetY"), oy);
@@ -287,34 +358,42 @@ bool parseFrame(pugi::xml_node fd, int format, ParsedFrame& f, std::string& err)
         f.rect = Rect(x, y, w, h);
         f.offset = Vec2(ox, oy);
         f.original = Size(std::abs(ow), std::abs(oh));
-        return true;
-    }
-    const char* rectKey = format == 3 ? "textureRect" : "frame";
-    const char* offKey = format == 3 ? "spriteOffset" : "offset";
-    const char* sizeKey = format == 3 ? "spriteSourceSize" : "sourceSize";
-    const char* rs = str(rectKey);
-    if (!rs || !parseNumbers(rs, n, 4)) {
-        err = "frame \"" + f.name + "\" has no valid " + rectKey;
-        return false;
-    }
-    f.rect = Rect(n[0], n[1], n[2], n[3]);
-    if (const char* os = str(offKey)) {
-        if (!parseNumbers(os, n, 2)) {
-            err = "frame \"" + f.name + "\" has a malformed " + offKey;
+    } else {
+        const char* rectKey = format == 3 ? "textureRect" : "frame";
+        const char* offKey = format == 3 ? "spriteOffset" : "offset";
+        const char* sizeKey = format == 3 ? "spriteSourceSize" : "sourceSize";
+        const char* rs = str(rectKey);
+        if (!rs || !parseNumbers(rs, n, 4)) {
+            err = "frame \"" + f.name + "\" has no valid " + rectKey;
             return false;
         }
-        f.offset = Vec2(n[0], n[1]);
-    }
-    if (const char* ss = str(sizeKey)) {
-        if (!parseNumbers(ss, n, 2)) {
-            err = "frame \"" + f.name + "\" has a malformed " + sizeKey;
-            return false;
+        f.rect = Rect(n[0], n[1], n[2], n[3]);
+        if (const char* os = str(offKey)) {
+            if (!parseNumbers(os, n, 2)) {
+                err = "frame \"" + f.name + "\" has a malformed " + offKey;
+                return false;
+            }
+            f.offset = Vec2(n[0], n[1]);
         }
-        f.original = Size(n[0], n[1]);
+        if (const char* ss = str(sizeKey)) {
+            if (!parseNumbers(ss, n, 2)) {
+                err = "frame \"" + f.name + "\" has a malformed " + sizeKey;
+                return false;
+            }
+            f.original = Size(n[0], n[1]);
+        }
+        f.rotated = flag(format == 3 ? "textureRotated" : "rotated");
     }
-    f.rotated = flag(format == 3 ? "textureRotated" : "rotated");
     if (f.rect.size.width < 0 || f.rect.size.height < 0) {
         err = "frame \"" + f.name + "\" has a negative size";
+        return false;
+    }
+    // Every number within the largest texture (a NaN or infinity never gets here).
+    const float m = kMaxSheetCoordinate;
+    if (!inRange(f.rect.origin.x, 0, m) || !inRange(f.rect.origin.y, 0, m) || !inRange(f.rect.size.width, 0, m) ||
+        !inRange(f.rect.size.height, 0, m) || !inRange(f.offset.x, -m, m) || !inRange(f.offset.y, -m, m) ||
+        !inRange(f.original.width, 0, m) || !inRange(f.original.height, 0, m)) {
+        err = "frame \"" + f.name + "\" has a number out of range (0 to 4096, offsets -4096 to 4096)";
         return false;
     }
     return true;
@@ -329,45 +408,64 @@ std::string dirOf(const std::string& path) {
 
 SpriteFrameCache* SpriteFrameCache::getInstance() { return &core().spriteFrames; }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    std::vector<unsigned char> bytes;
-    if (!FileUtils::getInstance()->readFile(plist, bytes)) {
-        log("SpriteFrameCache: cannot read \"%s\"", plist.c_str());
-        return false;
-    }
+bool SpriteFrameCache::parseSheet(const std::string& text, std::vector<SheetFrame>& frames, std::string& textureFile,
+                                  std::string& error) {
+    frames.clear();
+    textureFile.clear();
     auto fail = [&](const std::string& why) {
-        log("SpriteFrameCache: rejected \"%s\": %s", plist.c_str(), why.c_str());
+        error = why;
+        frames.clear();
         return false;
     };
     pugi::xml_document doc;
-    pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size());
+    pugi::xml_parse_result res = doc.load_buffer(text.data(), text.size());
     if (!res) return fail(std::string("not valid XML (") + res.description() + ")");
     pugi::xml_node root = doc.child("plist").child("dict");
     if (!root) return fail("no <plist><dict> at the top");
-    pugi::xml_node frames = dictValue(root, "frames");
-    if (!frames || std::strcmp(frames.name(), "dict") != 0) return fail("no \"frames\" dictionary");
+    pugi::xml_node framesDict = dictValue(root, "frames");
+    if (!framesDict || std::strcmp(framesDict.name(), "dict") != 0) return fail("no \"frames\" dictionary");
     int format = 0;
-    std::string textureName;
     pugi::xml_node meta = dictValue(root, "metadata");
     if (meta && std::strcmp(meta.name(), "dict") == 0) {
+        pugi::xml_node fv = dictValue(meta, "format");
         float fmt = 0;
-        if (numberOf(dictValue(meta, "format"), fmt)) format = static_cast<int>(fmt);
+        if (fv && !numberOf(fv, fmt)) return fail("format is not a finite number");
+        // Range-checked as a number before it becomes an integer.
+        if (fmt < 0 || fmt > 3 || fmt != std::floor(fmt)) return fail("unknown format " + std::string(fv.text().get()).substr(0, 32));
+        format = static_cast<int>(fmt);
         pugi::xml_node tn = dictValue(meta, "textureFileName");
-        if (tn) textureName = tn.text().get();
+        if (tn) textureFile = tn.text().get();
     }
-    if (format < 0 || format > 3) return fail("unknown format " + std::to_string(format));
     // Frames in format 0 may also use the newer keys: detect per file by the first frame.
-    std::vector<ParsedFrame> parsed;
-    for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) {
-        ParsedFrame f;
+    for (pugi::xml_node k = framesDict.child("key"); k; k = k.next_sibling("key")) {
+        SheetFrame f;
         f.name = k.text().get();
         pugi::xml_node v = k.next_sibling();
         int fmt = format;
         if (fmt == 0 && v && dictValue(v, "frame")) fmt = 2;
         std::string err;
         if (!v || !parseFrame(v, fmt, f, err)) return fail(err.empty() ? "frame without a value" : err);
-        parsed.push_back(f);
+        frames.push_back(std::move(f));
     }
+    return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    if (failed_.count(plist)) return false;   // logged when it failed
+    auto fail = [&](const std::string& why) {
+        log("SpriteFrameCache: rejected \"%s\": %s", plist.c_str(), why.c_str());
+        failed_.insert(plist);
+        return false;
+    };
+    std::vector<unsigned char> bytes;
+    if (!FileUtils::getInstance()->readFile(plist, bytes)) {
+        log("SpriteFrameCache: cannot read \"%s\"", plist.c_str());
+        failed_.insert(plist);
+        return false;
+    }
+    std::vector<SheetFrame> parsed;
+    std::string textureName, why;
+    if (!parseSheet(std::string(bytes.begin(), bytes.end()), parsed, textureName, why)) return fail(why);
     if (textureName.empty()) {
         textureName = plist;
         auto dot = textureName.find_last_of('.');
@@ -398,7 +496,10 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 void SpriteFrameCache::addSpriteFrame(Ptr<SpriteFrame> frame, const std::string& name) {
     if (frame) frames_[name] = frame;
 }
-void SpriteFrameCache::removeSpriteFrames() { frames_.clear(); }
+void SpriteFrameCache::removeSpriteFrames() {
+    frames_.clear();
+    failed_.clear();
+}
 
 // --- Sprite -----------------------------------------------------------------------------
 Ptr<Sprite> Sprite::create(const std::string& file) {

@@ -92,13 +92,47 @@ TEST_F(Resources, MalformedSheetsAreRejectedWithOneClearLine) {
         {"frame not a dict", head + "<key>frames</key><dict><key>a</key><string>x</string></dict>" + meta +
                                  "</dict></plist>", "not a dictionary"},
     };
+    // Numbers that are not finite or lie outside the largest texture (4096).
+    auto frame = [&](const std::string& rect, const std::string& extra = "") {
+        return head + "<key>frames</key><dict><key>a</key><dict><key>frame</key><string>" + rect + "</string>" +
+               extra + "</dict></dict>" + meta + "</dict></plist>";
+    };
+    auto withFormat = [&](const std::string& format) {
+        return head + "<key>frames</key><dict></dict><key>metadata</key><dict><key>format</key>" + format +
+               "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
+    };
+    auto oldStyle = [&](const std::string& x) {
+        return head + "<key>frames</key><dict><key>a</key><dict><key>x</key><integer>" + x +
+               "</integer><key>y</key><integer>0</integer><key>width</key><integer>8</integer><key>height</key>"
+               "<integer>8</integer></dict></dict><key>metadata</key><dict><key>format</key><integer>0</integer>"
+               "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
+    };
+    std::vector<Case> numbers = {
+        {"NaN rect", frame("{{nan,0},{32,32}}"), "no valid frame"},
+        {"infinite size", frame("{{0,0},{inf,32}}"), "no valid frame"},
+        {"NaN offset", frame("{{0,0},{32,32}}", "<key>offset</key><string>{nan,0}</string>"), "malformed offset"},
+        {"infinite source size", frame("{{0,0},{32,32}}", "<key>sourceSize</key><string>{32,-inf}</string>"),
+         "malformed sourceSize"},
+        {"huge source size", frame("{{0,0},{32,32}}", "<key>sourceSize</key><string>{1e10,32}</string>"),
+         "out of range"},
+        {"huge offset", frame("{{0,0},{32,32}}", "<key>offset</key><string>{0,-5000}</string>"), "out of range"},
+        {"NaN x (format 0)", oldStyle("nan"), "finite"},
+        {"format 1e10", withFormat("<integer>1e10</integer>"), "unknown format 1e10"},
+        {"format NaN", withFormat("<real>nan</real>"), "format is not a finite number"},
+        {"format 2.5", withFormat("<real>2.5</real>"), "unknown format 2.5"},
+        {"format -1", withFormat("<integer>-1</integer>"), "unknown format -1"},
+    };
+    cases.insert(cases.end(), numbers.begin(), numbers.end());
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         dvtest::logLines().clear();
-        dvtest::writeFile(assets + "/bad.plist", c.text);
-        EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bad.plist"));
-        EXPECT_TRUE(dvtest::logContains("bad.plist")) << (dvtest::logLines().empty() ? "" : dvtest::logLines()[0]);
-        EXPECT_TRUE(dvtest::logContains(c.reason)) << (dvtest::logLines().empty() ? "" : dvtest::logLines().back());
+        const std::string file = "bad_" + std::to_string(&c - cases.data()) + ".plist";
+        dvtest::writeFile(assets + "/" + file, c.text);
+        EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file));
+        EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file));   // logged once
+        ASSERT_EQ(dvtest::logLines().size(), 1u);
+        EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
+        EXPECT_NE(dvtest::logLines()[0].find(c.reason), std::string::npos) << dvtest::logLines()[0];
         EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("a"), nullptr);
     }
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("absent.plist"));
@@ -131,23 +165,21 @@ TEST_F(Resources, MalformedFontsAreRejectedWithOneClearLine) {
     std::vector<Case> cases = {
         {"empty", "", "no common line"},
         {"no page", common, "no page"},
-        {"bad number", common + page + "char id=65 x=0 y=0 width=ten height=12 xoffset=0 yoffset=0 xadvance=1\n",
-         "line 3"},
-        {"missing field", common + page + "char id=65 x=0 y=0\n", "char needs"},
         {"unterminated quote", common + "page id=0 file=\"font.png\n", "malformed"},
         {"zero line height", "common lineHeight=0 base=1\n" + page, "lineHeight"},
-        {"unknown line", common + page + "glyph id=1\n", "unknown line"},
+        {"infinite line height", "common lineHeight=inf base=1\n" + page, "lineHeight"},
+        {"page id 1e10", common + "page id=1e10 file=\"font.png\"\n", "page needs"},
+        {"page id 2^32", common + "page id=4294967296 file=\"font.png\"\n", "page needs"},
+        {"pages with a gap", common + page + "page id=2 file=\"font.png\"\n", "contiguous"},
         {"missing page file", common + "page id=0 file=\"gone.png\"\n", "gone.png"},
-        {"char on a missing page", common + page +
-                                       "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1 page=3\n",
-         "missing page"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        dvtest::logLines().clear();
         std::string file = std::string("bad_") + std::to_string(&c - cases.data()) + ".fnt";
         dvtest::writeFile(assets + "/" + file, c.text);
+        dvtest::logLines().clear();
         EXPECT_EQ(Label::createWithBMFont(file, "A"), nullptr);
+        EXPECT_EQ(Label::createWithBMFont(file, "A"), nullptr);   // the failure is logged once
         ASSERT_EQ(dvtest::logLines().size(), 1u);
         EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
         EXPECT_NE(dvtest::logLines()[0].find(c.reason), std::string::npos) << dvtest::logLines()[0];
@@ -155,13 +187,101 @@ TEST_F(Resources, MalformedFontsAreRejectedWithOneClearLine) {
     EXPECT_EQ(Label::createWithBMFont("absent.fnt", "A"), nullptr);
 }
 
-TEST_F(Resources, BrokenPicturesGiveNullAndALogLine) {
-    dvtest::writeFile(assets + "/broken.png", "\x89PNG\r\n\x1a\nnot really");
-    EXPECT_EQ(Sprite::create("broken.png"), nullptr);
-    EXPECT_TRUE(dvtest::logContains("broken.png"));
+TEST_F(Resources, BadFontLinesAreDroppedWithOneLogLineAndTheRestIsUsed) {
+    // 'A' is good; each case adds a bad line for 'B' (or a bad kerning pair): the label "AB"
+    // is as wide as 'A' alone, and one log line names the file and the first bad line.
+    const std::string good = "common lineHeight=16 base=13\npage id=0 file=\"font.png\"\n"
+                             "char id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=11 page=0\n";
+    auto charB = [](const std::string& fields) { return "char " + fields + "\n"; };
+    const std::string b = "x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=12";
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"page 1e10", charB("id=66 " + b + " page=1e10"), "line 4: char needs"},
+        {"page on no page", charB("id=66 " + b + " page=3"), "char 66 names a missing page"},
+        {"id 2^32 + 66", charB("id=4294967362 " + b), "char needs"},
+        {"negative id", charB("id=-190 " + b), "char needs"},
+        {"id past Unicode", charB("id=1114112 " + b), "char needs"},
+        {"fractional id", charB("id=66.5 " + b), "char needs"},
+        {"NaN x", charB("id=66 x=nan y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=12"), "char needs"},
+        {"infinite width", charB("id=66 x=0 y=0 width=inf height=12 xoffset=0 yoffset=2 xadvance=12"), "char needs"},
+        {"huge advance", charB("id=66 x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=1e30"), "char needs"},
+        {"word for a number", charB("id=66 x=0 y=0 width=ten height=12 xoffset=0 yoffset=2 xadvance=12"), "char needs"},
+        {"missing field", charB("id=66 x=0 y=0"), "char needs"},
+        {"malformed pairs", "char id=66 x\n", "malformed"},
+        {"negative kerning id", "kerning first=-1 second=66 amount=-1\n", "kerning needs"},
+        {"huge kerning id", "kerning first=65 second=99999999999999999999 amount=-1\n", "kerning needs"},
+        {"NaN kerning", "kerning first=65 second=66 amount=nan\n", "kerning needs"},
+        {"unknown line", "glyph id=1\n", "unknown line \"glyph\""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = std::string("drop_") + std::to_string(&c - cases.data()) + ".fnt";
+        dvtest::writeFile(assets + "/" + file, good + c.line);
+        dvtest::logLines().clear();
+        auto l = Label::createWithBMFont(file, "AB");
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->getContentSize().width, 11);
+        EXPECT_NE(Label::createWithBMFont(file, "A"), nullptr);   // parsed (and logged) once
+        ASSERT_EQ(dvtest::logLines().size(), 1u);
+        EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
+        EXPECT_NE(dvtest::logLines()[0].find("dropped 1 bad line"), std::string::npos) << dvtest::logLines()[0];
+        EXPECT_NE(dvtest::logLines()[0].find(c.reason), std::string::npos) << dvtest::logLines()[0];
+    }
+}
+
+// The first 24 bytes of a PNG (signature, IHDR length, type, width, height) and some more.
+std::string pngHeader(uint32_t w, uint32_t h, const std::string& rest = std::string(8000, 'x')) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xff));
+    return s + "\x08\x06\0\0\0" + rest;
+}
+
+TEST_F(Resources, BrokenPicturesGiveNullAndOneLogLine) {
+    EXPECT_EQ(Texture2D::getMaxSize(), 4096);   // the software renderer sets no smaller limit
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    std::vector<Case> cases = {
+        {"cut after the signature", "\x89PNG\r\n\x1a\nnot really", "IHDR"},
+        {"empty", "", "empty file"},
+        {"claims 16795x20363", pngHeader(16795, 20363), "16795x20363 is larger than the largest texture (4096x4096)"},
+        {"claims 4097x1", pngHeader(4097, 1), "4097x1 is larger"},
+        {"claims 2^31 wide", pngHeader(0x80000000u, 1), "impossible size"},
+        {"claims 0 high", pngHeader(1, 0), "impossible size"},
+        {"valid header, no data", pngHeader(8, 8, ""), "Texture2D"},
+        {"JPEG under a .png name", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(100, '\0'),
+         "not a PNG file"},
+        {"GIF under a .png name", "GIF89a\x01\0\x01\0\0\0\0;", "not a PNG file"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = "broken_" + std::to_string(&c - cases.data()) + ".png";
+        dvtest::writeFile(assets + "/" + file, c.bytes);
+        dvtest::logLines().clear();
+        EXPECT_EQ(Sprite::create(file), nullptr);
+        EXPECT_EQ(TextureCache::getInstance()->addImage(file), nullptr);   // refused once, logged once
+        ASSERT_EQ(dvtest::logLines().size(), 1u);
+        EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
+        EXPECT_NE(dvtest::logLines()[0].find(c.reason), std::string::npos) << dvtest::logLines()[0];
+    }
     EXPECT_EQ(Sprite::create("absent.png"), nullptr);
     EXPECT_TRUE(dvtest::logContains("absent.png"));
     EXPECT_EQ(TextureCache::getInstance()->addImage("absent.png"), nullptr);
+
+    // The largest picture still loads; one pixel more on a side is refused from its header.
+    dvtest::writeSolidPng(assets + "/wide.png", 4096, 1, {255, 255, 255, 255});
+    dvtest::writeSolidPng(assets + "/wider.png", 4097, 1, {255, 255, 255, 255});
+    ASSERT_NE(TextureCache::getInstance()->addImage("wide.png"), nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->addImage("wide.png")->getPixelsWide(), 4096);
+    EXPECT_EQ(TextureCache::getInstance()->addImage("wider.png"), nullptr);
+    EXPECT_TRUE(dvtest::logContains("4097x1 is larger"));
 }
 
 TEST_F(Resources, SettingsSurviveARestart) {

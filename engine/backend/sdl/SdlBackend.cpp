@@ -27,7 +27,11 @@ public:
     SdlRenderBackend(SDL_Renderer* r, int frameW, int frameH) : renderer_(r) {
         frame_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frameW, frameH);
         if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+            maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
     }
+    int maxTextureSize() const override { return maxTexture_; }
     ~SdlRenderBackend() override {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
         if (frame_) SDL_DestroyTexture(frame_);
@@ -107,6 +111,7 @@ private:
     SDL_Renderer* renderer_;
     std::vector<int> keptIndices_;
     SDL_Texture* frame_ = nullptr;
+    int maxTexture_ = 0;
     std::unordered_map<TextureHandle, SDL_Texture*> textures_;
     TextureHandle next_ = 1;
 };

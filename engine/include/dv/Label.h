@@ -2,7 +2,9 @@
 //
 // Contract
 // - createWithBMFont parses the .fnt (info/common/page/chars/char/kernings lines) and its
-//   page pictures; a missing or malformed file gives null and one clear log line.
+//   page pictures; a missing or unusable file gives null and one clear log line (once: the
+//   failure is remembered until the caches are cleared). Bad char or kerning lines are
+//   dropped, all of them reported in one log line, and the rest of the font is used.
 // - maxLineWidth 0 means no wrapping. Alignment applies to lines inside the label's box.
 // - The label's content size is its text's bounding size; anchor (0.5, 0.5).
 // - Colour and opacity tint the glyphs (the font's page is white with alpha).
@@ -43,8 +45,13 @@ public:
 
     struct BMFont;     // a parsed .fnt (shared between labels of one file)
     struct TextLine;   // one broken line of a bitmap-font label
-    // Parses .fnt text; on failure returns null and sets `error` (one line, no file name).
-    static std::shared_ptr<BMFont> parseBMFont(const std::string& text, std::string& error);
+    // Parses .fnt text. Every number is range-checked (code points up to U+10FFFF, pages
+    // 0-255, coordinates and sizes within the largest texture, 4096). A bad char or kerning
+    // line, or a line of an unknown kind, is dropped: `dropped` (when given) then describes
+    // them in one line, else it is emptied. A font that cannot work (no or a bad common or
+    // page line) gives null and sets `error` (one line, no file name).
+    static std::shared_ptr<BMFont> parseBMFont(const std::string& text, std::string& error,
+                                               std::string* dropped = nullptr);
 
 private:
     struct Glyph {

@@ -82,6 +82,8 @@ public:
                                int indexCount, TextureHandle texture, BlendMode blend) = 0;
     // RGBA8 pixels of the current target, top row first.
     virtual bool readPixels(int width, int height, std::vector<uint8_t>& out) = 0;
+    // The largest texture side the backend can create; 0 when it sets no limit of its own.
+    virtual int maxTextureSize() const { return 0; }
 };
 
 // Collects the triangles of a frame (or of a render-target pass) and submits them.

@@ -1,19 +1,22 @@
 // Sprite.h: textures, the texture cache, sprite frames and their cache, sprites, batches.
 //
 // Contract
-// - Files are looked up in the asset folder (FileUtils). A missing or undecodable picture
-//   writes one debug-log line naming the file and yields null (create returns null).
+// - Files are looked up in the asset folder (FileUtils). A missing, undecodable or oversized
+//   picture (pictures are PNG, at most Texture2D::getMaxSize() a side) writes one debug-log
+//   line naming the file and yields null (create returns null).
 // - A Sprite's content size is its frame's size; its anchor is (0.5, 0.5).
 // - SpriteFrameCache::addSpriteFramesWithFile reads an XML property list with a "frames"
 //   dictionary (keys frame/offset/rotated/sourceSize/sourceColorRect, or the older
 //   x/y/width/height form) and the texture named by metadata.textureFileName (or the
-//   plist's name with .png). A malformed plist is rejected with one clear log line.
+//   plist's name with .png). A malformed plist (a number that is not finite or lies outside
+//   the largest texture among them) is rejected with one clear log line.
 // - A SpriteBatchNode draws all its sprite children in one draw call; its children must
 //   use its texture.
 #pragma once
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dv/Node.h"
@@ -37,10 +40,15 @@ public:
     // A texture from RGBA8 pixels (top row first); null when the size is not positive or
     // the pixel count does not match.
     static Ptr<Texture2D> createWithPixels(int width, int height, std::vector<uint8_t> rgba);
-    // Decodes a PNG/JPEG file (absolute path or asset name); null (and a log line) on failure.
-    // Its decoded pixels are let go once the backend holds the texture (a later backend
-    // decodes the file again), unless setKeepPixels(true) asks for them to stay.
+    // Decodes a PNG file (absolute path or asset name; recognised by its signature, whatever
+    // its name). A picture wider or higher than getMaxSize() is refused from its header,
+    // before anything is decoded. Null (and a log line) on failure. Its decoded pixels are
+    // let go once the backend holds the texture (a later backend decodes the file again),
+    // unless setKeepPixels(true) asks for them to stay.
     static Ptr<Texture2D> createWithFile(const std::string& file);
+    // The largest picture side accepted: 4096, or the renderer's largest texture if smaller.
+    static constexpr int kMaxSize = 4096;
+    static int getMaxSize();
     // The decoded RGBA8 pixels; empty once let go after the upload.
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
     void setKeepPixels(bool keep) { keepPixels_ = keep; }
@@ -66,7 +74,9 @@ private:
 class TextureCache {
 public:
     static TextureCache* getInstance();
-    Texture2D* addImage(const std::string& file);   // loads on first use; null on failure
+    // Loads on first use; null on failure. A file that failed stays failed (its one log line
+    // is not repeated) until removeAllTextures.
+    Texture2D* addImage(const std::string& file);
     Texture2D* getTextureForKey(const std::string& file) const;
     // Registers a texture made from pixels under a key (replacing an older one).
     Texture2D* addImageFromPixels(const std::string& key, int width, int height,
@@ -75,6 +85,7 @@ public:
 
 private:
     std::unordered_map<std::string, Ptr<Texture2D>> textures_;
+    std::unordered_set<std::string> failed_;
 };
 
 class SpriteFrame : public Ref {
@@ -99,13 +110,30 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
-    bool addSpriteFramesWithFile(const std::string& plist);   // false (and a log line) on failure
+    // False (and one log line) on failure; a sheet that failed stays failed, without another
+    // log line, until removeSpriteFrames.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    // One frame of a sheet as written (texture pixels).
+    struct SheetFrame {
+        std::string name;
+        Rect rect;
+        bool rotated = false;
+        Vec2 offset;
+        Size original;
+    };
+    // Parses a property list's text: its frames and metadata.textureFileName ("" when absent).
+    // Every number must be finite; positions and sizes lie in 0-4096 and offsets in
+    // -4096-4096 (the largest texture); format is 0, 1, 2 or 3. On failure returns false,
+    // empties `frames` and sets `error` (one line, no file name).
+    static bool parseSheet(const std::string& text, std::vector<SheetFrame>& frames, std::string& textureFile,
+                           std::string& error);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // null when unknown
     void addSpriteFrame(Ptr<SpriteFrame> frame, const std::string& name);
     void removeSpriteFrames();
 
 private:
     std::unordered_map<std::string, Ptr<SpriteFrame>> frames_;
+    std::unordered_set<std::string> failed_;
 };
 
 class Sprite : public Node {
