@@ -476,7 +476,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     if (!FileUtils::getInstance()->isFileExist(textureName)) return fail("its texture \"" + textureName + "\" is missing");
     Texture2D* tex = TextureCache::getInstance()->addImage(textureName);
-    if (!tex) return fail("its texture \"" + textureName + "\" cannot be decoded");
+    if (!tex) {   // the picture's own log line says why
+        failed_.insert(plist);
+        return false;
+    }
     for (auto& f : parsed) {
         Rect r = f.rect;
         float rw = f.rotated ? r.size.height : r.size.width;

@@ -1,0 +1,153 @@
+// Damaged assets in a whole scripted run of the app: each case copies the generated assets,
+// damages one file, and plays the whole first-launch script (level 1 won, the overlay, share,
+// replay, next level, the back key) headless. The run must end normally, with exactly one
+// log line naming the damaged file, and stay within a few hundred MB.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// The first 24 bytes of a PNG claiming w x h, then filler: a few KB that would decode huge.
+std::string pngClaiming(uint32_t w, uint32_t h) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xff));
+    return s + std::string("\x08\x06\0\0\0", 5) + std::string(8000, '\x55');
+}
+
+// The first match of `pattern` replaced by `to`.
+std::string replaceFirst(const std::string& text, const std::string& pattern, const std::string& to) {
+    const std::regex re(pattern);
+    EXPECT_TRUE(std::regex_search(text, re)) << "no \"" << pattern << "\" to damage";
+    return std::regex_replace(text, re, to, std::regex_constants::format_first_only);
+}
+
+struct Damage {
+    const char* name;    // test name
+    const char* file;    // asset damaged
+    std::function<std::string(const std::string&)> damage;   // original bytes -> damaged bytes
+    const char* reason;  // part of the one log line
+};
+
+const std::vector<Damage>& damages() {
+    static const std::vector<Damage> all = {
+        {"FontCharOnPage1e10", "defaultfont.fnt",
+         [](const std::string& s) {
+             return s + "char id=9731 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=4 page=1e10\n";
+         },
+         "dropped 1 bad line"},
+        {"FontCharId2To32", "defaultfont.fnt",
+         [](const std::string& s) { return replaceFirst(s, "char id=65 ", "char id=4294967361 "); },
+         "dropped 1 bad line"},
+        {"FontNegativeKerning", "defaultfont.fnt",
+         [](const std::string& s) { return s + "kerning first=-1 second=99999999999 amount=-2\n"; },
+         "dropped 1 bad line"},
+        {"FontEmpty", "defaultfont.fnt", [](const std::string&) { return std::string(); }, "no common line"},
+        {"FontPageHuge", "defaultfont.png", [](const std::string&) { return pngClaiming(16795, 20363); },
+         "16795x20363 is larger than the largest texture"},
+        {"SheetNaNFrame", "img_char_frame_sheet.plist",
+         [](const std::string& s) {
+             return replaceFirst(s, R"(<key>frame</key>\s*<string>\{\{[0-9.]+,)", "<key>frame</key><string>{{nan,");
+         },
+         "no valid frame"},
+        {"SheetInfiniteOffset", "img_char_frame_sheet.plist",
+         [](const std::string& s) {
+             return replaceFirst(s, R"(<key>offset</key>\s*<string>\{[^,]+,)", "<key>offset</key><string>{inf,");
+         },
+         "malformed offset"},
+        {"SheetFormat1e10", "img_char_frame_sheet.plist",
+         [](const std::string& s) {
+             return replaceFirst(s, R"(<key>format</key>\s*<integer>[^<]*</integer>)",
+                                 "<key>format</key><integer>1e10</integer>");
+         },
+         "unknown format 1e10"},
+        {"SheetPictureIsAJpeg", "img_char_frame_sheet.png",
+         [](const std::string&) { return std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(4000, '\0'); },
+         "not a PNG file"},
+        {"BackgroundClaims16795x20363", "bg_pattern_1.png", [](const std::string&) { return pngClaiming(16795, 20363); },
+         "is larger than the largest texture"},
+        {"LevelPictureEmpty", "img_lv_item_1.png", [](const std::string&) { return std::string(); }, "empty file"},
+        {"ShareButtonCutShort", "btn_share.png", [](const std::string& s) { return s.substr(0, s.size() / 2); },
+         "btn_share.png"},
+        {"OverlayPictureIsAGif", "gameover_button_bg.png",
+         [](const std::string&) { return std::string("GIF89a\x01\0\x01\0\0\0\0;", 13); }, "not a PNG file"},
+    };
+    return all;
+}
+
+class DamagedAsset : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DamagedAsset, WholeRunEndsNormallyWithOneLogLine) {
+    const Damage& d = damages()[GetParam()];
+    const fs::path dir = fs::path(DRAVOLIN_DAMAGED_TEST_DIR) / d.name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(DRAVOLIN_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
+    const fs::path victim = dir / "assets" / d.file;
+    writeAll(victim, d.damage(readAll(victim)));
+
+    const fs::path log = dir / "run.log";
+    const std::string script = DRAVOLIN_WHOLE_GAME_SCRIPT, settings = (dir / "settings").string(),
+                      assets = (dir / "assets").string(), app = DRAVOLIN_APP;
+    std::vector<std::string> args = {app, "--headless", "--script", script, "--settings", settings, "--assets", assets};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+
+    const std::string output = readAll(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << "\n" << output.substr(0, 4000);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output.substr(0, 4000);
+    std::vector<std::string> naming;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(d.file) != std::string::npos) naming.push_back(line);
+    ASSERT_EQ(naming.size(), 1u) << (naming.empty() ? "no line names " + std::string(d.file) : naming[1]);
+    EXPECT_NE(naming[0].find(d.reason), std::string::npos) << naming[0];
+    // The largest resident size, in KB: a few hundred MB at most (the sanitizers included).
+    EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "max RSS " << usage.ru_maxrss / 1024 << " MB";
+    RecordProperty("max_rss_kb", std::to_string(usage.ru_maxrss));
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeGame, DamagedAsset, ::testing::Range<size_t>(0, damages().size()),
+                         [](const ::testing::TestParamInfo<size_t>& param) { return damages()[param.param].name; });
+
+}  // namespace
