@@ -67,8 +67,8 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
     int comp = 0;
     unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
     if (!data) {
-        const char* why = stbi_failure_reason();
-        error = why ? why : "cannot decode";
+        const char* why = stbi_failure_reason();   // may be null or even empty
+        error = why && *why ? why : "damaged picture data";
         return false;
     }
     if (w != hw || h != hh) {   // the decoder read another size than the header gives

@@ -1,0 +1,73 @@
+# Fuzz targets: one per parser of outside input (fuzz/targets/*.cpp, LLVMFuzzerTestOneInput).
+#
+# Always: each target is built with fuzz/targets/ReplayMain.cpp (any compiler) and replays
+# its saved corpus and every past crasher (fuzz/corpus/<target>/, fuzz/crashers/<target>/)
+# as an ordinary test, "fuzz.replay.<target>".
+# With DRAVOLIN_FUZZ=ON (clang only; scripts/fuzz sets it up in build-fuzz/): the whole tree
+# is compiled with -fsanitize=fuzzer-no-link,address,undefined and each target is also linked
+# with libFuzzer as fuzz_<target>; "fuzz_all" builds them all.
+get_filename_component(DV_FUZZ_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(DV_FUZZ_TARGETS sheet bmfont picture store leaderboard script cli)
+
+foreach(target IN LISTS DV_FUZZ_TARGETS)
+  if(NOT EXISTS "${DV_FUZZ_ROOT}/fuzz/targets/${target}.cpp" OR NOT IS_DIRECTORY "${DV_FUZZ_ROOT}/fuzz/corpus/${target}")
+    message(FATAL_ERROR "fuzz: target '${target}' needs fuzz/targets/${target}.cpp and fuzz/corpus/${target}/")
+  endif()
+endforeach()
+foreach(needed dravolin_engine dravolin_store dravolin_host dravolin_rules)
+  if(NOT TARGET ${needed})
+    message(FATAL_ERROR "fuzz: the library ${needed} is missing; the fuzz targets need it")
+  endif()
+endforeach()
+
+# What each target links beyond the replay or fuzzing main.
+function(dravolin_fuzz_link exe target)
+  target_include_directories(${exe} PRIVATE "${DV_FUZZ_ROOT}/fuzz/targets")
+  target_link_libraries(${exe} PRIVATE dravolin_warnings)
+  if(target STREQUAL "sheet" OR target STREQUAL "bmfont" OR target STREQUAL "picture")
+    target_link_libraries(${exe} PRIVATE dravolin_engine)
+    if(target STREQUAL "picture")
+      target_include_directories(${exe} SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
+    endif()
+  elseif(target STREQUAL "store")
+    target_link_libraries(${exe} PRIVATE dravolin_store ZLIB::ZLIB)
+  elseif(target STREQUAL "leaderboard")
+    target_link_libraries(${exe} PRIVATE dravolin_host)
+  elseif(target STREQUAL "script")
+    target_sources(${exe} PRIVATE "${DV_FUZZ_ROOT}/apps/dravolin/ScriptRunner.cpp")
+    target_include_directories(${exe} PRIVATE "${DV_FUZZ_ROOT}/apps/dravolin")
+    target_link_libraries(${exe} PRIVATE dravolin_engine)
+  elseif(target STREQUAL "cli")
+    target_link_libraries(${exe} PRIVATE dravolin_rules nlohmann_json::nlohmann_json)
+  endif()
+endfunction()
+
+foreach(target IN LISTS DV_FUZZ_TARGETS)
+  add_executable(fuzz_replay_${target} "${DV_FUZZ_ROOT}/fuzz/targets/${target}.cpp"
+                                       "${DV_FUZZ_ROOT}/fuzz/targets/ReplayMain.cpp")
+  dravolin_fuzz_link(fuzz_replay_${target} ${target})
+  set(inputs "${DV_FUZZ_ROOT}/fuzz/corpus/${target}")
+  if(IS_DIRECTORY "${DV_FUZZ_ROOT}/fuzz/crashers/${target}")
+    list(APPEND inputs "${DV_FUZZ_ROOT}/fuzz/crashers/${target}")
+  endif()
+  add_test(NAME fuzz.replay.${target} COMMAND fuzz_replay_${target} ${inputs})
+  set_tests_properties(fuzz.replay.${target} PROPERTIES LABELS fuzz)
+endforeach()
+
+if(DRAVOLIN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "fuzz: DRAVOLIN_FUZZ needs clang (CC=clang CXX=clang++); this is ${CMAKE_CXX_COMPILER_ID}")
+  endif()
+  add_custom_target(fuzz_all)
+  foreach(target IN LISTS DV_FUZZ_TARGETS)
+    add_executable(fuzz_${target} "${DV_FUZZ_ROOT}/fuzz/targets/${target}.cpp")
+    dravolin_fuzz_link(fuzz_${target} ${target})
+    target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(fuzz_${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+    add_dependencies(fuzz_all fuzz_${target})
+  endforeach()
+  # stb's picture decoder, compiled here so that the fuzzer sees (and the sanitizers check)
+  # its code too; its definitions come before those of the system's libstb.
+  target_sources(fuzz_picture PRIVATE "${DV_FUZZ_ROOT}/fuzz/targets/StbImage.c")
+  target_include_directories(fuzz_picture SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
+endif()
