@@ -10,6 +10,7 @@ foreach(_dv_font DejaVuSans.ttf DejaVuSans-Bold.ttf)
   endif()
 endforeach()
 pkg_check_modules(DV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(DV_PNG REQUIRED IMPORTED_TARGET libpng)
 
 get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
@@ -33,10 +34,11 @@ target_include_directories(dravolin_engine PUBLIC "${DV_ROOT}/engine/include")
 # Third-party headers are SYSTEM so their warnings stay out of ours; SDL only reaches the
 # backend's sources, the public headers need none of these.
 target_include_directories(dravolin_engine SYSTEM PRIVATE ${DV_SDL2_INCLUDE_DIRS} ${DV_PUGIXML_INCLUDE_DIRS}
-  ${DV_STB_INCLUDE_DIRS} ${DV_FREETYPE_INCLUDE_DIRS})
+  ${DV_STB_INCLUDE_DIRS} ${DV_FREETYPE_INCLUDE_DIRS} ${DV_PNG_INCLUDE_DIRS})
 target_link_libraries(dravolin_engine
   PUBLIC dravolin_store
-  PRIVATE dravolin_warnings PkgConfig::DV_SDL2 PkgConfig::DV_PUGIXML PkgConfig::DV_STB PkgConfig::DV_FREETYPE)
+  PRIVATE dravolin_warnings PkgConfig::DV_SDL2 PkgConfig::DV_PUGIXML PkgConfig::DV_STB PkgConfig::DV_FREETYPE
+          PkgConfig::DV_PNG)
 
 # --- tests --------------------------------------------------------------------------------
 add_executable(engine_tests

@@ -53,7 +53,7 @@ uint64_t generation();     // changes every time a backend starts or stops
 uint64_t currentFrame();   // frame number being stepped (Director)
 }  // namespace backend_state
 
-// Image decoding and encoding (stb). Pictures are PNG files only (by their signature);
+// Image decoding (libpng) and encoding (stb). Pictures are PNG files only (by their signature);
 // pictureSize reads the size from the header alone, and decodeImage refuses a picture wider
 // or higher than maxSide before decoding anything.
 bool pictureSize(const std::vector<unsigned char>& bytes, int& w, int& h, std::string& error);

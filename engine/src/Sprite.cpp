@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <png.h>
 #include <pugixml.hpp>
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "AtomicFile.h"
@@ -60,24 +60,29 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
                 std::to_string(maxSide) + "x" + std::to_string(maxSide) + ")";
         return false;
     }
-    if (bytes.size() > 0x7fffffff) {
-        error = "file too large";
+    // libpng's simplified reader: checks every chunk (CRCs included) and the data's length.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        error = std::string("damaged PNG: ") + image.message;
+        png_image_free(&image);
         return false;
     }
-    int comp = 0;
-    unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &comp, 4);
-    if (!data) {
-        const char* why = stbi_failure_reason();   // may be null or even empty
-        error = why && *why ? why : "damaged picture data";
-        return false;
-    }
-    if (w != hw || h != hh) {   // the decoder read another size than the header gives
-        stbi_image_free(data);
+    if (image.width != static_cast<png_uint_32>(hw) || image.height != static_cast<png_uint_32>(hh)) {
         error = "decoded size differs from the header";
+        png_image_free(&image);
         return false;
     }
-    rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
+    image.format = PNG_FORMAT_RGBA;   // 8 bits a channel, straight alpha
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        error = std::string("damaged PNG: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    w = hw;
+    h = hh;
+    rgba = std::move(pixels);
     return true;
 }
 
