@@ -487,7 +487,7 @@ std::optional<MoveList> GameGridController::fallbackComputerMove() {
             if (to < 0) continue;
             MoveList list = moveTo(from, to);
             if (list.size() != 2) continue;  // a jump list: source emptied, target taken
-            countStep += 1;
+            countStep = nextCountStep();
             LWFindIndexItem move = LWFindIndexItem::create(from, to, 0);
             move.isCopy = false;
             lastAIMove = move;
@@ -723,7 +723,7 @@ std::optional<MoveList> GameGridController::findSolution() {
 
     // The choice is made after countStep is raised, so its phase may differ from the
     // collection's.
-    const int stepAfter = countStep + 1;
+    const int stepAfter = nextCountStep();
     const bool attachAfter = !(hasHit && stepAfter > 4);
     const Rule rule = !attachAfter ? Rule::Gain : (stepAfter > 9 ? Rule::Nearest : Rule::LastJump);
     const std::optional<Pick> chosen = chooseMove(tables, search, sources, attach, rule);

@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -242,6 +243,9 @@ public:
     // ---- Match state (read and written directly by the match controller) -----------
 
     int countStep = 0;   // moves the computer has made in this match
+    // countStep after one more computer move; it stays at the largest int (only a position
+    // set from outside, such as the protocol tool's `state`, gets near it).
+    int nextCountStep() const { return countStep == std::numeric_limits<int>::max() ? countStep : countStep + 1; }
     bool hasHit = false;  // a piece has been converted in this match
     std::optional<LWFindIndexItem> lastAIMove;
     std::optional<LWFindIndexItem> lastPlayerMove;
