@@ -5,12 +5,16 @@
 
 #include <cstdlib>
 
+#include "DebugLog.h"
+
 #define main dravolin_cli_main
 #include "../../apps/cli/main.cpp"
 #undef main
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using dravolin::fuzz::require;
+    static const bool quiet = (setDebugLogSink([](const std::string&) {}), true);   // the rules' log lines
+    (void)quiet;
     srand48(0x1234ABCD);   // the C library's start state: every run draws the same
     Session session;
     const std::string input = dravolin::fuzz::text(data, size);
