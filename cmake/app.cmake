@@ -87,7 +87,7 @@ add_test(NAME app.desktop_without_display
 set_tests_properties(app.desktop_without_display PROPERTIES LABELS app)
 
 # Damaged assets in whole scripted runs of the game: one log line each, a normal end.
-add_executable(app_damaged_assets_tests ${DV_APP_ROOT}/tests/game/damaged/DamagedAssetsTest.cpp)
+add_executable(app_damaged_assets_tests ${DV_APP_ROOT}/tests/app/DamagedAssetsTest.cpp)
 target_link_libraries(app_damaged_assets_tests PRIVATE dravolin_warnings GTest::gtest_main)
 target_compile_definitions(app_damaged_assets_tests PRIVATE
   DRAVOLIN_APP="$<TARGET_FILE:dravolin>"
@@ -95,4 +95,5 @@ target_compile_definitions(app_damaged_assets_tests PRIVATE
   DRAVOLIN_WHOLE_GAME_SCRIPT="${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt"
   DRAVOLIN_DAMAGED_TEST_DIR="${CMAKE_BINARY_DIR}/damaged-assets")
 add_dependencies(app_damaged_assets_tests dravolin dravolin_assets)
-gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
+gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS app)
