@@ -36,6 +36,7 @@ function(dravolin_fuzz_link exe target)
     target_link_libraries(${exe} PRIVATE dravolin_engine)
   elseif(target STREQUAL "cli")
     target_link_libraries(${exe} PRIVATE dravolin_rules nlohmann_json::nlohmann_json)
+    target_compile_definitions(${exe} PRIVATE DRAVOLIN_VERSION="${PROJECT_VERSION}")
   endif()
 endfunction()
 
