@@ -13,9 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using dravolin::fuzz::require;
-    static const bool quiet = (setDebugLogSink([](const std::string&) {}), true);   // the rules' log lines
+    static const bool quiet = (setDebugLogSink([](const std::string&) {}), true);  // the rules' log lines
     (void)quiet;
-    srand48(0x1234ABCD);   // the C library's start state: every run draws the same
+    srand48(0x1234ABCD);  // the C library's start state: every run draws the same
     Session session;
     const std::string input = dravolin::fuzz::text(data, size);
     size_t start = 0;

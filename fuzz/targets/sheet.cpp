@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(ok || frames.empty(), "frames left after a failure");
     for (const auto& f : frames) {
         const float values[] = {f.rect.origin.x, f.rect.origin.y, f.rect.size.width, f.rect.size.height,
-                                f.offset.x, f.offset.y, f.original.width, f.original.height};
+                                f.offset.x,      f.offset.y,      f.original.width,  f.original.height};
         for (float v : values) require(std::isfinite(v) && std::fabs(v) <= 4096, "a frame number out of range");
         require(f.rect.size.width >= 0 && f.rect.size.height >= 0, "a negative frame size");
     }

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             out << saved;
         }
         dravolin::store::KeyValueFile again(path, [](const std::string&) {});
-        require(again.lastLoadResult() == dravolin::store::KeyValueFile::LoadResult::Loaded, "a saved record is unreadable");
+        require(again.lastLoadResult() == dravolin::store::KeyValueFile::LoadResult::Loaded,
+                "a saved record is unreadable");
         require(again.serialize() == saved, "a saved record reads back differently");
     }
     std::remove(path.c_str());

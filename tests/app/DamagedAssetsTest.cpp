@@ -51,10 +51,10 @@ std::string replaceFirst(const std::string& text, const std::string& pattern, co
 }
 
 struct Damage {
-    const char* name;    // test name
-    const char* file;    // asset damaged
-    std::function<std::string(const std::string&)> damage;   // original bytes -> damaged bytes
-    const char* reason;  // part of the one log line
+    const char* name;                                       // test name
+    const char* file;                                       // asset damaged
+    std::function<std::string(const std::string&)> damage;  // original bytes -> damaged bytes
+    const char* reason;                                     // part of the one log line
 };
 
 const std::vector<Damage>& damages() {
@@ -92,8 +92,8 @@ const std::vector<Damage>& damages() {
         {"SheetPictureIsAJpeg", "img_char_frame_sheet.png",
          [](const std::string&) { return std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(4000, '\0'); },
          "not a PNG file"},
-        {"BackgroundClaims16795x20363", "bg_pattern_1.png", [](const std::string&) { return pngClaiming(16795, 20363); },
-         "is larger than the largest texture"},
+        {"BackgroundClaims16795x20363", "bg_pattern_1.png",
+         [](const std::string&) { return pngClaiming(16795, 20363); }, "is larger than the largest texture"},
         {"LevelPictureEmpty", "img_lv_item_1.png", [](const std::string&) { return std::string(); }, "empty file"},
         {"ShareButtonCutShort", "btn_share.png", [](const std::string& s) { return s.substr(0, s.size() / 2); },
          "btn_share.png"},
