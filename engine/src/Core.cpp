@@ -7,13 +7,6 @@ namespace dv {
 
 void clearLabelCaches();
 
-CoreState& core() {
-    // Never destroyed: nodes, textures and listeners that a program still holds at exit
-    // reach into the core from their destructors, whatever order statics go in.
-    static CoreState* const state = new CoreState();
-    return *state;
-}
-
 namespace {
 
 void startDirector(CoreState& c) {

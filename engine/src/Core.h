@@ -121,7 +121,12 @@ struct CoreState {
     void shutdown();
 };
 
-CoreState& core();
+// Never destroyed: nodes, textures and listeners that a program still holds at exit reach
+// into the core from their destructors, whatever order statics go in.
+inline CoreState& core() {
+    static CoreState* const state = new CoreState();
+    return *state;
+}
 
 // Something visible changed: the next frame draws (cheap enough for every setter).
 inline void markFrameDirty() { core().director.dirty = true; }

@@ -265,13 +265,20 @@ void Director::advanceNodes(State& s, float dt) {
     std::vector<Ptr<Node>> nodes;
     nodes.reserve(256);
     if (s.running) NodeAccess::collectRunning(s.running.get(), nodes);
-    for (auto& n : nodes)
-        if (n->isRunning()) NodeAccess::stepActions(n.get(), dt, s.frames);
+    const uint64_t frame = s.frames;
+    bool moving = false;   // something still advances by itself after this frame
     for (auto& n : nodes) {
         const Node::Impl& im = NodeAccess::impl(n.get());
-        if (n->isRunning() && im.updateScheduled) n->update(dt);
-        if (im.running && (im.updateScheduled || !im.actions.empty())) s.animating = true;
+        if (im.running && !im.actions.empty()) moving |= NodeAccess::stepActions(n.get(), dt, frame);
     }
+    for (auto& n : nodes) {
+        const Node::Impl& im = NodeAccess::impl(n.get());
+        if (im.running && im.updateScheduled) {
+            n->update(dt);
+            moving = true;
+        }
+    }
+    if (moving) s.animating = true;
 }
 
 void Director::drawFrame(State& s) {

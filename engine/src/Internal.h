@@ -42,8 +42,9 @@ struct NodeAccess {
     static void sortChildren(const Node* n);
     // Every running node under (and including) root, parents before children.
     static void collectRunning(Node* root, std::vector<Ptr<Node>>& out);
-    // Advances the node's actions by dt (those started in this frame wait).
-    static void stepActions(Node* n, double dt, uint64_t frame);
+    // Advances the node's actions by dt (those started in this frame wait). True when the
+    // node still has actions afterwards.
+    static bool stepActions(Node* n, double dt, uint64_t frame);
 };
 
 // Backend state the engine's files share (kept by the core, Core.h).

@@ -281,9 +281,9 @@ void Node::stopAction(Action* action) {
 }
 size_t Node::getNumberOfRunningActions() const { return impl_->actions.size(); }
 
-void NodeAccess::stepActions(Node* n, double dt, uint64_t frame) {
+bool NodeAccess::stepActions(Node* n, double dt, uint64_t frame) {
     auto& im = *n->impl_;
-    if (im.actions.empty()) return;
+    if (im.actions.empty()) return false;
     Ptr<Node> keepNode(n);
     auto snapshot = im.actions;
     for (auto& a : snapshot) {
@@ -300,6 +300,7 @@ void NodeAccess::stepActions(Node* n, double dt, uint64_t frame) {
             }
         }
     }
+    return im.running && !im.actions.empty();
 }
 
 void NodeAccess::collectRunning(Node* root, std::vector<Ptr<Node>>& out) {
