@@ -1,7 +1,7 @@
 // Director.h: the display controller, the scene stack and transitions, the frame step.
 //
 // Contract
-// - Design resolution with the fixed-width policy: the design width stays as given (640)
+// - Design resolution with the fixed-width policy: the design width stays as given
 //   and the design height follows the frame's aspect ratio; visible size = that design
 //   size, visible origin (0, 0).
 // - The scene stack: runWithScene (first scene), pushScene, popScene, replaceScene. A
