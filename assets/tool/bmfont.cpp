@@ -98,111 +98,99 @@ struct Glyph {
   int x = 0, y = 0;
 };
 
-}  // namespace
+// How the glyphs are drawn: the outline and the shadow, both in the outline colour.
+struct GlyphLook {
+  double outline = 0.0;
+  std::vector<int> outlineColor;
+  double outlineOpacity = 1.0;
+  int tracking = 0;
+  int shadowDx = 0, shadowDy = 0, shadowBlur = 0;
+  double shadowOpacity = 0.0;
+};
 
-void buildBitmapFont(const Json& desc, const fs::path& outDir) {
-  const std::string fntName = desc.at("fnt").get<std::string>();
-  const std::string pngName = desc.at("png").get<std::string>();
-  const std::string family = desc.at("family").get<std::string>();
-  const std::string style = desc.at("style").get<std::string>();
-  const int pixelSize = desc.at("pixelSize").get<int>();
-  const double outline = desc.value("outline", 0.0);
-  const std::vector<int> outlineColor = desc.value("outlineColor", std::vector<int>{0, 0, 0});
-  const int tracking = desc.value("tracking", 0);
-  const double outlineOpacity = desc.value("outlineOpacity", 1.0);
+GlyphLook readLook(const Json& desc, const std::string& fntName) {
+  GlyphLook look;
+  look.outline = desc.value("outline", 0.0);
+  look.outlineColor = desc.value("outlineColor", std::vector<int>{0, 0, 0});
+  look.tracking = desc.value("tracking", 0);
+  look.outlineOpacity = desc.value("outlineOpacity", 1.0);
   const std::vector<int> shadowOffset = desc.value("shadowOffset", std::vector<int>{0, 0});
-  const int shadowDx = shadowOffset.size() == 2 ? shadowOffset[0] : 0;
-  const int shadowDy = shadowOffset.size() == 2 ? shadowOffset[1] : 0;
-  const int shadowBlur = std::clamp(desc.value("shadowBlur", 0), 0, 8);
-  const double shadowOpacity = desc.value("shadowOpacity", 0.0);
-  const int first = desc.value("first", 32), last = desc.value("last", 126);
-  const int spacing = 2;
-  const int pageWidth = desc.value("pageWidth", 512);
-  if (outlineColor.size() != 3) throw Error(fntName + ": outlineColor needs three values");
+  look.shadowDx = shadowOffset.size() == 2 ? shadowOffset[0] : 0;
+  look.shadowDy = shadowOffset.size() == 2 ? shadowOffset[1] : 0;
+  look.shadowBlur = std::clamp(desc.value("shadowBlur", 0), 0, 8);
+  look.shadowOpacity = desc.value("shadowOpacity", 0.0);
+  if (look.outlineColor.size() != 3) throw Error(fntName + ": outlineColor needs three values");
+  return look;
+}
 
-  const fs::path fontFile = findFontFile(family, style);
-  Library lib;
-  Face face(lib.lib, fontFile);
-  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(pixelSize))) {
-    throw Error(fntName + ": cannot set the size");
+// The picture of one glyph: white fill over the outline over the shadow, on a canvas in
+// pen-relative pixels (y down) wide enough for outline and shadow.
+void paintGlyph(Glyph& g, const Coverage& body, const Coverage& edge, bool stroked, const GlyphLook& look, int base) {
+  const Coverage& shape = stroked ? edge : body;
+  const int blur = look.shadowBlur, dx = look.shadowDx, dy = look.shadowDy;
+  int x0 = std::min(body.left, shape.left) - blur + std::min(0, dx);
+  int x1 = std::max(body.left + body.width, shape.left + shape.width) + blur + std::max(0, dx);
+  int y0 = -std::max(body.top, shape.top) - blur + std::min(0, dy);
+  int y1 = -std::min(body.top - body.rows, shape.top - shape.rows) + blur + std::max(0, dy);
+  const int cw = x1 - x0, ch = y1 - y0;
+  std::vector<double> shadow(static_cast<std::size_t>(cw) * ch, 0.0);
+  if (look.shadowOpacity > 0) {
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x)
+        shadow[static_cast<std::size_t>(y) * cw + x] = shape.get(x0 + x - dx, y0 + y - dy) / 255.0;
+    boxBlur(shadow, cw, ch, blur);
+    boxBlur(shadow, cw, ch, blur);
   }
-  FT_Stroker stroker = nullptr;
-  if (outline > 0 && FT_Stroker_New(lib.lib, &stroker)) throw Error("FreeType has no stroker");
+  g.image = Image(cw, ch);
+  for (int y = 0; y < ch; ++y) {
+    for (int x = 0; x < cw; ++x) {
+      int px = x0 + x, py = y0 + y;
+      double fa = body.get(px, py) / 255.0;
+      double ea = stroked ? std::max(fa, edge.get(px, py) / 255.0) * look.outlineOpacity : 0.0;
+      double sa = shadow[static_cast<std::size_t>(y) * cw + x] * look.shadowOpacity;
+      double under = ea + sa * (1 - ea);
+      double a = fa + under * (1 - fa);
+      if (a <= 0) continue;
+      std::uint8_t* o = g.image.at(x, y);
+      for (int c = 0; c < 3; ++c) {
+        double v = (255.0 * fa + look.outlineColor[static_cast<std::size_t>(c)] * under * (1 - fa)) / a;
+        o[c] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+      }
+      o[3] = static_cast<std::uint8_t>(std::lround(a * 255));
+    }
+  }
+  g.xoffset = x0;
+  g.yoffset = base + y0;
+}
+
+// One character, loaded, rasterised (and stroked when there is a stroker) and painted.
+Glyph makeGlyph(FT_Face face, FT_Stroker stroker, int code, const GlyphLook& look, int base, const std::string& fntName) {
+  FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+  if (index == 0) throw Error(fntName + ": the font has no glyph for character " + std::to_string(code));
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) {
+    throw Error(fntName + ": cannot load glyph " + std::to_string(code));
+  }
+  int advance = static_cast<int>(std::lround(face->glyph->advance.x / 64.0)) + look.tracking;
+  FT_Glyph fill = nullptr;
+  if (FT_Get_Glyph(face->glyph, &fill)) throw Error("FreeType cannot copy a glyph");
+  Coverage body = rasterise(fill);
+  Coverage edge;
   if (stroker) {
-    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(outline * 64), FT_STROKER_LINECAP_ROUND,
-                   FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Glyph stroked = nullptr;
+    FT_Glyph_Copy(fill, &stroked);
+    if (FT_Glyph_StrokeBorder(&stroked, stroker, 0, 1)) throw Error("FreeType cannot stroke a glyph");
+    edge = rasterise(stroked);
+    FT_Done_Glyph(stroked);
   }
+  FT_Done_Glyph(fill);
 
-  const int pad = static_cast<int>(std::ceil(outline));
-  const int ascender = static_cast<int>(std::lround(face.face->size->metrics.ascender / 64.0));
-  const int lineHeight = static_cast<int>(std::lround(face.face->size->metrics.height / 64.0)) + 2 * pad;
-  const int base = ascender + pad;
+  Glyph g{code, Image(), 0, 0, advance};
+  if (body.width > 0 && body.rows > 0) paintGlyph(g, body, edge, stroker != nullptr, look, base);
+  return g;
+}
 
-  std::vector<Glyph> glyphs;
-  for (int code = first; code <= last; ++code) {
-    FT_UInt index = FT_Get_Char_Index(face.face, static_cast<FT_ULong>(code));
-    if (index == 0) throw Error(fntName + ": the font has no glyph for character " + std::to_string(code));
-    if (FT_Load_Glyph(face.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) {
-      throw Error(fntName + ": cannot load glyph " + std::to_string(code));
-    }
-    int advance = static_cast<int>(std::lround(face.face->glyph->advance.x / 64.0)) + tracking;
-    FT_Glyph fill = nullptr;
-    if (FT_Get_Glyph(face.face->glyph, &fill)) throw Error("FreeType cannot copy a glyph");
-    Coverage body = rasterise(fill);
-    Coverage edge;
-    if (stroker) {
-      FT_Glyph stroked = nullptr;
-      FT_Glyph_Copy(fill, &stroked);
-      if (FT_Glyph_StrokeBorder(&stroked, stroker, 0, 1)) throw Error("FreeType cannot stroke a glyph");
-      edge = rasterise(stroked);
-      FT_Done_Glyph(stroked);
-    }
-    FT_Done_Glyph(fill);
-
-    Glyph g{code, Image(), 0, 0, advance};
-    if (body.width > 0 && body.rows > 0) {
-      const Coverage& shape = stroker ? edge : body;
-      // Canvas in pen-relative pixels (y down), wide enough for outline and shadow.
-      int x0 = std::min(body.left, shape.left) - shadowBlur + std::min(0, shadowDx);
-      int x1 = std::max(body.left + body.width, shape.left + shape.width) + shadowBlur + std::max(0, shadowDx);
-      int y0 = -std::max(body.top, shape.top) - shadowBlur + std::min(0, shadowDy);
-      int y1 = -std::min(body.top - body.rows, shape.top - shape.rows) + shadowBlur + std::max(0, shadowDy);
-      const int cw = x1 - x0, ch = y1 - y0;
-      std::vector<double> shadow(static_cast<std::size_t>(cw) * ch, 0.0);
-      if (shadowOpacity > 0) {
-        for (int y = 0; y < ch; ++y)
-          for (int x = 0; x < cw; ++x)
-            shadow[static_cast<std::size_t>(y) * cw + x] = shape.get(x0 + x - shadowDx, y0 + y - shadowDy) / 255.0;
-        boxBlur(shadow, cw, ch, shadowBlur);
-        boxBlur(shadow, cw, ch, shadowBlur);
-      }
-      g.image = Image(cw, ch);
-      for (int y = 0; y < ch; ++y) {
-        for (int x = 0; x < cw; ++x) {
-          int px = x0 + x, py = y0 + y;
-          double fa = body.get(px, py) / 255.0;
-          double ea = stroker ? std::max(fa, edge.get(px, py) / 255.0) * outlineOpacity : 0.0;
-          double sa = shadow[static_cast<std::size_t>(y) * cw + x] * shadowOpacity;
-          // White fill over the outline over the shadow (both in the outline colour).
-          double under = ea + sa * (1 - ea);
-          double a = fa + under * (1 - fa);
-          if (a <= 0) continue;
-          std::uint8_t* o = g.image.at(x, y);
-          for (int c = 0; c < 3; ++c) {
-            double v = (255.0 * fa + outlineColor[static_cast<std::size_t>(c)] * under * (1 - fa)) / a;
-            o[c] = static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
-          }
-          o[3] = static_cast<std::uint8_t>(std::lround(a * 255));
-        }
-      }
-      g.xoffset = x0;
-      g.yoffset = base + y0;
-    }
-    glyphs.push_back(std::move(g));
-  }
-  if (stroker) FT_Stroker_Done(stroker);
-
-  // Shelf packing, tallest first.
+// Shelf packing, tallest first; returns the page height (a power of two, at least 32).
+int packGlyphs(std::vector<Glyph>& glyphs, int pageWidth, int spacing) {
   std::vector<Glyph*> order;
   for (Glyph& g : glyphs) order.push_back(&g);
   std::stable_sort(order.begin(), order.end(),
@@ -222,6 +210,77 @@ void buildBitmapFont(const Json& desc, const fs::path& outDir) {
   }
   int pageHeight = 32;
   while (pageHeight < y + shelf + spacing) pageHeight *= 2;
+  return pageHeight;
+}
+
+// Pair kerning as the font's shaping rules (GPOS or the old kern table) give it: the
+// difference between the first glyph's shaped advance and its own advance.
+std::vector<std::string> pairKernings(FT_Face face, int first, int last) {
+  std::vector<std::string> kernings;
+  hb_font_t* font = hb_ft_font_create_referenced(face);
+  hb_buffer_t* buffer = hb_buffer_create();
+  for (int a = first; a <= last; ++a) {
+    for (int b = first; b <= last; ++b) {
+      if (a == ' ' || b == ' ') continue;
+      const char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
+      hb_buffer_reset(buffer);
+      hb_buffer_add_utf8(buffer, pair, 2, 0, 2);
+      hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+      hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+      hb_buffer_set_language(buffer, hb_language_from_string("en", -1));
+      hb_shape(font, buffer, nullptr, 0);
+      unsigned count = 0;
+      hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+      hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+      if (count != 2) continue;  // a ligature: no pair to kern
+      long amount = std::lround((pos[0].x_advance - hb_font_get_glyph_h_advance(font, info[0].codepoint)) / 64.0);
+      if (amount != 0) {
+        kernings.push_back("kerning first=" + std::to_string(a) + " second=" + std::to_string(b) +
+                           " amount=" + std::to_string(amount));
+      }
+    }
+  }
+  hb_buffer_destroy(buffer);
+  hb_font_destroy(font);
+  return kernings;
+}
+
+}  // namespace
+
+void buildBitmapFont(const Json& desc, const fs::path& outDir) {
+  const std::string fntName = desc.at("fnt").get<std::string>();
+  const std::string pngName = desc.at("png").get<std::string>();
+  const std::string family = desc.at("family").get<std::string>();
+  const std::string style = desc.at("style").get<std::string>();
+  const int pixelSize = desc.at("pixelSize").get<int>();
+  const GlyphLook look = readLook(desc, fntName);
+  const int first = desc.value("first", 32), last = desc.value("last", 126);
+  const int spacing = 2;
+  const int pageWidth = desc.value("pageWidth", 512);
+
+  const fs::path fontFile = findFontFile(family, style);
+  Library lib;
+  Face face(lib.lib, fontFile);
+  if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(pixelSize))) {
+    throw Error(fntName + ": cannot set the size");
+  }
+  FT_Stroker stroker = nullptr;
+  if (look.outline > 0 && FT_Stroker_New(lib.lib, &stroker)) throw Error("FreeType has no stroker");
+  if (stroker) {
+    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(look.outline * 64), FT_STROKER_LINECAP_ROUND,
+                   FT_STROKER_LINEJOIN_ROUND, 0);
+  }
+
+  const int pad = static_cast<int>(std::ceil(look.outline));
+  const int ascender = static_cast<int>(std::lround(face.face->size->metrics.ascender / 64.0));
+  const int lineHeight = static_cast<int>(std::lround(face.face->size->metrics.height / 64.0)) + 2 * pad;
+  const int base = ascender + pad;
+
+  std::vector<Glyph> glyphs;
+  for (int code = first; code <= last; ++code) glyphs.push_back(makeGlyph(face.face, stroker, code, look, base, fntName));
+  if (stroker) FT_Stroker_Done(stroker);
+
+  const int pageHeight = packGlyphs(glyphs, pageWidth, spacing);
   Image page(pageWidth, pageHeight);
   for (const Glyph& g : glyphs) {
     for (int gy = 0; gy < g.image.height; ++gy) {
@@ -243,36 +302,7 @@ void buildBitmapFont(const Json& desc, const fs::path& outDir) {
         << " height=" << g.image.height << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
         << " xadvance=" << g.xadvance << " page=0 chnl=15\n";
   }
-  // Pair kerning as the font's shaping rules (GPOS or the old kern table) give it: the
-  // difference between the first glyph's shaped advance and its own advance.
-  std::vector<std::string> kernings;
-  {
-    hb_font_t* font = hb_ft_font_create_referenced(face.face);
-    hb_buffer_t* buffer = hb_buffer_create();
-    for (int a = first; a <= last; ++a) {
-      for (int b = first; b <= last; ++b) {
-        if (a == ' ' || b == ' ') continue;
-        const char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
-        hb_buffer_reset(buffer);
-        hb_buffer_add_utf8(buffer, pair, 2, 0, 2);
-        hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-        hb_buffer_set_language(buffer, hb_language_from_string("en", -1));
-        hb_shape(font, buffer, nullptr, 0);
-        unsigned count = 0;
-        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-        hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-        if (count != 2) continue;  // a ligature: no pair to kern
-        long amount = std::lround((pos[0].x_advance - hb_font_get_glyph_h_advance(font, info[0].codepoint)) / 64.0);
-        if (amount != 0) {
-          kernings.push_back("kerning first=" + std::to_string(a) + " second=" + std::to_string(b) +
-                             " amount=" + std::to_string(amount));
-        }
-      }
-    }
-    hb_buffer_destroy(buffer);
-    hb_font_destroy(font);
-  }
+  const std::vector<std::string> kernings = pairKernings(face.face, first, last);
   if (!kernings.empty()) {
     fnt << "kernings count=" << kernings.size() << '\n';
     for (const std::string& k : kernings) fnt << k << '\n';

@@ -51,6 +51,48 @@ std::string rectString(int x, int y, int w, int h) {
   return s.str();
 }
 
+// The frame list in the property-list form the engine's frame cache reads.
+std::string plistText(const std::vector<SheetFrame>& frames, const std::string& pngName, int sheetW, int sheetH) {
+  std::ostringstream plist;
+  plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n"
+           "<dict>\n"
+           "    <key>frames</key>\n"
+           "    <dict>\n";
+  for (const SheetFrame& f : frames) {
+    plist << "        <key>" << f.name << "</key>\n"
+          << "        <dict>\n"
+          << "            <key>frame</key>\n"
+          << "            <string>" << rectString(f.x, f.y, f.w, f.h) << "</string>\n"
+          << "            <key>offset</key>\n"
+          << "            <string>{0,0}</string>\n"
+          << "            <key>rotated</key>\n"
+          << "            <false/>\n"
+          << "            <key>sourceColorRect</key>\n"
+          << "            <string>" << rectString(0, 0, f.w, f.h) << "</string>\n"
+          << "            <key>sourceSize</key>\n"
+          << "            <string>{" << f.w << ',' << f.h << "}</string>\n"
+          << "        </dict>\n";
+  }
+  plist << "    </dict>\n"
+           "    <key>metadata</key>\n"
+           "    <dict>\n"
+           "        <key>format</key>\n"
+           "        <integer>2</integer>\n"
+           "        <key>realTextureFileName</key>\n"
+           "        <string>" << pngName << "</string>\n"
+           "        <key>size</key>\n"
+           "        <string>{" << sheetW << ',' << sheetH << "}</string>\n"
+           "        <key>textureFileName</key>\n"
+           "        <string>" << pngName << "</string>\n"
+           "    </dict>\n"
+           "</dict>\n"
+           "</plist>\n";
+  return plist.str();
+}
+
 }  // namespace
 
 std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot,
@@ -104,44 +146,7 @@ std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourc
   }
   writePng(outDir / pngName, sheet);
 
-  std::ostringstream plist;
-  plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">\n"
-           "<dict>\n"
-           "    <key>frames</key>\n"
-           "    <dict>\n";
-  for (const SheetFrame& f : frames) {
-    plist << "        <key>" << f.name << "</key>\n"
-          << "        <dict>\n"
-          << "            <key>frame</key>\n"
-          << "            <string>" << rectString(f.x, f.y, f.w, f.h) << "</string>\n"
-          << "            <key>offset</key>\n"
-          << "            <string>{0,0}</string>\n"
-          << "            <key>rotated</key>\n"
-          << "            <false/>\n"
-          << "            <key>sourceColorRect</key>\n"
-          << "            <string>" << rectString(0, 0, f.w, f.h) << "</string>\n"
-          << "            <key>sourceSize</key>\n"
-          << "            <string>{" << f.w << ',' << f.h << "}</string>\n"
-          << "        </dict>\n";
-  }
-  plist << "    </dict>\n"
-           "    <key>metadata</key>\n"
-           "    <dict>\n"
-           "        <key>format</key>\n"
-           "        <integer>2</integer>\n"
-           "        <key>realTextureFileName</key>\n"
-           "        <string>" << pngName << "</string>\n"
-           "        <key>size</key>\n"
-           "        <string>{" << sheetW << ',' << sheetH << "}</string>\n"
-           "        <key>textureFileName</key>\n"
-           "        <string>" << pngName << "</string>\n"
-           "    </dict>\n"
-           "</dict>\n"
-           "</plist>\n";
-  writeFile(outDir / plistName, plist.str());
+  writeFile(outDir / plistName, plistText(frames, pngName, sheetW, sheetH));
   return frames;
 }
 
