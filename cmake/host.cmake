@@ -34,16 +34,8 @@ else()
   message(STATUS "host: no JDK found; the host bridge is built without JNI and the JVM tests are skipped")
 endif()
 
-add_library(dravolin_host STATIC
-  ${_dravolin_host_root}/Classes/AdmobHelper.cpp
-  ${_dravolin_host_root}/Classes/GameCenterHelper.cpp
-  ${_dravolin_host_root}/Classes/host/DesktopHost.cpp
-  ${_dravolin_host_root}/Classes/host/HeadlessHost.cpp
-  ${_dravolin_host_root}/Classes/host/HostRouter.cpp
-  ${_dravolin_host_root}/Classes/host/JniBridge.cpp
-  ${_dravolin_host_root}/Classes/host/Leaderboard.cpp
-  ${_dravolin_host_root}/Classes/host/SystemOpen.cpp
-  ${_dravolin_host_root}/Classes/host/Utf16.cpp)
+dravolin_sources(_dravolin_host_sources "${_dravolin_host_root}" DRAVOLIN_HOST_SOURCES DRAVOLIN_HOST_DESKTOP_SOURCES)
+add_library(dravolin_host STATIC ${_dravolin_host_sources})  # the lists: cmake/sources.cmake
 target_include_directories(dravolin_host PUBLIC "${_dravolin_host_root}/Classes")
 if(DRAVOLIN_HOST_JNI_INCLUDES)
   target_include_directories(dravolin_host SYSTEM PUBLIC ${DRAVOLIN_HOST_JNI_INCLUDES})
@@ -53,13 +45,9 @@ target_link_libraries(dravolin_host PRIVATE dravolin_warnings dravolin_store)
 target_link_libraries(dravolin_host PUBLIC dravolin_rules)
 
 if(BUILD_TESTING)
-  add_executable(host_tests
-    ${_dravolin_host_root}/tests/host/DesktopHostTest.cpp
-    ${_dravolin_host_root}/tests/host/HeadlessHostTest.cpp
-    ${_dravolin_host_root}/tests/host/LeaderboardTest.cpp
-    ${_dravolin_host_root}/tests/host/SystemOpenTest.cpp
-    ${_dravolin_host_root}/tests/host/Utf16Test.cpp
-    ${_dravolin_host_root}/tests/host/WebHostTest.cpp)
+  dravolin_sources(_dravolin_host_tests "${_dravolin_host_root}" DRAVOLIN_HOST_TEST_SOURCES
+    DRAVOLIN_HOST_DESKTOP_TEST_SOURCES)
+  add_executable(host_tests ${_dravolin_host_tests})
   target_link_libraries(host_tests PRIVATE dravolin_host dravolin_warnings GTest::gtest_main)
   target_include_directories(host_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   set_target_properties(host_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")

@@ -52,6 +52,8 @@ while IFS='|' read -r omit env expect; do
 done <<'CASES'
 cmake/host.cmake||cmake/host.cmake
 cmake/store.cmake||cmake/store.cmake
+cmake/sources.cmake||cmake/sources.cmake
+Classes/Board/TextBoard.cpp||Classes/Board/TextBoard.cpp
 Classes/Layers/MiniMapLayer.cpp||Classes/Layers/MiniMapLayer.cpp
 tests/engine/window/WindowLoopTest.cpp||WindowLoopTest.cpp
 bench/engine_bench.cpp||engine_bench.cpp

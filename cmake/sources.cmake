@@ -1,0 +1,58 @@
+# The source lists of the libraries that both the desktop build (cmake/*.cmake) and the
+# browser build (web/CMakeLists.txt) compile, and of their unit tests: each list is written
+# once, here, with paths relative to the repository's root. dravolin_sources() makes them
+# absolute for a build.
+set(DRAVOLIN_STORE_SOURCES store/KeyValueFile.cpp store/AtomicFile.cpp store/ReadFile.cpp)
+set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp)
+
+set(DRAVOLIN_RULES_SOURCES
+  Classes/Board/GameGridController.cpp
+  Classes/Board/TextBoard.cpp
+  Classes/GameManager.cpp
+  Classes/SettingsStore.cpp
+  Classes/DebugLog.cpp)
+# The step-by-step opponent used as the oracle by the tests and the benchmark.
+set(DRAVOLIN_RULES_ORACLE_SOURCES tests/rules/oracle/LiteralOpponent.cpp)
+set(DRAVOLIN_RULES_TEST_SOURCES
+  tests/rules/BoardModelTest.cpp
+  tests/rules/MovesTest.cpp
+  tests/rules/OpponentTest.cpp
+  tests/rules/TurnsTest.cpp
+  tests/rules/OracleAgreementTest.cpp
+  tests/rules/GameManagerTest.cpp
+  tests/rules/RandomPositions.cpp)
+
+# The host bridge. The system opener differs: the desktop spawns xdg-open, a page hands the
+# target to the browser.
+set(DRAVOLIN_HOST_SOURCES
+  Classes/AdmobHelper.cpp
+  Classes/GameCenterHelper.cpp
+  Classes/host/DesktopHost.cpp
+  Classes/host/HeadlessHost.cpp
+  Classes/host/HostRouter.cpp
+  Classes/host/JniBridge.cpp
+  Classes/host/Leaderboard.cpp
+  Classes/host/Utf16.cpp)
+set(DRAVOLIN_HOST_DESKTOP_SOURCES Classes/host/SystemOpen.cpp)
+set(DRAVOLIN_HOST_WEB_SOURCES Classes/host/WebSystemOpen.cpp)
+set(DRAVOLIN_HOST_TEST_SOURCES
+  tests/host/DesktopHostTest.cpp
+  tests/host/HeadlessHostTest.cpp
+  tests/host/LeaderboardTest.cpp
+  tests/host/Utf16Test.cpp
+  tests/host/WebHostTest.cpp)
+set(DRAVOLIN_HOST_DESKTOP_TEST_SOURCES tests/host/SystemOpenTest.cpp)
+
+# dravolin_sources(OUT ROOT LIST...): the named lists' files under ROOT, in OUT.
+function(dravolin_sources out root)
+  set(_files "")
+  foreach(_list IN LISTS ARGN)
+    if(NOT DEFINED ${_list})
+      message(FATAL_ERROR "dravolin_sources: no source list ${_list} in cmake/sources.cmake")
+    endif()
+    foreach(_file IN LISTS ${_list})
+      list(APPEND _files "${root}/${_file}")
+    endforeach()
+  endforeach()
+  set(${out} "${_files}" PARENT_SCOPE)
+endfunction()

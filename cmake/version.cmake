@@ -1,0 +1,6 @@
+# The release, set once: the desktop build (CMakeLists.txt) and the browser build
+# (web/CMakeLists.txt) give it to project(), and everything else reads PROJECT_VERSION
+# (the programs' --version, the man pages, the metainfo, the Debian package).
+set(DRAVOLIN_VERSION "0.1.0")
+# The day of that release (metainfo, Debian changelog, man pages).
+set(DRAVOLIN_RELEASE_DATE "2026-12-24")
