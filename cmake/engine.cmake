@@ -18,6 +18,7 @@ add_library(dravolin_engine STATIC
   ${DV_ROOT}/engine/src/Action.cpp
   ${DV_ROOT}/engine/src/Base.cpp
   ${DV_ROOT}/engine/src/Core.cpp
+  ${DV_ROOT}/engine/src/Dialog.cpp
   ${DV_ROOT}/engine/src/Director.cpp
   ${DV_ROOT}/engine/src/Draw.cpp
   ${DV_ROOT}/engine/src/Event.cpp

@@ -1,9 +1,11 @@
 #include "game/GameServices.h"
 
 #include <memory>
+#include <utility>
 
 #include "DebugLog.h"
 #include "GameManager.h"
+#include "game/GameDialogs.h"
 #include "dv/Services.h"
 #include "host/HostRouter.h"
 #include "host/SystemOpen.h"
@@ -41,12 +43,15 @@ std::string EngineHostPlatform::writablePath() const {
     return dv::FileUtils::getInstance()->getWritablePath();
 }
 
-void EngineHostPlatform::showMessage(const std::string& title, const std::string& text) {
-    dv::platform::showMessage(title, text);
+void EngineHostPlatform::showMessage(const std::string& title, const std::string& text) { showNotice(title, text); }
+
+void EngineHostPlatform::askYesNo(const std::string& title, const std::string& text, std::function<void(bool)> answer) {
+    dravolin::game::askYesNo(title, text, std::move(answer));
 }
 
-bool EngineHostPlatform::askYesNo(const std::string& title, const std::string& text) {
-    return dv::platform::askYesNo(title, text);
+void EngineHostPlatform::showTable(const std::string& title, const std::vector<std::vector<std::string>>& rows,
+                                   const std::string& emptyText) {
+    dravolin::game::showTable(title, rows, emptyText);
 }
 
 void EngineHostPlatform::requestQuit() { dv::platform::requestQuit(); }

@@ -1,16 +1,18 @@
 // GameServices.h — wiring of the game's services onto the engine.
 //
 // - UserDefaultSettingsStore: the progress store's key-value interface on dv::UserDefault.
-// - EngineHostPlatform: what the desktop host needs (dialogs, writable directory,
-//   quitting) on dv::platform and dv::FileUtils; opening files and pages with the host's
-//   openWithSystem().
+// - EngineHostPlatform: what the desktop host needs on the engine: the game's dialogs in
+//   the game window (GameDialogs.h), the writable directory (dv::FileUtils), quitting
+//   (dv::platform); opening files and pages with the host's openWithSystem().
 // - installGameServices(): routes the game's debug-log hook (rules core, host bridge) into
 //   dv::log, gives the host bridge the engine platform and gives GameManager the settings
 //   store. Run it before the first GameManager::getInstance (the application start does).
 //   uninstallGameServices() undoes it (tests, between two engine runtimes).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "SettingsStore.h"
 #include "host/HostPlatform.h"
@@ -32,7 +34,9 @@ public:
     bool headless() const override;
     std::string writablePath() const override;
     void showMessage(const std::string& title, const std::string& text) override;
-    bool askYesNo(const std::string& title, const std::string& text) override;
+    void askYesNo(const std::string& title, const std::string& text, std::function<void(bool)> answer) override;
+    void showTable(const std::string& title, const std::vector<std::vector<std::string>>& rows,
+                   const std::string& emptyText) override;
     void requestQuit() override;
     bool openExternal(const std::string& urlOrPath) override;
 };

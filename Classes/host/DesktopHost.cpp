@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -19,17 +20,13 @@ bool isWebAddress(std::string_view url) {
   return url.starts_with("https://") || url.starts_with("http://");
 }
 
-std::string leaderboardText(const Leaderboard& board) {
-  if (board.entries().empty()) return "No scores yet.";
-  std::string text;
+// Rank, score and date of each entry, best first.
+std::vector<std::vector<std::string>> leaderboardRows(const Leaderboard& board) {
+  std::vector<std::vector<std::string>> rows;
   int rank = 1;
-  for (const auto& entry : board.entries()) {
-    char line[96];
-    std::snprintf(line, sizeof line, "%2d.  %6d   %s", rank++, entry.score, entry.date.c_str());
-    if (!text.empty()) text += '\n';
-    text += line;
-  }
-  return text;
+  for (const auto& entry : board.entries())
+    rows.push_back({std::to_string(rank++) + ".", std::to_string(entry.score), entry.date});
+  return rows;
 }
 
 }  // namespace
@@ -124,13 +121,17 @@ void DesktopHost::submitScore(int score) {
 void DesktopHost::showLeaderBoard() {
   headlessHost_.showLeaderBoard();
   if (headless()) return;
-  platform_.showMessage("Leaderboard", leaderboardText(loadLeaderboard()));
+  platform_.showTable(kLeaderboardTitle, leaderboardRows(loadLeaderboard()), kNoScoresText);
 }
 
 void DesktopHost::confirmQuitApp() {
   headlessHost_.confirmQuitApp();
   if (headless()) return;
-  if (platform_.askYesNo("Quit Dravolin", "Do you want to quit the game?")) platform_.requestQuit();
+  // The platform outlives the host and any dialog it shows.
+  HostPlatform& platform = platform_;
+  platform.askYesNo(kQuitTitle, kQuitQuestion, [&platform](bool yes) {
+    if (yes) platform.requestQuit();
+  });
 }
 
 void DesktopHost::openRatePage() {

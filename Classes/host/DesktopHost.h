@@ -8,8 +8,8 @@
 //   empty board with one log line. Such a damaged file is never overwritten: the next
 //   change first renames it to "leaderboard.txt.bad" (replacing an older one), and when
 //   that fails the score is not kept (one log line);
-// - showLeaderBoard: the board in a native message box;
-// - confirmQuitApp: a native Yes/No box, quitting on Yes;
+// - showLeaderBoard: the board (rank, score, date) as a table in the game window;
+// - confirmQuitApp: a Yes/No question in the game window, quitting on Yes;
 // - openRatePage: the game's page (ratePageUrl(), an http(s) address) in the browser;
 // - showShareImagePath: logs the path and opens the picture in the system's viewer.
 // Every call writes its "host NAME [ARG]" line first. With a headless platform the calls
@@ -32,6 +32,10 @@ inline constexpr const char* kDefaultRatePageUrl = "https://play.google.com/stor
 inline constexpr const char* kLeaderboardFileName = "leaderboard.txt";
 inline constexpr const char* kLeaderboardAsideSuffix = ".bad";
 inline constexpr std::size_t kLeaderboardMaxBytes = 64 * 1024;  // ten lines are under 200 bytes
+inline constexpr const char* kLeaderboardTitle = "Leaderboard";
+inline constexpr const char* kNoScoresText = "No scores yet.";
+inline constexpr const char* kQuitTitle = "Quit Dravolin";
+inline constexpr const char* kQuitQuestion = "Do you want to quit the game?";
 
 class DesktopHost final : public HostServices {
  public:

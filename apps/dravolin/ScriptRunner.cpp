@@ -77,8 +77,8 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
             if (!args(1) || !toInt(w[1], c.id) || c.id < 0) return fail("usage: cancel ID");
             c.kind = ScriptCommand::Kind::Cancel;
         } else if (cmd == "key") {
-            if (!args(1) || w[1] != "back") return fail("usage: key back");
-            c.kind = ScriptCommand::Kind::KeyBack;
+            if (!args(1) || (w[1] != "back" && w[1] != "enter")) return fail("usage: key back|enter");
+            c.kind = w[1] == "back" ? ScriptCommand::Kind::KeyBack : ScriptCommand::Kind::KeyEnter;
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
             if (!args(0)) return fail(cmd + " takes no arguments");
             c.kind = cmd == "background" ? ScriptCommand::Kind::Background
@@ -131,6 +131,11 @@ int runScript(dv::Runtime& rt, const std::vector<ScriptCommand>& commands) {
             case K::Up: dv::input::touchUp(c.id, {c.x, c.y}); inputPending = true; break;
             case K::Cancel: dv::input::touchCancel(c.id); inputPending = true; break;
             case K::KeyBack: dv::input::keyBack(); inputPending = true; break;
+            case K::KeyEnter:
+                dv::input::keyPress(dv::KeyCode::ENTER);
+                dv::input::keyRelease(dv::KeyCode::ENTER);
+                inputPending = true;
+                break;
             case K::Background: rt.enterBackground(); break;
             case K::Foreground: rt.enterForeground(); break;
             case K::Shot:

@@ -7,7 +7,8 @@
 //   move ID X Y
 //   up ID X Y
 //   cancel ID
-//   key back          press and release of the back key
+//   key back          press and release of the back key (Escape)
+//   key enter         press and release of Enter
 //   background        the platform's hooks
 //   foreground
 //   shot FILE         save the current frame as PNG
@@ -29,7 +30,7 @@ class Runtime;
 namespace dravolin::app {
 
 struct ScriptCommand {
-    enum class Kind { Frames, Tap, Down, Move, Up, Cancel, KeyBack, Background, Foreground, Shot, Quit } kind;
+    enum class Kind { Frames, Tap, Down, Move, Up, Cancel, KeyBack, KeyEnter, Background, Foreground, Shot, Quit } kind;
     int line = 0;
     int count = 0;     // frames
     int id = 0;        // touch id

@@ -37,7 +37,7 @@ void usage(FILE* out, const std::string& defaultAssets) {
                  "                     %d frames or until the game quits.\n"
                  "  --script FILE      timed input, one command a line ('#' starts a comment):\n"
                  "                       wait SECONDS | frames N | tap X Y | down ID X Y |\n"
-                 "                       move ID X Y | up ID X Y | cancel ID | key back |\n"
+                 "                       move ID X Y | up ID X Y | cancel ID | key back|enter |\n"
                  "                       background | foreground | shot FILE.png | quit\n"
                  "                     X, Y in design units from the lower-left corner. The file is\n"
                  "                     checked first; a malformed line stops with status 2.\n"

@@ -102,20 +102,6 @@ bool quitRequested() { return core().quit; }
 // --- platform services -------------------------------------------------------------------
 namespace platform {
 bool isHeadless() { return core().headless; }
-void showMessage(const std::string& title, const std::string& text) {
-    if (core().headless || !core().window) {
-        log("message: %s: %s", title.c_str(), text.c_str());
-        return;
-    }
-    core().window->showMessage(title, text);
-}
-bool askYesNo(const std::string& title, const std::string& text) {
-    if (core().headless || !core().window) {
-        log("ask: %s: %s -> no (headless)", title.c_str(), text.c_str());
-        return false;
-    }
-    return core().window->askYesNo(title, text);
-}
 void requestQuit() { core().quit = true; }
 }  // namespace platform
 

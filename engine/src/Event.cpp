@@ -218,9 +218,9 @@ void EventDispatcher::dispatchWheel(const QueuedInput& q, const std::vector<Ptr<
     Event ev(Event::Type::TOUCH);
     for (auto& l : order) {
         auto* w = dynamic_cast<EventListenerMouseWheel*>(l.get());
-        if (!w || !active(w) || !w->onWheel) continue;
-        w->onWheel(q.p, q.steps);
-        if (ev.isStopped()) break;
+        if (!w || !active(w)) continue;
+        if (w->onWheel) w->onWheel(q.p, q.steps);
+        if (w->isSwallowWheel() || ev.isStopped()) break;
     }
 }
 

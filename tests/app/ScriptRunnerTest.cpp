@@ -100,12 +100,12 @@ TEST(Script, CommandsDriveTouchesKeysHooksAndFrames) {
 
     std::vector<ScriptCommand> c;
     std::string err;
-    ASSERT_TRUE(parseScript("frames 1\ntap 5 5\nbackground\nwait 1\nforeground\nkey back\n", "s", c, err));
+    ASSERT_TRUE(parseScript("frames 1\ntap 5 5\nbackground\nwait 1\nforeground\nkey back\nkey enter\n", "s", c, err));
     EXPECT_EQ(runScript(rt, c), 0);
     // The tap's down is seen in its own frame; the second in the background advances
     // nothing, so its up waits for the next frame that runs, the one the end of the
     // script adds for input given on the last lines (with the back key).
-    EXPECT_EQ(seen, (std::vector<std::string>{"down 0 @2", "up 0 @3", "key 6"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 0 @2", "up 0 @3", "key 6", "key 35"}));
     EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
     EXPECT_EQ(d->getFrameCount(), 3u);
 }

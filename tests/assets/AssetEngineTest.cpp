@@ -58,7 +58,7 @@ TEST_F(EngineAssets, EveryPictureLoadsIntoTheTextureCache) {
       "img_char_frame_sheet.png", "img_point_to_guide.png", "img_forcusing_hexnode.png", "bg_pattern_1.png",
       "img_lv_item_1.png", "img_lv_item_2.png", "img_lv_item_3.png", "img_lv_item_4.png",
       "btn_hight_score.png", "btn_rate.png", "btn_share.png", "btn_replay.png", "btn_next.png",
-      "btn_next_disable.png", "gameover_button_bg.png", "img_small_logo.png", "img_year2018.png"};
+      "btn_next_disable.png", "btn_yes.png", "btn_no.png", "gameover_button_bg.png", "img_small_logo.png", "img_year2018.png"};
   for (const char* name : pictures) {
     dv::Texture2D* texture = dv::TextureCache::getInstance()->addImage(name);
     ASSERT_NE(texture, nullptr) << name;

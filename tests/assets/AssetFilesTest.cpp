@@ -218,7 +218,7 @@ const std::vector<std::string> kPictures = {
     "img_char_frame_sheet.png", "img_point_to_guide.png", "img_forcusing_hexnode.png", "bg_pattern_1.png",
     "img_lv_item_1.png", "img_lv_item_2.png", "img_lv_item_3.png", "img_lv_item_4.png",
     "btn_hight_score.png", "btn_rate.png", "btn_share.png", "btn_replay.png", "btn_next.png",
-    "btn_next_disable.png", "gameover_button_bg.png", "img_small_logo.png", "img_year2018.png",
+    "btn_next_disable.png", "btn_yes.png", "btn_no.png", "gameover_button_bg.png", "img_small_logo.png", "img_year2018.png",
     "defaultfont.png"};
 const std::vector<std::string> kSounds = {"crack.wav", "tap.wav", "getpoint.wav",
                                           "hitwall.wav", "jump.wav", "getdoublepoint.wav"};
@@ -253,6 +253,8 @@ TEST(AssetFiles, PicturesDecodeAndFitTheirLayout) {
       {"btn_replay.png", 60, 60, 125, 125},
       {"btn_next.png", 60, 60, 125, 125},
       {"btn_next_disable.png", 60, 60, 125, 125},
+      {"btn_yes.png", 60, 60, 125, 125},  // the dialogs' round buttons
+      {"btn_no.png", 60, 60, 125, 125},
       {"gameover_button_bg.png", 400, 260, 470, 340},  // holds the five buttons
       {"img_small_logo.png", 40, 20, 240, 80},
       {"img_year2018.png", 20, 8, 120, 40},  // shown at twice its size

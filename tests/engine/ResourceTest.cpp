@@ -380,12 +380,8 @@ TEST_F(Resources, PicturesLetTheirPixelsGoOnceUploaded) {
     EXPECT_EQ(leftOfCentre(tex.get()).b, 0);
 }
 
-TEST_F(Resources, HeadlessPlatformServicesOnlyLog) {
+TEST_F(Resources, HeadlessPlatformQuits) {
     EXPECT_TRUE(platform::isHeadless());
-    dvtest::logLines().clear();
-    platform::showMessage("Title", "Text");
-    EXPECT_FALSE(platform::askYesNo("Quit?", "Really"));
-    EXPECT_EQ(dvtest::logLines(), (std::vector<std::string>{"message: Title: Text", "ask: Quit?: Really -> no (headless)"}));
     platform::requestQuit();
     EXPECT_TRUE(rt->quitRequested());
 }

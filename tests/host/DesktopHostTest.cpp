@@ -58,11 +58,12 @@ TEST_F(DesktopHostTest, SubmittedScoresFormTheTenBestWithTheirDates) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   host.showLeaderBoard();
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].title, "Leaderboard");
-  const std::string& text = platform.messages[0].text;
-  EXPECT_EQ(text.find(" 1.      70   2026-01-08"), 0u) << text;
-  EXPECT_NE(text.find("10.      10   2026-01-02"), std::string::npos) << text;
+  ASSERT_EQ(platform.tables.size(), 1u);
+  EXPECT_EQ(platform.tables[0].title, "Leaderboard");
+  const auto& rows = platform.tables[0].rows;
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows.front(), (std::vector<std::string>{"1.", "70", "2026-01-08"}));
+  EXPECT_EQ(rows.back(), (std::vector<std::string>{"10.", "10", "2026-01-02"}));
 }
 
 TEST_F(DesktopHostTest, DefaultDateIsTodaysIsoDate) {
@@ -73,8 +74,9 @@ TEST_F(DesktopHostTest, DefaultDateIsTodaysIsoDate) {
 
 TEST_F(DesktopHostTest, EmptyBoardSaysSo) {
   host.showLeaderBoard();
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "No scores yet.");
+  ASSERT_EQ(platform.tables.size(), 1u);
+  EXPECT_TRUE(platform.tables[0].rows.empty());
+  EXPECT_EQ(platform.tables[0].emptyText, "No scores yet.");
   EXPECT_FALSE(std::filesystem::exists(boardFile()));
 }
 
@@ -87,7 +89,9 @@ TEST_F(DesktopHostTest, BadLinesAreSkippedAndTheFileIsKeptAsideBeforeTheNextSave
     ASSERT_EQ(log.lines.size(), 2u);  // the call's own line and one about the bad line
     EXPECT_NE(log.lines[1].find("line 3 skipped"), std::string::npos) << log.lines[1];
   }
-  EXPECT_NE(platform.messages.at(0).text.find("70"), std::string::npos);
+  ASSERT_EQ(platform.tables.size(), 1u);
+  ASSERT_FALSE(platform.tables[0].rows.empty());
+  EXPECT_EQ(platform.tables[0].rows[0][1], "70");
   EXPECT_EQ(readFile(boardFile()), garbage) << "reading changes nothing";
 
   host.submitScore(12);
@@ -150,12 +154,15 @@ TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
 }
 
 TEST_F(DesktopHostTest, QuitOnlyOnYes) {
+  // The question returns at once; quitting waits for the answer.
   host.confirmQuitApp();
-  EXPECT_EQ(platform.questions.size(), 1u);
+  host.confirmQuitApp();
+  ASSERT_EQ(platform.pendingAnswers.size(), 2u);
+  EXPECT_EQ(platform.questions[0].title, "Quit Dravolin");
   EXPECT_EQ(platform.quitRequests, 0);
-  platform.answerYes = true;
-  host.confirmQuitApp();
-  EXPECT_EQ(platform.questions.size(), 2u);
+  platform.pendingAnswers[0](false);
+  EXPECT_EQ(platform.quitRequests, 0);
+  platform.pendingAnswers[1](true);
   EXPECT_EQ(platform.quitRequests, 1);
 }
 

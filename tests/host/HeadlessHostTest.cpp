@@ -56,7 +56,6 @@ TEST(HeadlessHost, HeadlessPlatformIsNeverAskedAnything) {
   FakePlatform platform;
   platform.isHeadless = true;
   platform.writable = dir.writable();
-  platform.answerYes = true;
   dravolin::host::setHostPlatform(&platform);
   expectOneLinePerCall();
   dravolin::host::setHostPlatform(nullptr);

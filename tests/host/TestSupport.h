@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,23 +54,33 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
 struct FakePlatform : dravolin::host::HostPlatform {
   bool isHeadless = false;
   std::string writable;
-  bool answerYes = false;
   bool openSucceeds = true;
 
   struct Message {
     std::string title, text;
   };
+  struct Table {
+    std::string title;
+    std::vector<std::vector<std::string>> rows;
+    std::string emptyText;
+  };
   std::vector<Message> messages;
   std::vector<Message> questions;
+  std::vector<std::function<void(bool)>> pendingAnswers;  // the questions' answer functions
+  std::vector<Table> tables;
   int quitRequests = 0;
   std::vector<std::string> opened;
 
   bool headless() const override { return isHeadless; }
   std::string writablePath() const override { return writable; }
   void showMessage(const std::string& title, const std::string& text) override { messages.push_back({title, text}); }
-  bool askYesNo(const std::string& title, const std::string& text) override {
+  void askYesNo(const std::string& title, const std::string& text, std::function<void(bool)> answer) override {
     questions.push_back({title, text});
-    return answerYes;
+    pendingAnswers.push_back(std::move(answer));
+  }
+  void showTable(const std::string& title, const std::vector<std::vector<std::string>>& rows,
+                 const std::string& emptyText) override {
+    tables.push_back({title, rows, emptyText});
   }
   void requestQuit() override { ++quitRequests; }
   bool openExternal(const std::string& target) override {
@@ -77,7 +88,7 @@ struct FakePlatform : dravolin::host::HostPlatform {
     return openSucceeds;
   }
 
-  bool untouched() const { return messages.empty() && questions.empty() && quitRequests == 0 && opened.empty(); }
+  bool untouched() const { return messages.empty() && questions.empty() && tables.empty() && quitRequests == 0 && opened.empty(); }
 };
 
 }  // namespace hosttest

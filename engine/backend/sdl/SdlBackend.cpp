@@ -1,5 +1,5 @@
 // SdlBackend.cpp: the SDL2 backend — the window or offscreen surface, rendering with
-// SDL_RenderGeometry, input, SDL2_mixer and message boxes. Only SDL lives here; the
+// SDL_RenderGeometry, input and SDL2_mixer. Only SDL lives here; the
 // engine's state and the Runtime are the core's (engine/src).
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -180,6 +180,7 @@ namespace {
 int backKeyCode(SDL_Keycode k) {
     if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) return KeyCode::BACK;
     if (k == SDLK_MENU || k == SDLK_APPLICATION) return KeyCode::MENU;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return KeyCode::ENTER;
     return -1;
 }
 
@@ -219,11 +220,6 @@ public:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     int runLoop(Runtime& rt) override;
-    void showMessage(const std::string& title, const std::string& text) override {
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window_) != 0)
-            log("message: cannot show a dialog: %s", SDL_GetError());
-    }
-    bool askYesNo(const std::string& title, const std::string& text) override;
 
 private:
     bool startHeadless();
@@ -319,26 +315,6 @@ void SdlWindow::present() {
                  static_cast<int>(frameW_ * s + 0.5f), static_cast<int>(frameH_ * s + 0.5f)};
     SDL_RenderCopy(renderer_, backend_->frame(), nullptr, &dst);
     SDL_RenderPresent(renderer_);
-}
-
-bool SdlWindow::askYesNo(const std::string& title, const std::string& text) {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-    };
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.window = window_;
-    data.title = title.c_str();
-    data.message = text.c_str();
-    data.numbuttons = 2;
-    data.buttons = buttons;
-    int chosen = 0;
-    if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-        log("ask: cannot show a dialog: %s", SDL_GetError());
-        return false;
-    }
-    return chosen == 1;
 }
 
 void SdlWindow::handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e) {

@@ -80,8 +80,6 @@ public:
     virtual void discardEvents() {}
     // Runs until rt.quitRequested(); returns the exit status. Offscreen: returns 0 at once.
     virtual int runLoop(Runtime& rt) = 0;
-    virtual void showMessage(const std::string& title, const std::string& text) = 0;
-    virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
 };
 
 struct Backends {

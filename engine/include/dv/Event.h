@@ -64,6 +64,7 @@ private:
 namespace KeyCode {
 constexpr int BACK = 6;   // the back key; the escape key shares it
 constexpr int MENU = 15;
+constexpr int ENTER = 35;  // Return and the keypad's Enter
 }  // namespace KeyCode
 
 class EventListener : public Ref {
@@ -161,11 +162,17 @@ void keyBack();            // press and release of the back key
 void wheel(Vec2 location, float steps);
 }  // namespace input
 
-// Desktop extra: a mouse-wheel listener (the board zooms about the pointer).
+// Desktop extra: a mouse-wheel listener (the board zooms about the pointer). A swallowing
+// one is the last to hear a wheel step (a modal dialog keeps it from what lies beneath).
 class EventListenerMouseWheel : public EventListener {
 public:
     static Ptr<EventListenerMouseWheel> create();
     std::function<void(Vec2 location, float steps)> onWheel;
+    void setSwallowWheel(bool swallow) { swallow_ = swallow; }
+    bool isSwallowWheel() const { return swallow_; }
+
+private:
+    bool swallow_ = false;
 };
 
 }  // namespace dv

@@ -96,12 +96,10 @@ private:
     std::vector<uint8_t> fallback_;   // pixels when no backend is running
 };
 
-// Platform services the game's desktop host needs. In headless runs each only writes a
-// log line ("message: T: X", "ask: T: X -> no (headless)").
+// Platform services the game's desktop host needs. Questions and notices are not among
+// them: the engine draws those itself in the game window (dv/Dialog.h).
 namespace platform {
 bool isHeadless();
-void showMessage(const std::string& title, const std::string& text);
-bool askYesNo(const std::string& title, const std::string& text);   // false when headless
 void requestQuit();                                 // ends the main loop after this frame
 }  // namespace platform
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "dv/Action.h"
 #include "dv/Base.h"
+#include "dv/Dialog.h"
 #include "dv/Director.h"
 #include "dv/Draw.h"
 #include "dv/Event.h"

@@ -1,0 +1,163 @@
+// The game's dialogs on the real assets: the desktop host's quit question and leaderboard
+// reached from the level selection as in the window, and the notice. The headless engine
+// draws them; the screenshots go to dialog-shots/ beside the generated assets.
+#include <filesystem>
+
+#include "ScenesFixture.h"
+#include "Scenes/LevelScene.h"
+#include "Scenes/MainScene.h"
+#include "game/GameDialogs.h"
+#include "host/DesktopHost.h"
+#include "host/HostRouter.h"
+
+namespace scenes_test {
+namespace {
+
+constexpr dv::Vec2 kLevel1{210, 678};
+constexpr dv::Vec2 kLeaderboard{220, 268};
+constexpr int kSettleFrames = 40;   // the dialog's pop-in, a fade
+
+// The game's engine platform, but taken for a window: host calls show their dialogs.
+struct WindowedPlatform final : dravolin::host::HostPlatform {
+    dravolin::game::EngineHostPlatform engine;
+    bool headless() const override { return false; }
+    std::string writablePath() const override { return engine.writablePath(); }
+    void showMessage(const std::string& title, const std::string& text) override { engine.showMessage(title, text); }
+    void askYesNo(const std::string& title, const std::string& text, std::function<void(bool)> answer) override {
+        engine.askYesNo(title, text, std::move(answer));
+    }
+    void showTable(const std::string& title, const std::vector<std::vector<std::string>>& rows,
+                   const std::string& emptyText) override {
+        engine.showTable(title, rows, emptyText);
+    }
+    void requestQuit() override { engine.requestQuit(); }
+    bool openExternal(const std::string&) override { return true; }
+};
+
+class GameDialogsTest : public ScenesTest {
+protected:
+    void SetUp() override {
+        ScenesTest::SetUp();
+        launch();
+        dravolin::host::setHostPlatform(&platform);
+        frames(1);
+    }
+    void TearDown() override {
+        dravolin::host::setHostPlatform(nullptr);
+        ScenesTest::TearDown();
+    }
+
+    static dv::Dialog* openDialog() {
+        dv::Dialog* found = nullptr;
+        for (auto& child : running()->getChildren())
+            if (auto* d = dynamic_cast<dv::Dialog*>(child.get()); d && !d->isAnswered()) found = d;
+        return found;
+    }
+    void key(int code) {
+        dv::input::keyPress(code);
+        dv::input::keyRelease(code);
+        frames(1);
+    }
+    void shot(const std::string& name) {
+        const auto dir = std::filesystem::path(DRAVOLIN_TEST_ASSET_DIR).parent_path() / "dialog-shots";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(runtime->saveScreenshot((dir / name).string()));
+    }
+    // The look's pictures and fonts all loaded.
+    static void expectNoLoadFailure() {
+        for (const auto& line : lines()) {
+            EXPECT_EQ(line.find("cannot"), std::string::npos) << line;
+            EXPECT_EQ(line.find("missing"), std::string::npos) << line;
+        }
+    }
+
+    WindowedPlatform platform;
+};
+
+TEST_F(GameDialogsTest, BackKeyAsksInTheGameEscapeGoesOnEnterQuits) {
+    clearLines();
+    key(dv::KeyCode::BACK);
+    dv::Dialog* question = openDialog();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getContent().title, "Quit Dravolin");
+    EXPECT_TRUE(question->isQuestion());
+    frames(kSettleFrames);
+    shot("quit-question.png");
+    expectNoLoadFailure();
+
+    // Beneath the question the level items and the back key do nothing.
+    clearLines();
+    tap(kLevel1);
+    frames(kSettleFrames);
+    EXPECT_NE(runningAs<LevelScene>(), nullptr);
+    EXPECT_EQ(lines(), std::vector<std::string>{});
+
+    key(dv::KeyCode::BACK);   // no
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_FALSE(runtime->quitRequested());
+    EXPECT_EQ(count("host confirmQuitApp"), 0);   // the Escape went to the question only
+
+    // The game goes on: the level selection hears taps again.
+    tap(kLevel1);
+    frames(kSettleFrames);
+    EXPECT_NE(runningAs<MainScene>(), nullptr);
+    key(dv::KeyCode::BACK);   // back to the level selection
+    frames(kSettleFrames);
+    ASSERT_NE(runningAs<LevelScene>(), nullptr);
+
+    key(dv::KeyCode::BACK);
+    ASSERT_NE(openDialog(), nullptr);
+    key(dv::KeyCode::ENTER);   // yes
+    EXPECT_TRUE(runtime->quitRequested());
+}
+
+TEST_F(GameDialogsTest, LeaderboardShowsTheLocalTopTen) {
+    auto* host = dravolin::host::desktopHost();
+    ASSERT_NE(host, nullptr);
+    for (int score : {12, 57, 31, 8, 44, 19, 61, 27, 35, 50, 3}) host->submitScore(score);
+
+    clearLines();
+    tap(kLeaderboard);
+    dv::Dialog* board = openDialog();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getContent().title, "Leaderboard");
+    const auto& rows = board->getContent().table;
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.front()[0], "1.");
+    EXPECT_EQ(rows.front()[1], "61");
+    EXPECT_EQ(rows.back()[1], "8");
+    frames(kSettleFrames);
+    shot("leaderboard.png");
+    expectNoLoadFailure();
+    // The panel stays on the screen.
+    const dv::Rect panel = board->getPanel()->getBoundingBox();
+    EXPECT_GE(panel.getMinY(), 0);
+    EXPECT_LE(panel.getMaxY(), dv::Director::getInstance()->getVisibleSize().height);
+
+    key(dv::KeyCode::ENTER);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_FALSE(runtime->quitRequested());
+}
+
+TEST_F(GameDialogsTest, NoticeClosesOnOkAndTellsItsCaller) {
+    int closed = 0;
+    clearLines();
+    dv::Dialog* notice = dravolin::game::showNotice(
+        "Progress not saved", "The game could not write its save file, so this run's progress will be lost.",
+        [&] { ++closed; });
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isQuestion());
+    EXPECT_TRUE(has("notice: Progress not saved: The game could not write its save file, so this run's progress "
+                    "will be lost."));
+    frames(kSettleFrames);
+    shot("notice.png");
+    expectNoLoadFailure();
+
+    const dv::Rect ok = notice->getYesButton()->getBoundingBox();
+    tap(notice->getYesButton()->getParent()->convertToWorldSpace({ok.getMidX(), ok.getMidY()}));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(openDialog(), nullptr);
+}
+
+}  // namespace
+}  // namespace scenes_test
