@@ -45,6 +45,7 @@ target_link_libraries(dravolin_engine
 add_executable(engine_tests
   ${DV_ROOT}/tests/engine/ActionTest.cpp
   ${DV_ROOT}/tests/engine/CoreTest.cpp
+  ${DV_ROOT}/tests/engine/DialogTest.cpp
   ${DV_ROOT}/tests/engine/EventTest.cpp
   ${DV_ROOT}/tests/engine/MenuTest.cpp
   ${DV_ROOT}/tests/engine/RenderTest.cpp

@@ -12,6 +12,7 @@ add_library(dravolin_game STATIC
   Classes/Scenes/LevelScene.cpp
   Classes/Scenes/MainScene.cpp
   Classes/Scenes/MainSceneShare.cpp
+  Classes/game/GameDialogs.cpp
   Classes/game/GameServices.cpp)
 target_include_directories(dravolin_game PUBLIC "${CMAKE_SOURCE_DIR}/Classes")
 target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
@@ -19,6 +20,7 @@ target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravol
 add_executable(game_tests
   tests/game/AppStartTest.cpp
   tests/game/BoardViewTest.cpp
+  tests/game/DialogsTest.cpp
   tests/game/GameOverTest.cpp
   tests/game/HexCellTest.cpp
   tests/game/LevelSceneTest.cpp
