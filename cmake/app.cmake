@@ -97,3 +97,12 @@ target_compile_definitions(app_damaged_assets_tests PRIVATE
 add_dependencies(app_damaged_assets_tests dravolin dravolin_assets)
 gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS app)
+
+# The quit question in a real window under Xvfb with only its built-in fonts (skipped when
+# Xvfb is missing). SDL's video start-up keeps allocations of system libraries, so leak
+# checking is off for this one (see run_window.cmake).
+add_test(NAME app.quit_question_xvfb
+  COMMAND bash ${DV_APP_ROOT}/tests/app/quit_question_xvfb.sh
+    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/quit-question-xvfb")
+set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 90
+  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The quit question in a real window, on an X server with only its built-in fonts (where a
+# system message box has no font to draw with):
+#   - Escape on the level selection shows the question inside the game window and opens
+#     no other window;
+#   - Escape closes it and the game goes on;
+#   - Escape then Enter quits with status 0.
+# Screenshots of the window go to OUT (with ImageMagick's import, when installed).
+#
+# usage: quit_question_xvfb.sh DRAVOLIN ASSET_DIR OUT
+# Exits 77 (skipped) when Xvfb is not installed; scripts/setup installs it.
+set -u
+dravolin="$1" assets="$2" out="$3"
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIPPED: Xvfb is not installed (scripts/setup installs it from scripts/packages/desktop-test.txt)"
+  exit 77
+fi
+for tool in xdotool xwininfo; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/packages/desktop-test.txt)"; exit 1; }
+done
+
+rm -rf "$out"
+mkdir -p "$out/settings"
+log="$out/game.log"
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- game log"; cat "$log" 2>/dev/null
+  exit 1
+}
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+  local tenths="$1"; shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Xvfb picks a free display itself and writes its number (no guessing, no race).
+Xvfb -displayfd 3 -fp built-ins -screen 0 720x1280x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+wait_for 100 test -s "$out/display" || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
+export DISPLAY=":$(tr -d '[:space:]' <"$out/display")"
+echo "Xvfb on $DISPLAY with only its built-in fonts"
+
+SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$log" &
+game_pid=$!
+win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
+[ -n "$win" ] || fail "no game window appeared"
+sleep 1   # the level selection's first frames
+
+windows() { xwininfo -root -tree | grep -o '^ *0x[0-9a-f]*' | tr -d ' ' | sort; }
+visible() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+press() {
+  xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"
+  xdotool key "$1"
+}
+logged() { grep -qF "$1" "$log"; }
+count() { grep -cF "$1" "$log"; }
+shot() {
+  command -v import >/dev/null || return 0
+  import -window "$win" "$out/$1" && echo "screenshot: $out/$1"
+}
+
+shot level-selection.png
+windows >"$out/windows-before.txt"
+visible >"$out/visible-before.txt"
+
+# 1. Escape: the question, in the game window, and no other window.
+press Escape
+wait_for 50 logged 'dialog: "Quit Dravolin" shown' || fail "Escape showed no quit question"
+sleep 0.7   # its pop-in
+windows >"$out/windows-question.txt"
+visible >"$out/visible-question.txt"
+diff -u "$out/windows-before.txt" "$out/windows-question.txt" || fail "the window tree changed while the question is shown"
+diff -u "$out/visible-before.txt" "$out/visible-question.txt" || fail "another window is visible while the question is shown"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended"
+shot quit-question.png
+
+# 2. Escape closes it; the game goes on.
+press Escape
+wait_for 50 logged 'dialog: "Quit Dravolin" answered no' || fail "Escape did not close the question"
+sleep 1
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended after No"
+[ "$(count 'dialog: "Quit Dravolin" shown')" -eq 1 ] || fail "the question came up again"
+shot after-no.png
+
+# 3. Escape, then Enter: quits with status 0.
+press Escape
+wait_for 50 bash -c "[ \$(grep -cF 'dialog: \"Quit Dravolin\" shown' '$log') -ge 2 ]" || fail "the second Escape showed no question"
+sleep 0.3
+press Return
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "Enter did not quit the game"
+wait "$game_pid"
+status=$?
+game_pid=""
+[ "$status" -eq 0 ] || fail "the game quit with status $status"
+logged 'dialog: "Quit Dravolin" answered yes' || fail "the quit was not the question's yes"
+if grep -qiE "message ?box|No message system" "$log"; then fail "a system message box was tried"; fi
+echo "PASS: the quit question lives in the game window; Escape goes on, Escape then Enter quits (0)"
