@@ -108,6 +108,7 @@ public:
 TEST_F(Dialogs, NothingBeneathHearsTouchesWheelOrKeys) {
     Dialog* d = open(question());
     ASSERT_TRUE(onScene(d));
+    Ptr<Dialog> keep(d);   // for the checks after it closed
     // Off the panel, on the panel, a second finger at once, a drag across the screen.
     tap({20, 20});
     tap(centreOf(d->getPanel()));
@@ -211,6 +212,7 @@ TEST_F(Dialogs, ALaterDialogLiesAboveAndAnswersFirst) {
     DialogContent second = notice();
     std::optional<bool> secondAnswer;
     Dialog* top = Dialog::show(style, second, [&](bool yes) { secondAnswer = yes; });
+    Ptr<Dialog> keepFirst(first), keepTop(top);
     frames(30);
     key(KeyCode::ENTER);
     EXPECT_EQ(secondAnswer, true);
