@@ -3,9 +3,7 @@
 // draws them; the screenshots go to dialog-shots/ beside the generated assets.
 #include <filesystem>
 
-#include "ScenesFixture.h"
-#include "Scenes/LevelScene.h"
-#include "Scenes/MainScene.h"
+#include "MatchHelpers.h"
 #include "game/GameDialogs.h"
 #include "host/DesktopHost.h"
 #include "host/HostRouter.h"
@@ -34,38 +32,39 @@ struct WindowedPlatform final : dravolin::host::HostPlatform {
     bool openExternal(const std::string&) override { return true; }
 };
 
-class GameDialogsTest : public ScenesTest {
+// The game's dialogs through the desktop host, on the scenes of `Base`.
+template <class Base>
+class WithDialogs : public Base {
 protected:
-    void SetUp() override {
-        ScenesTest::SetUp();
-        launch();
-        dravolin::host::setHostPlatform(&platform);
-        frames(1);
-    }
     void TearDown() override {
         dravolin::host::setHostPlatform(nullptr);
-        ScenesTest::TearDown();
+        Base::TearDown();
+    }
+    // Routes host calls to the desktop host on the windowed platform.
+    void takeForAWindow() {
+        dravolin::host::setHostPlatform(&platform);
+        this->frames(1);
     }
 
     static dv::Dialog* openDialog() {
         dv::Dialog* found = nullptr;
-        for (auto& child : running()->getChildren())
+        for (auto& child : Base::running()->getChildren())
             if (auto* d = dynamic_cast<dv::Dialog*>(child.get()); d && !d->isAnswered()) found = d;
         return found;
     }
     void key(int code) {
         dv::input::keyPress(code);
         dv::input::keyRelease(code);
-        frames(1);
+        this->frames(1);
     }
     void shot(const std::string& name) {
         const auto dir = std::filesystem::path(DRAVOLIN_TEST_ASSET_DIR).parent_path() / "dialog-shots";
         std::filesystem::create_directories(dir);
-        EXPECT_TRUE(runtime->saveScreenshot((dir / name).string()));
+        EXPECT_TRUE(this->runtime->saveScreenshot((dir / name).string()));
     }
     // The look's pictures and fonts all loaded.
     static void expectNoLoadFailure() {
-        for (const auto& line : lines()) {
+        for (const auto& line : Base::lines()) {
             EXPECT_EQ(line.find("cannot"), std::string::npos) << line;
             EXPECT_EQ(line.find("missing"), std::string::npos) << line;
         }
@@ -73,6 +72,17 @@ protected:
 
     WindowedPlatform platform;
 };
+
+class GameDialogsTest : public WithDialogs<ScenesTest> {
+protected:
+    void SetUp() override {
+        ScenesTest::SetUp();
+        launch();
+        takeForAWindow();
+    }
+};
+
+class MatchDialogsTest : public WithDialogs<MatchSceneTest> {};
 
 TEST_F(GameDialogsTest, BackKeyAsksInTheGameEscapeGoesOnEnterQuits) {
     clearLines();
@@ -157,6 +167,34 @@ TEST_F(GameDialogsTest, NoticeClosesOnOkAndTellsItsCaller) {
     tap(notice->getYesButton()->getParent()->convertToWorldSpace({ok.getMidX(), ok.getMidY()}));
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(openDialog(), nullptr);
+}
+
+TEST_F(MatchDialogsTest, LeaderboardOverTheGameOverOverlayKeepsTheMatchUntilClosed) {
+    storeProgress(1, 0, false);
+    ASSERT_NE(openMatch(1), nullptr);
+    takeForAWindow();
+    GameOverLayer* overlay = endMatch(true, 30);
+    ASSERT_NE(overlay, nullptr);
+    tap(kHighScoreButton);
+    dv::Dialog* board = openDialog();
+    ASSERT_NE(board, nullptr);
+    ASSERT_FALSE(board->getContent().table.empty());
+    EXPECT_EQ(board->getContent().table.front()[1], "30");
+    frames(kSettleFrames);
+    shot("leaderboard-over-game-over.png");
+
+    // Neither the match's Quit button nor the back key reach the match beneath.
+    auto* match = runningAs<MainScene>();
+    tap(quitButtonCentre(match));
+    frames(kSettleFrames);
+    EXPECT_EQ(runningAs<MainScene>(), match);
+    key(dv::KeyCode::BACK);   // closes the leaderboard only
+    frames(kSettleFrames);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(runningAs<MainScene>(), match);
+    key(dv::KeyCode::BACK);   // now leaves the match
+    frames(kSettleFrames);
+    EXPECT_NE(runningAs<LevelScene>(), nullptr);
 }
 
 }  // namespace
