@@ -63,12 +63,9 @@ bool EngineHostPlatform::openExternal(const std::string& urlOrPath) {
 
 namespace {
 
-// NOTICE HOOK: every message the game itself has for the player goes through here. It is
-// shown in a native message box (in headless runs, the "message: TITLE: TEXT" log line)
-// until the engine has an in-game notice dialog; switch this one function over then.
-void showPlayerNotice(const std::string& title, const std::string& text) {
-    dv::platform::showMessage(title, text);
-}
+// Every message the game itself has for the player goes through here: a notice in the game
+// window (GameDialogs.h), with its "notice: TITLE: TEXT" log line.
+void showPlayerNotice(const std::string& title, const std::string& text) { showNotice(title, text); }
 
 EngineHostPlatform& enginePlatform() {
     static EngineHostPlatform platform;

@@ -68,12 +68,13 @@ TEST_F(MatchSceneTest, AFailedSaveIsShownOnceAndTheMatchGoesOn) {
     GameOverLayer* overlay = endMatch(true, 30);
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isNextEnabled()) << "level 2 is open for this run all the same";
-    EXPECT_EQ(countPrefix("message: Progress not saved: Your progress could not be saved: rename failed"), 1);
+    EXPECT_EQ(countPrefix("notice: Progress not saved: Your progress could not be saved: rename failed"), 1);
+    EXPECT_EQ(countPrefix("dialog: \"Progress not saved\" shown"), 1);   // in the game window
 
     const int failures = countPrefix("progress not saved: rename failed");
     EXPECT_GE(failures, 1);
     GameManager::getInstance()->setHighestScore(31);  // fails again: only logged now
-    EXPECT_EQ(countPrefix("message: Progress not saved"), 1);
+    EXPECT_EQ(countPrefix("notice: Progress not saved"), 1);
     EXPECT_EQ(countPrefix("progress not saved: rename failed"), failures + 1);
 }
 
