@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "dv/Menu.h"
+#include "game/GameConfig.h"
 
 namespace dravolin::game {
 namespace {
@@ -21,7 +21,7 @@ dv::DialogStyle gameDialogStyle() {
     style.panelWidth = 500;
     style.titleFont = kTitleFont;
     style.titleSize = 52;
-    style.textFont = dv::MenuItemFont::getFontName();
+    style.textFont = kTextButtonFont;
     style.textSize = 30;
     style.captionSize = 26;
     style.yesPicture = kYesPicture;

@@ -2,9 +2,8 @@
 // look, and the three kinds the game shows.
 //
 // The look: the game-over panel ("gameover_button_bg.png") as the frame, the title in the
-// bitmap font ("defaultfont.fnt"), the text in the text-button font (the engine-wide
-// MenuItemFont font the application start sets) and the round buttons "btn_yes.png" and
-// "btn_no.png".
+// bitmap font ("defaultfont.fnt"), the text in the text-button font (GameConfig.h) and the
+// round buttons "btn_yes.png" and "btn_no.png".
 //
 // Each call puts the dialog on the running scene and returns at once (the dialog, or null
 // when no scene runs); the dialog is modal for the player, not for the caller. It is drawn

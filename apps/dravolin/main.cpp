@@ -18,7 +18,9 @@
 #include "DemoScene.h"
 #include "ScriptRunner.h"
 #include "dv/dv.h"
+#include "Scenes/BaseScene.h"
 #include "game/GameConfig.h"
+#include "game/GameDialogs.h"
 
 #ifndef DRAVOLIN_VERSION
 #error "DRAVOLIN_VERSION (the CMake project version) comes from cmake/app.cmake"
@@ -105,6 +107,24 @@ int badUsage(const std::string& defaultAssets, const char* why, const char* arg)
     return 2;
 }
 
+// Says in a window of its own, in the game's look, why this game does not start; the
+// notice's button, Escape or Enter ends it (or the end of a script given to the window).
+void showInUse(dv::Runtime& runtime, const std::string& settings,
+               const std::vector<dravolin::app::ScriptCommand>& script) {
+    auto scene = dv::make<BaseScene>();
+    if (!scene->init()) return;
+    dv::Director::getInstance()->runWithScene(scene);
+    dv::DialogContent notice;
+    notice.title = "Dravolin";
+    notice.message = "This game's data directory is in use by another Dravolin window.\n" + settings;
+    dv::Dialog::showOn(scene.get(), dravolin::game::gameDialogStyle(), notice,
+                       [](bool) { dv::platform::requestQuit(); });
+    if (script.empty())
+        runtime.runWindowLoop();
+    else
+        dravolin::app::runScript(runtime, script);
+}
+
 struct Options {
     std::string defaultAssets;  // where the assets are looked for without --assets
     bool headless = false;
@@ -188,14 +208,14 @@ dv::RuntimeConfig runtimeConfigFor(const Options& options) {
 
 // One windowed game owns its data directory; headless runs share it with each other. A
 // status when the directory cannot be had: 1 when another window holds it, else 2.
-std::optional<int> lockDataDir(dravolin::app::DataDirLock& lock, const Options& options) {
+std::optional<int> lockDataDir(dravolin::app::DataDirLock& lock, const Options& options, dv::Runtime& runtime,
+                               const std::vector<dravolin::app::ScriptCommand>& commands) {
     using LockMode = dravolin::app::DataDirLock::Mode;
     if (lock.acquire(options.settings, options.headless ? LockMode::Shared : LockMode::Exclusive)) return std::nullopt;
     std::fprintf(stderr, "dravolin: %s\n", lock.problem().c_str());
     if (!lock.inUse()) return 2;
     if (!options.headless) {
-        dv::platform::showMessage("Dravolin", "This game's data directory is in use by another Dravolin "
-                                              "window.\n\n" + options.settings);
+        showInUse(runtime, options.settings, commands);
     }
     return 1;
 }
@@ -213,7 +233,7 @@ int main(int argc, char** argv) {
     dv::Runtime runtime(runtimeConfigFor(options));
     if (!runtime.ok()) return 1;
     dravolin::app::DataDirLock lock;
-    if (const auto status = lockDataDir(lock, options)) return *status;
+    if (const auto status = lockDataDir(lock, options, runtime, commands)) return *status;
 
     std::unique_ptr<dv::Application> app;
     if (options.demo)

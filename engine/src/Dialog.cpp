@@ -160,14 +160,17 @@ Ptr<Dialog> Dialog::create(const DialogStyle& style, const DialogContent& conten
 }
 
 Dialog* Dialog::show(const DialogStyle& style, const DialogContent& content, Answer answer) {
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!scene) {
+    return showOn(Director::getInstance()->getRunningScene(), style, content, std::move(answer));
+}
+
+Dialog* Dialog::showOn(Node* parent, const DialogStyle& style, const DialogContent& content, Answer answer) {
+    if (!parent) {
         log("dialog: no running scene; \"%s\" is not shown", content.title.c_str());
         return nullptr;
     }
     Ptr<Dialog> d = create(style, content, std::move(answer));
     if (!d) return nullptr;
-    scene->addChild(d, kZOrder);
+    parent->addChild(d, kZOrder);
     log("dialog: \"%s\" shown", content.title.c_str());
     return d.get();
 }

@@ -23,7 +23,6 @@ class WebHostTest : public ::testing::Test {
 
 // A page cannot close itself: the quit question is a log line and nothing else.
 TEST_F(WebHostTest, QuitAsksNothingAndQuitsNothing) {
-  platform.answerYes = true;
   LogCapture log;
   host.confirmQuitApp();
   EXPECT_EQ(log.lines, (std::vector<std::string>{"host confirmQuitApp"}));

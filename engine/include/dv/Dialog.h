@@ -95,6 +95,8 @@ public:
     // Creates the dialog and puts it on the running scene; returns it, or null (one log
     // line, the answer never called) when no scene is running.
     static Dialog* show(const DialogStyle& style, const DialogContent& content, Answer answer = {});
+    // The same on a given scene (or other full-screen node), for one not running yet.
+    static Dialog* showOn(Node* parent, const DialogStyle& style, const DialogContent& content, Answer answer = {});
 
     // Answers as the buttons do: closes and calls the answer function. Once only.
     void answer(bool yes);
