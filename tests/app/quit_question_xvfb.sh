@@ -5,6 +5,8 @@
 #     no other window;
 #   - Escape closes it and the game goes on;
 #   - Escape then Enter quits with status 0.
+# And a second window on the same data directory says in a notice of its own window that
+# the directory is in use; Enter ends it with status 1.
 # Screenshots of the window go to OUT (with ImageMagick's import, when installed).
 #
 # usage: quit_question_xvfb.sh DRAVOLIN ASSET_DIR OUT
@@ -23,8 +25,9 @@ done
 rm -rf "$out"
 mkdir -p "$out/settings"
 log="$out/game.log"
-xvfb_pid="" game_pid=""
+xvfb_pid="" game_pid="" second_pid=""
 cleanup() {
+  [ -n "$second_pid" ] && kill "$second_pid" 2>/dev/null
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
@@ -74,6 +77,28 @@ shot() {
 shot level-selection.png
 windows >"$out/windows-before.txt"
 visible >"$out/visible-before.txt"
+
+# 0. A second game on the same data directory: a notice in its own window, Enter ends it.
+SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$out/second.log" &
+second_pid=$!
+second=""
+for ((i = 0; i < 100; i++)); do
+  second="$(xdotool search --onlyvisible --name '^Dravolin$' 2>/dev/null | grep -vx "$win" | head -n1)"
+  [ -n "$second" ] && break
+  sleep 0.1
+done
+[ -n "$second" ] || fail "the second game opened no window"
+wait_for 50 grep -qF 'dialog: "Dravolin" shown' "$out/second.log" || fail "the second game showed no notice"
+sleep 0.7
+if command -v import >/dev/null; then import -window "$second" "$out/in-use-notice.png" && echo "screenshot: $out/in-use-notice.png"; fi
+xdotool windowfocus --sync "$second" 2>/dev/null || xdotool windowfocus "$second"
+xdotool key Return
+wait_for 100 bash -c "! kill -0 $second_pid 2>/dev/null" || fail "Enter did not end the second game"
+wait "$second_pid"
+second_status=$?
+second_pid=""
+[ "$second_status" -eq 1 ] || fail "the second game ended with status $second_status, not 1"
+kill -0 "$game_pid" 2>/dev/null || fail "the first game ended"
 
 # 1. Escape: the question, in the game window, and no other window.
 press Escape
