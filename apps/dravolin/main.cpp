@@ -39,8 +39,9 @@ void usage(FILE* out, const std::string& defaultAssets) {
                  "                     %d frames or until the game quits.\n"
                  "  --script FILE      timed input, one command a line ('#' starts a comment):\n"
                  "                       wait SECONDS | frames N | tap X Y | down ID X Y |\n"
-                 "                       move ID X Y | up ID X Y | cancel ID | key back|enter |\n"
-                 "                       background | foreground | shot FILE.png | quit\n"
+                 "                       move ID X Y | up ID X Y | cancel ID | key back |\n"
+                 "                       key enter | background | foreground | shot FILE.png |\n"
+                 "                       quit\n"
                  "                     X, Y in design units from the lower-left corner. The file is\n"
                  "                     checked first; a malformed line stops with status 2.\n"
                  "  --settings DIR     the writable directory (settings, shared screenshot);\n"
@@ -207,7 +208,8 @@ dv::RuntimeConfig runtimeConfigFor(const Options& options) {
 }
 
 // One windowed game owns its data directory; headless runs share it with each other. A
-// status when the directory cannot be had: 1 when another window holds it, else 2.
+// status when the directory cannot be had: 1 when another window holds it (a window first
+// says so in a notice of its own), else 2.
 std::optional<int> lockDataDir(dravolin::app::DataDirLock& lock, const Options& options, dv::Runtime& runtime,
                                const std::vector<dravolin::app::ScriptCommand>& commands) {
     using LockMode = dravolin::app::DataDirLock::Mode;
