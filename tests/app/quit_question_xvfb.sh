@@ -3,7 +3,7 @@
 # system message box has no font to draw with):
 #   - Escape on the level selection shows the question inside the game window and opens
 #     no other window;
-#   - Escape closes it and the game goes on;
+#   - Escape closes it and the game goes on (and so does a click on its No button);
 #   - Escape then Enter quits with status 0.
 # And a second window on the same data directory says in a notice of its own window that
 # the directory is in use; Enter ends it with status 1.
@@ -119,9 +119,19 @@ kill -0 "$game_pid" 2>/dev/null || fail "the game ended after No"
 [ "$(count 'dialog: "Quit Dravolin" shown')" -eq 1 ] || fail "the question came up again"
 shot after-no.png
 
+# 2b. A click on No closes it too. The question's No button lies 83 design units left of
+# the centre and 50 below it (the game's dialog look: panel 330 high about the centre);
+# the 450-pixel window is 640 design units wide.
+press Escape
+wait_for 50 bash -c "[ \$(grep -cF 'dialog: \"Quit Dravolin\" shown' '$log') -ge 2 ]" || fail "Escape showed no question again"
+sleep 0.7
+xdotool mousemove --window "$win" $((225 - 83 * 450 / 640)) $((400 + 50 * 450 / 640)) click 1
+wait_for 50 bash -c "[ \$(grep -cF 'dialog: \"Quit Dravolin\" answered no' '$log') -ge 2 ]" || fail "a click on No did not close the question"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended after a click on No"
+
 # 3. Escape, then Enter: quits with status 0.
 press Escape
-wait_for 50 bash -c "[ \$(grep -cF 'dialog: \"Quit Dravolin\" shown' '$log') -ge 2 ]" || fail "the second Escape showed no question"
+wait_for 50 bash -c "[ \$(grep -cF 'dialog: \"Quit Dravolin\" shown' '$log') -ge 3 ]" || fail "the third Escape showed no question"
 sleep 0.3
 press Return
 for ((i = 0; i < 100; i++)); do
@@ -135,4 +145,4 @@ game_pid=""
 [ "$status" -eq 0 ] || fail "the game quit with status $status"
 logged 'dialog: "Quit Dravolin" answered yes' || fail "the quit was not the question's yes"
 if grep -qiE "message ?box|No message system" "$log"; then fail "a system message box was tried"; fi
-echo "PASS: the quit question lives in the game window; Escape goes on, Escape then Enter quits (0)"
+echo "PASS: the quit question lives in the game window; Escape or a click on No goes on, Escape then Enter quits (0)"
