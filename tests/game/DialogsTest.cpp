@@ -121,6 +121,34 @@ TEST_F(GameDialogsTest, BackKeyAsksInTheGameEscapeGoesOnEnterQuits) {
     EXPECT_TRUE(runtime->quitRequested());
 }
 
+TEST_F(GameDialogsTest, TwiceThePixelsKeepTheLayoutInDesignUnits) {
+    key(dv::KeyCode::BACK);
+    frames(kSettleFrames);
+    ASSERT_NE(openDialog(), nullptr);
+    const dv::Rect atOne = openDialog()->getPanel()->getBoundingBox();
+    const dv::Rect yesAtOne = openDialog()->getYesButton()->getBoundingBox();
+
+    dravolin::host::setHostPlatform(nullptr);
+    stop();
+    start(1280, 2272);
+    launch();
+    takeForAWindow();
+    key(dv::KeyCode::BACK);
+    frames(kSettleFrames);
+    dv::Dialog* question = openDialog();
+    ASSERT_NE(question, nullptr);
+    shot("quit-question@2.png");
+    expectNoLoadFailure();
+    const dv::Rect atTwo = question->getPanel()->getBoundingBox();
+    const dv::Rect yesAtTwo = question->getYesButton()->getBoundingBox();
+    for (auto [one, two] : {std::pair{atOne, atTwo}, std::pair{yesAtOne, yesAtTwo}}) {
+        EXPECT_NEAR(one.origin.x, two.origin.x, 0.5f);
+        EXPECT_NEAR(one.origin.y, two.origin.y, 0.5f);
+        EXPECT_NEAR(one.size.width, two.size.width, 0.5f);
+        EXPECT_NEAR(one.size.height, two.size.height, 1.0f);
+    }
+}
+
 TEST_F(GameDialogsTest, LeaderboardShowsTheLocalTopTen) {
     auto* host = dravolin::host::desktopHost();
     ASSERT_NE(host, nullptr);
