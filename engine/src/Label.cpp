@@ -236,8 +236,9 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string
         if (!font) return nullptr;
     } else {
         std::vector<unsigned char> bytes;
-        if (!FileUtils::getInstance()->readFile(fntFile, bytes)) {
-            log("Label: cannot read bitmap font \"%s\"", fntFile.c_str());
+        std::string why;
+        if (!FileUtils::getInstance()->readFile(fntFile, bytes, &why)) {
+            log("Label: cannot read bitmap font \"%s\": %s", fntFile.c_str(), why.c_str());
             fontCache()[fntFile] = nullptr;
             return nullptr;
         }
@@ -309,8 +310,9 @@ std::shared_ptr<TrueTypeFace> loadTtf(const std::string& file) {
     if (it != ttfCache().end()) return it->second;
     auto& slot = ttfCache()[file];
     std::vector<unsigned char> bytes;
-    if (!FileUtils::getInstance()->readFile(file, bytes)) {
-        log("Label: cannot read font \"%s\"", file.c_str());
+    std::string why;
+    if (!FileUtils::getInstance()->readFile(file, bytes, &why)) {
+        log("Label: cannot read font \"%s\": %s", file.c_str(), why.c_str());
         return nullptr;
     }
     std::string err;

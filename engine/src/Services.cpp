@@ -52,18 +52,36 @@ std::string FileUtils::fullPathForFilename(const std::string& file) const {
     return isFile(p) ? p : "";
 }
 bool FileUtils::isFileExist(const std::string& file) const { return !fullPathForFilename(file).empty(); }
-bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& out) const {
+bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& out, std::string* why) const {
     out.clear();
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        out.clear();
+        return false;
+    };
     std::string p = fullPathForFilename(file);
-    if (p.empty()) return false;
+    if (p.empty()) return fail("no such file");
     FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return false;
+    if (!f) return fail(std::strerror(errno));
+    // No asset comes near the limit; a larger file is damaged and would only cost memory.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && st.st_size > static_cast<off_t>(kMaxAssetBytes)) {
+        std::fclose(f);
+        return fail("larger than " + std::to_string(kMaxAssetBytes >> 20) + " MiB");
+    }
     unsigned char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        out.insert(out.end(), buf, buf + n);
+        if (out.size() > kMaxAssetBytes) {   // grew while being read
+            std::fclose(f);
+            return fail("larger than " + std::to_string(kMaxAssetBytes >> 20) + " MiB");
+        }
+    }
     bool ok = !std::ferror(f);
     std::fclose(f);
-    return ok;
+    if (!ok) return fail("read error");
+    return true;
 }
 void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = dir;

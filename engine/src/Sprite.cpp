@@ -173,8 +173,9 @@ Ptr<Texture2D> Texture2D::createWithPixels(int w, int h, std::vector<uint8_t> rg
 namespace {
 bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& rgba) {
     std::vector<unsigned char> bytes;
-    if (!FileUtils::getInstance()->readFile(file, bytes)) {
-        log("Texture2D: cannot read picture \"%s\"", file.c_str());
+    std::string why;
+    if (!FileUtils::getInstance()->readFile(file, bytes, &why)) {
+        log("Texture2D: cannot read picture \"%s\": %s", file.c_str(), why.c_str());
         return false;
     }
     std::string err;
@@ -463,13 +464,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return false;
     };
     std::vector<unsigned char> bytes;
-    if (!FileUtils::getInstance()->readFile(plist, bytes)) {
-        log("SpriteFrameCache: cannot read \"%s\"", plist.c_str());
+    std::string why;
+    if (!FileUtils::getInstance()->readFile(plist, bytes, &why)) {
+        log("SpriteFrameCache: cannot read \"%s\": %s", plist.c_str(), why.c_str());
         failed_.insert(plist);
         return false;
     }
     std::vector<SheetFrame> parsed;
-    std::string textureName, why;
+    std::string textureName;
     if (!parseSheet(std::string(bytes.begin(), bytes.end()), parsed, textureName, why)) return fail(why);
     if (textureName.empty()) {
         textureName = plist;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,6 +56,7 @@ struct Damage {
     const char* file;                                       // asset damaged
     std::function<std::string(const std::string&)> damage;  // original bytes -> damaged bytes
     const char* reason;                                     // part of the one log line
+    std::uintmax_t growTo = 0;                              // then made this long (sparse), if set
 };
 
 const std::vector<Damage>& damages() {
@@ -99,6 +101,10 @@ const std::vector<Damage>& damages() {
          "btn_share.png"},
         {"OverlayPictureIsAGif", "gameover_button_bg.png",
          [](const std::string&) { return std::string("GIF89a\x01\0\x01\0\0\0\0;", 13); }, "not a PNG file"},
+        {"PictureOf80MiB", "img_year2018.png", [](const std::string& s) { return s; }, "larger than 64 MiB",
+         std::uintmax_t{80} << 20},
+        {"FontOf80MiB", "defaultfont.fnt", [](const std::string& s) { return s; }, "larger than 64 MiB",
+         std::uintmax_t{80} << 20},
     };
     return all;
 }
@@ -113,6 +119,7 @@ TEST_P(DamagedAsset, WholeRunEndsNormallyWithOneLogLine) {
     fs::copy(DRAVOLIN_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
     const fs::path victim = dir / "assets" / d.file;
     writeAll(victim, d.damage(readAll(victim)));
+    if (d.growTo) fs::resize_file(victim, d.growTo);
 
     const fs::path log = dir / "run.log";
     const std::string script = DRAVOLIN_WHOLE_GAME_SCRIPT, settings = (dir / "settings").string(),

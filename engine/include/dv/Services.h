@@ -1,6 +1,7 @@
 // Services.h: files, user settings, sound effects, off-screen rendering, platform services.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ public:
     const std::string& getAssetRoot() const;
     std::string fullPathForFilename(const std::string& file) const;  // "" when missing
     bool isFileExist(const std::string& file) const;
-    bool readFile(const std::string& file, std::vector<unsigned char>& out) const;  // assets
+    // Reads a whole asset (a regular file of at most kMaxAssetBytes); false, with the reason
+    // in `why` when given, otherwise.
+    static constexpr size_t kMaxAssetBytes = size_t{64} << 20;
+    bool readFile(const std::string& file, std::vector<unsigned char>& out, std::string* why = nullptr) const;
     void setWritablePath(const std::string& dir);    // created when missing
     std::string getWritablePath() const;             // always ends with '/'
     void reset();
