@@ -7,11 +7,22 @@ find_program(DRAVOLIN_GZIP gzip REQUIRED)
 find_program(DRAVOLIN_DATE date REQUIRED)
 
 set(DRAVOLIN_APP_ID "org.dravolin.Dravolin")
-set(DRAVOLIN_HOMEPAGE "https://dravolin.org" CACHE STRING "The project's home page (metainfo, package)")
-set(DRAVOLIN_SCREENSHOT_URL "${DRAVOLIN_HOMEPAGE}/screenshots/${PROJECT_VERSION}" CACHE STRING
-    "Where the screenshots of the metainfo are published (the files come from the dravolin_screenshots target)")
-set(DRAVOLIN_MAINTAINER "The Dravolin developers <maintainers@dravolin.org>" CACHE STRING
+# The project has no public web address today, so none is claimed: the package and the
+# metainfo name a home page, and the metainfo lists the screenshots, only when these are set.
+# AppStream takes screenshots by web address only (a file path fails its validation), so the
+# headless run's screenshots are shipped in the package's doc folder either way, and
+# DRAVOLIN_SCREENSHOT_URL is where they are published (the files of build/packaging/screenshots/).
+set(DRAVOLIN_HOMEPAGE "" CACHE STRING "The project's public home page (package, metainfo); empty: none")
+set(DRAVOLIN_SCREENSHOT_URL "" CACHE STRING
+    "Public web folder holding the screenshots of the dravolin_screenshots step; empty: the metainfo lists none")
+# A reserved domain (RFC 2606): the project has no mail address of its own to give.
+set(DRAVOLIN_MAINTAINER "The Dravolin developers <maintainers@dravolin.example>" CACHE STRING
     "Maintainer of the Debian package")
+foreach(_dv_url_var DRAVOLIN_HOMEPAGE DRAVOLIN_SCREENSHOT_URL)
+  if(NOT "${${_dv_url_var}}" STREQUAL "" AND NOT "${${_dv_url_var}}" MATCHES "^https://[^ \t<>&\"]+$")
+    message(FATAL_ERROR "install: ${_dv_url_var} '${${_dv_url_var}}' is no https:// address")
+  endif()
+endforeach()
 set(DRAVOLIN_PACKAGING_DIR "${CMAKE_BINARY_DIR}/packaging")
 set(_dv_pkg_src "${CMAKE_SOURCE_DIR}/packaging")
 set(_dv_pkg "${DRAVOLIN_PACKAGING_DIR}")
@@ -46,7 +57,51 @@ string(REGEX REPLACE "^ MIT License\n \\.\n" "" DRAVOLIN_LICENSE_TEXT "${DRAVOLI
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/LICENSE" "${CMAKE_SOURCE_DIR}/assets/fonts/OFL-1.1.txt")
 
-configure_file("${_dv_pkg_src}/${DRAVOLIN_APP_ID}.metainfo.xml.in" "${_dv_pkg}/${DRAVOLIN_APP_ID}.metainfo.xml" @ONLY)
+# The screenshots of the metainfo, the default first: file of the headless run, caption.
+set(DRAVOLIN_SCREENSHOTS
+  "match_level1.png|A level-1 match against the computer"
+  "level_select.png|The level selection"
+  "overlay_win.png|A won match")
+set(DRAVOLIN_SCREENSHOT_FILES "")
+foreach(_dv_shot IN LISTS DRAVOLIN_SCREENSHOTS)
+  string(REGEX REPLACE "\\|.*" "" _dv_file "${_dv_shot}")
+  list(APPEND DRAVOLIN_SCREENSHOT_FILES "${_dv_file}")
+endforeach()
+
+# Writes the metainfo to OUT, with the home page HOMEPAGE and the screenshots published under
+# SCREENSHOT_URL (either may be empty: then that part is left out).
+function(_dv_metainfo out homepage screenshot_url)
+  set(DRAVOLIN_METAINFO_URL "")
+  if(NOT homepage STREQUAL "")
+    set(DRAVOLIN_METAINFO_URL "  <url type=\"homepage\">${homepage}</url>\n")
+  endif()
+  set(DRAVOLIN_METAINFO_SCREENSHOTS "")
+  if(NOT screenshot_url STREQUAL "")
+    set(_type " type=\"default\"")
+    set(_xml "  <screenshots>\n")
+    foreach(_shot IN LISTS DRAVOLIN_SCREENSHOTS)
+      string(REGEX REPLACE "\\|.*" "" _file "${_shot}")
+      string(REGEX REPLACE "^[^|]*\\|" "" _caption "${_shot}")
+      string(APPEND _xml "    <screenshot${_type}>\n      <caption>${_caption}</caption>\n"
+             "      <image type=\"source\">${screenshot_url}/${_file}</image>\n    </screenshot>\n")
+      set(_type "")
+    endforeach()
+    string(APPEND _xml "  </screenshots>\n")
+    set(DRAVOLIN_METAINFO_SCREENSHOTS "${_xml}")
+  endif()
+  configure_file("${_dv_pkg_src}/${DRAVOLIN_APP_ID}.metainfo.xml.in" "${out}" @ONLY)
+endfunction()
+_dv_metainfo("${_dv_pkg}/${DRAVOLIN_APP_ID}.metainfo.xml" "${DRAVOLIN_HOMEPAGE}" "${DRAVOLIN_SCREENSHOT_URL}")
+# The form with a home page and screenshots, for its validation test whatever is configured.
+_dv_metainfo("${_dv_pkg}/test/${DRAVOLIN_APP_ID}.metainfo.xml" "https://dravolin.example"
+             "https://dravolin.example/screenshots/${PROJECT_VERSION}")
+
+set(DRAVOLIN_DEB_HOMEPAGE_LINE "")
+set(DRAVOLIN_COPYRIGHT_SOURCE_LINE "")
+if(NOT DRAVOLIN_HOMEPAGE STREQUAL "")
+  set(DRAVOLIN_DEB_HOMEPAGE_LINE "\nHomepage: ${DRAVOLIN_HOMEPAGE}")
+  set(DRAVOLIN_COPYRIGHT_SOURCE_LINE "\nSource: ${DRAVOLIN_HOMEPAGE}")
+endif()
 configure_file("${_dv_pkg_src}/debian/copyright.in" "${_dv_pkg}/doc/copyright" @ONLY)
 configure_file("${_dv_pkg_src}/debian/changelog.in" "${_dv_pkg}/doc/changelog" @ONLY)
 configure_file("${_dv_pkg_src}/man/dravolin.6.in" "${_dv_pkg}/man/dravolin.6" @ONLY)
@@ -94,15 +149,22 @@ endforeach()
 add_custom_target(dravolin_desktop_files ALL DEPENDS ${_dv_gzipped} ${_dv_icons})
 
 # The metainfo's screenshots, taken by a scripted headless run of the game (the first
-# whole-game script: the level selection, a level-1 match, the won overlay).
-add_custom_target(dravolin_screenshots
-  COMMAND "${CMAKE_COMMAND}" -DDRAVOLIN=$<TARGET_FILE:dravolin>
-          "-DSCRIPT=${CMAKE_SOURCE_DIR}/tests/game/scripts/generated/run1.txt"
-          "-DOUT=${_dv_pkg}/screenshots" "-DSHOTS=level_select.png;match_level1.png;overlay_win.png"
+# whole-game script: the level selection, a level-1 match, the won overlay); the package ships
+# them, and they are what DRAVOLIN_SCREENSHOT_URL publishes.
+set(_dv_shot_outputs "")
+foreach(_dv_file IN LISTS DRAVOLIN_SCREENSHOT_FILES)
+  list(APPEND _dv_shot_outputs "${_dv_pkg}/screenshots/${_dv_file}")
+endforeach()
+set(_dv_shot_script "${CMAKE_SOURCE_DIR}/tests/game/scripts/generated/run1.txt")
+add_custom_command(
+  OUTPUT ${_dv_shot_outputs}
+  COMMAND "${CMAKE_COMMAND}" -DDRAVOLIN=$<TARGET_FILE:dravolin> "-DSCRIPT=${_dv_shot_script}"
+          "-DOUT=${_dv_pkg}/screenshots" "-DSHOTS=${DRAVOLIN_SCREENSHOT_FILES}"
           -P "${_dv_pkg_src}/screenshots.cmake"
+  DEPENDS dravolin dravolin_assets ${DRAVOLIN_ASSET_FILES} "${_dv_shot_script}" "${_dv_pkg_src}/screenshots.cmake"
   COMMENT "Screenshots of a headless run for the metainfo, in ${_dv_pkg}/screenshots"
   VERBATIM)
-add_dependencies(dravolin_screenshots dravolin)
+add_custom_target(dravolin_screenshots ALL DEPENDS ${_dv_shot_outputs})
 
 # --- install rules ------------------------------------------------------------------------
 install(TARGETS dravolin dravolin-cli RUNTIME DESTINATION "${DRAVOLIN_INSTALL_GAMESDIR}")
@@ -120,6 +182,7 @@ install(FILES "${_dv_pkg}/gz/man/dravolin.6.gz" "${_dv_pkg}/gz/man/dravolin-cli.
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
 install(FILES "${_dv_pkg}/doc/copyright" "${_dv_pkg}/gz/doc/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/dravolin")
+install(FILES ${_dv_shot_outputs} DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/dravolin/screenshots")
 
 # --- tests --------------------------------------------------------------------------------
 # The game from a staged install (DESTDIR), run from an unrelated folder with HOME set:
@@ -143,4 +206,7 @@ add_test(NAME package.desktop_entry_validates
   COMMAND "${DRAVOLIN_DESKTOP_FILE_VALIDATE}" "${_dv_pkg_src}/${DRAVOLIN_APP_ID}.desktop")
 add_test(NAME package.metainfo_validates
   COMMAND "${DRAVOLIN_APPSTREAMCLI}" validate --no-net --explain "${_dv_pkg}/${DRAVOLIN_APP_ID}.metainfo.xml")
-set_tests_properties(package.desktop_entry_validates package.metainfo_validates PROPERTIES LABELS package)
+add_test(NAME package.metainfo_with_screenshots_validates
+  COMMAND "${DRAVOLIN_APPSTREAMCLI}" validate --no-net --explain "${_dv_pkg}/test/${DRAVOLIN_APP_ID}.metainfo.xml")
+set_tests_properties(package.desktop_entry_validates package.metainfo_validates
+                     package.metainfo_with_screenshots_validates PROPERTIES LABELS package)
