@@ -36,6 +36,11 @@ in_clean_env "$cli" --help | head -1 | grep -qF "dravolin-cli $version" || fail 
 # The default asset folder it reports is the installed one.
 in_clean_env "$game" --help | tr -s ' \n' ' ' | grep -qF "here $installed_assets)" \
     || fail "dravolin --help does not name $installed_assets as its asset folder"
+# An explicit --assets wins over the installed folder: a missing one is named and refused.
+out="$(in_clean_env "$game" --headless --script "$scripts/run1.txt" --assets "$work/no-assets" 2>&1)"
+status=$?
+[ "$status" -eq 2 ] && grep -qF "$work/no-assets" <<< "$out" \
+    || fail "--assets $work/no-assets was not refused by name (status $status): $out"
 # The build's asset folder is not compiled into the program.
 if grep -qaF "$build_assets" "$game"; then fail "$game holds the build's asset path $build_assets"; fi
 
