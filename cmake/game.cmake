@@ -55,7 +55,12 @@ add_test(NAME game.whole_game
   COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_whole_game.sh"
           $<TARGET_FILE:game_script_gen> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}"
           "${CMAKE_BINARY_DIR}/whole-game" $<TARGET_FILE:game_shot_check>)
-set_tests_properties(game.whole_game PROPERTIES LABELS game TIMEOUT 600)
+set_tests_properties(game.whole_game PROPERTIES LABELS game TIMEOUT 600 FIXTURES_SETUP whole_game_runs)
+# The pixel check itself, on those runs' screenshots with one swapped and one removed.
+add_test(NAME game.shot_check_fails_on_wrong_pictures
+  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_shot_check.sh"
+          $<TARGET_FILE:game_shot_check> "${CMAKE_BINARY_DIR}/whole-game" "${CMAKE_BINARY_DIR}/shot-check-test")
+set_tests_properties(game.shot_check_fails_on_wrong_pictures PROPERTIES LABELS game FIXTURES_REQUIRED whole_game_runs)
 # The committed scripts are the generator's: regenerated and compared.
 add_test(NAME game.whole_game_scripts_are_committed
   COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_committed_scripts.sh"

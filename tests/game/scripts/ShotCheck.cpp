@@ -78,8 +78,9 @@ std::string checkPixel(const Image& image, int x, int y, const std::string& kind
     if (kind == "black") ok = high <= 110;
     if (kind == "empty") ok = low > 110 && high < 235;  // the grey cell, no piece on it
     if (ok) return "";
+    const std::string expected = kind == "empty" ? "an empty cell" : "a " + kind + " piece";
     char text[96];
-    std::snprintf(text, sizeof text, "shows %d,%d,%d where a %s cell belongs", p[0], p[1], p[2], kind.c_str());
+    std::snprintf(text, sizeof text, "shows %d,%d,%d where %s belongs", p[0], p[1], p[2], expected.c_str());
     return text;
 }
 
@@ -114,10 +115,11 @@ int main(int argc, char** argv) {
             Image generated;
             problem = load(dir + "gen-" + name, generated) ? checkSame(image, generated) : "no gen-" + name;
         } else {
+            // Read the line again from its start: the X word may also occur inside NAME.
             int x = 0, y = 0;
             std::string kind;
-            std::istringstream rest(what + " " + line.substr(line.find(what) + what.size()));
-            if (!(rest >> x >> y >> kind)) {
+            std::istringstream rest(line);
+            if (!(rest >> name >> x >> y >> kind)) {
                 std::fprintf(stderr, "shot_check: bad probe line: %s\n", line.c_str());
                 return 2;
             }
