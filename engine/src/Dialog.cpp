@@ -148,6 +148,44 @@ Ptr<Node> buttonFace(const std::string& picture, float diameter, const Color4B& 
     return face;
 }
 
+// The table block: right-aligned columns but the last, left-aligned; scaled down to `inner`
+// when wider. Anchored at its middle.
+Ptr<Node> makeTable(const DialogStyle& s, const std::vector<std::vector<std::string>>& rows, float inner) {
+    const float rowHeight = s.textSize * kRowSpacing;
+    size_t columns = 0;
+    for (auto& row : rows) columns = std::max(columns, row.size());
+    std::vector<std::vector<Ptr<Label>>> cells(rows.size());
+    std::vector<float> widths(columns, 0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            auto cell = makeLine(s.textFont, s.textSize, rows[r][c], s.textColor);
+            widths[c] = std::max(widths[c], widthOf(cell));
+            cells[r].push_back(cell);
+        }
+    }
+    float total = 0;
+    for (float w : widths) total += w;
+    total += kTableColumnGap * static_cast<float>(columns > 0 ? columns - 1 : 0);
+    Ptr<Node> table = Node::create();
+    table->setContentSize(Size(total, rowHeight * static_cast<float>(cells.size())));
+    for (size_t r = 0; r < cells.size(); ++r) {
+        float x = 0;
+        const float y = rowHeight * (static_cast<float>(cells.size() - r) - 0.5f);
+        for (size_t c = 0; c < cells[r].size(); ++c) {
+            if (auto& cell = cells[r][c]) {
+                const bool last = c + 1 == columns;
+                cell->setAnchorPoint({last ? 0.0f : 1.0f, 0.5f});
+                cell->setPosition(last ? x : x + widths[c], y);
+                table->addChild(cell);
+            }
+            x += widths[c] + kTableColumnGap;
+        }
+    }
+    table->setAnchorPoint({0.5f, 0.5f});
+    if (total > inner) table->setScale(inner / total);
+    return table;
+}
+
 }  // namespace
 
 Ptr<Dialog> Dialog::create(const DialogStyle& style, const DialogContent& content, Answer answer) {
@@ -222,41 +260,7 @@ void Dialog::build() {
     std::vector<Ptr<Label>> messageLines;
     if (!content_.message.empty()) messageLines = makeLines(s.textFont, s.textSize, content_.message, s.textColor, inner);
 
-    const float rowHeight = s.textSize * kRowSpacing;
-    Ptr<Node> table;
-    if (!content_.table.empty()) {
-        size_t columns = 0;
-        for (auto& row : content_.table) columns = std::max(columns, row.size());
-        std::vector<std::vector<Ptr<Label>>> cells(content_.table.size());
-        std::vector<float> widths(columns, 0);
-        for (size_t r = 0; r < content_.table.size(); ++r) {
-            for (size_t c = 0; c < content_.table[r].size(); ++c) {
-                auto cell = makeLine(s.textFont, s.textSize, content_.table[r][c], s.textColor);
-                widths[c] = std::max(widths[c], widthOf(cell));
-                cells[r].push_back(cell);
-            }
-        }
-        float total = 0;
-        for (float w : widths) total += w;
-        total += kTableColumnGap * static_cast<float>(columns > 0 ? columns - 1 : 0);
-        table = Node::create();
-        table->setContentSize(Size(total, rowHeight * static_cast<float>(cells.size())));
-        for (size_t r = 0; r < cells.size(); ++r) {
-            float x = 0;
-            const float y = rowHeight * (static_cast<float>(cells.size() - r) - 0.5f);
-            for (size_t c = 0; c < cells[r].size(); ++c) {
-                if (auto& cell = cells[r][c]) {
-                    const bool last = c + 1 == columns;
-                    cell->setAnchorPoint({last ? 0.0f : 1.0f, 0.5f});
-                    cell->setPosition(last ? x : x + widths[c], y);
-                    table->addChild(cell);
-                }
-                x += widths[c] + kTableColumnGap;
-            }
-        }
-        table->setAnchorPoint({0.5f, 0.5f});
-        if (total > inner) table->setScale(inner / total);
-    }
+    Ptr<Node> table = content_.table.empty() ? nullptr : makeTable(s, content_.table, inner);
 
     auto lineHeightOf = [](const std::vector<Ptr<Label>>& lines, float size) {
         return lines.empty() ? 0.0f : size * kRowSpacing * static_cast<float>(lines.size());
@@ -299,7 +303,17 @@ void Dialog::build() {
         top -= tableH + s.spacing;
     }
 
-    // The buttons: yes/OK alone in the middle, or no on the left and yes on the right.
+    addButtons(panel.get(), cx);
+
+    // Pops in as the game's panels do; the buttons work from the start.
+    panel->setScale(fit * kAppearScale);
+    panel->runAction(EaseElasticOut::create(ScaleTo::create(kAppearSeconds, fit), 0.5f));
+}
+
+// The buttons: yes/OK alone in the middle, or no on the left and yes on the right, each with
+// its caption under it.
+void Dialog::addButtons(Node* panel, float cx) {
+    const DialogStyle& s = style_;
     auto menu = Menu::create();
     menu->setPosition(0, 0);
     menu_ = menu.get();
@@ -328,10 +342,6 @@ void Dialog::build() {
     } else {
         yes_ = addButton(s.yesPicture, s.plainYesColor, content_.yesCaption, cx, true);
     }
-
-    // Pops in as the game's panels do; the buttons work from the start.
-    panel->setScale(fit * kAppearScale);
-    panel->runAction(EaseElasticOut::create(ScaleTo::create(kAppearSeconds, fit), 0.5f));
 }
 
 void Dialog::answer(bool yes) {

@@ -121,6 +121,60 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
 
 std::unordered_map<std::string, std::shared_ptr<Label::BMFont>>& fontCache() { return core().bitmapFonts; }
 
+// The lines a font loses: how many, and why the first went.
+struct DroppedLines {
+    int count = 0;
+    std::string first;
+    void add(const std::string& why) {
+        if (count++ == 0) first = why;
+    }
+};
+
+// A char line into `font`: empty, or why the line is dropped.
+std::string readChar(const std::map<std::string, std::string>& kv, Label::BMFont& font) {
+    const float m = kMaxGlyphCoordinate;
+    long id = 0, page = 0;
+    Label::BMFont::Char c;
+    if (!integer(kv, "id", id, 0, kMaxCodePoint) || !number(kv, "x", c.x, 0, m) || !number(kv, "y", c.y, 0, m) ||
+        !number(kv, "width", c.w, 0, m) || !number(kv, "height", c.h, 0, m) ||
+        !number(kv, "xoffset", c.xoff, -m, m) || !number(kv, "yoffset", c.yoff, -m, m) ||
+        !number(kv, "xadvance", c.advance, -m, m) || !integer(kv, "page", page, 0, kMaxPages - 1, false))
+        return "char needs an id (a code point) and x, y, width, height, xoffset, yoffset, xadvance (and page) in "
+               "range";
+    c.page = static_cast<int>(page);
+    font.chars[static_cast<uint32_t>(id)] = c;
+    return "";
+}
+
+// A kerning line into `font`: empty, or why the line is dropped.
+std::string readKerning(const std::map<std::string, std::string>& kv, Label::BMFont& font) {
+    const float m = kMaxGlyphCoordinate;
+    long a = 0, b = 0;
+    float amount = 0;
+    if (!integer(kv, "first", a, 0, kMaxCodePoint) || !integer(kv, "second", b, 0, kMaxCodePoint) ||
+        !number(kv, "amount", amount, -m, m))
+        return "kerning needs first and second code points and an amount in range";
+    font.kerning[{static_cast<uint32_t>(a), static_cast<uint32_t>(b)}] = amount;
+    return "";
+}
+
+// After the last line: a font needs its pages numbered from 0 without a gap; a char on a
+// page that does not exist is dropped. Empty, or why the font cannot work.
+std::string checkPages(Label::BMFont& font, DroppedLines& dropped) {
+    if (font.pageFiles.empty()) return "no page";
+    for (auto& p : font.pageFiles)
+        if (p.empty()) return "page ids are not contiguous";
+    for (auto it = font.chars.begin(); it != font.chars.end();) {
+        if (it->second.page >= static_cast<int>(font.pageFiles.size())) {
+            dropped.add("char " + std::to_string(it->first) + " names a missing page");
+            it = font.chars.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error,
@@ -130,12 +184,8 @@ std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::
     std::string line;
     int lineNo = 0;
     bool haveCommon = false;
-    int droppedCount = 0;
-    std::string firstDropped;
     // A char, kerning or unknown line that is wrong loses only itself.
-    auto drop = [&](const std::string& why) {
-        if (droppedCount++ == 0) firstDropped = "line " + std::to_string(lineNo) + ": " + why;
-    };
+    DroppedLines lost;
     const float m = kMaxGlyphCoordinate;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -167,62 +217,23 @@ std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::
             size_t i = static_cast<size_t>(id);
             if (font->pageFiles.size() <= i) font->pageFiles.resize(i + 1);
             font->pageFiles[i] = f->second;
-        } else if (tag == "char") {
-            long id = 0, page = 0;
-            BMFont::Char c;
-            if (!pairsOk) {
-                drop("malformed key=value pairs");
-            } else if (!integer(kv, "id", id, 0, kMaxCodePoint) || !number(kv, "x", c.x, 0, m) ||
-                       !number(kv, "y", c.y, 0, m) || !number(kv, "width", c.w, 0, m) ||
-                       !number(kv, "height", c.h, 0, m) || !number(kv, "xoffset", c.xoff, -m, m) ||
-                       !number(kv, "yoffset", c.yoff, -m, m) || !number(kv, "xadvance", c.advance, -m, m) ||
-                       !integer(kv, "page", page, 0, kMaxPages - 1, false)) {
-                drop("char needs an id (a code point) and x, y, width, height, xoffset, yoffset, xadvance "
-                     "(and page) in range");
-            } else {
-                c.page = static_cast<int>(page);
-                font->chars[static_cast<uint32_t>(id)] = c;
-            }
-        } else if (tag == "kerning") {
-            long a = 0, b = 0;
-            float amount = 0;
-            if (!pairsOk)
-                drop("malformed key=value pairs");
-            else if (!integer(kv, "first", a, 0, kMaxCodePoint) || !integer(kv, "second", b, 0, kMaxCodePoint) ||
-                     !number(kv, "amount", amount, -m, m))
-                drop("kerning needs first and second code points and an amount in range");
-            else
-                font->kerning[{static_cast<uint32_t>(a), static_cast<uint32_t>(b)}] = amount;
         } else {
-            drop("unknown line \"" + tag.substr(0, 32) + "\"");
+            std::string why = "unknown line \"" + tag.substr(0, 32) + "\"";
+            if (tag == "char" || tag == "kerning")
+                why = !pairsOk ? "malformed key=value pairs" : tag == "char" ? readChar(kv, *font) : readKerning(kv, *font);
+            if (!why.empty()) lost.add("line " + std::to_string(lineNo) + ": " + why);
         }
     }
-    if (!haveCommon) {
-        error = "no common line";
+    const std::string unusable = haveCommon ? checkPages(*font, lost) : "no common line";
+    if (!unusable.empty()) {
+        error = unusable;
         return nullptr;
-    }
-    if (font->pageFiles.empty()) {
-        error = "no page";
-        return nullptr;
-    }
-    for (auto& p : font->pageFiles)
-        if (p.empty()) {
-            error = "page ids are not contiguous";
-            return nullptr;
-        }
-    for (auto it = font->chars.begin(); it != font->chars.end();) {
-        if (it->second.page >= static_cast<int>(font->pageFiles.size())) {
-            if (droppedCount++ == 0) firstDropped = "char " + std::to_string(it->first) + " names a missing page";
-            it = font->chars.erase(it);
-        } else {
-            ++it;
-        }
     }
     if (dropped) {
         dropped->clear();
-        if (droppedCount > 0)
-            *dropped = "dropped " + std::to_string(droppedCount) + " bad line" + (droppedCount == 1 ? "" : "s") +
-                       " (" + firstDropped + ")";
+        if (lost.count > 0)
+            *dropped = "dropped " + std::to_string(lost.count) + " bad line" + (lost.count == 1 ? "" : "s") + " (" +
+                       lost.first + ")";
     }
     return font;
 }

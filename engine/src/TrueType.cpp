@@ -30,6 +30,25 @@ std::string freetypeError(const char* step, FT_Error e) {
 // 26.6 fixed point to whole pixels, rounded.
 long pixels(FT_Pos v) { return (v + 32) >> 6; }
 
+// A rendered glyph's grey bitmap into the line with its top left corner at (left, top),
+// clipped to the line; overlapping glyphs keep the stronger coverage. A bitmap of another
+// kind (FreeType renders grey for FT_RENDER_MODE_NORMAL) is left out.
+void addGlyph(FT_GlyphSlot glyph, long left, long top, TrueTypeLine& out) {
+    const FT_Bitmap& b = glyph->bitmap;
+    if (b.pixel_mode != FT_PIXEL_MODE_GRAY || !b.buffer || b.pitch < static_cast<int>(b.width)) return;
+    for (unsigned row = 0; row < b.rows; ++row) {
+        const long y = top + static_cast<long>(row);
+        if (y < 0 || y >= out.height) continue;
+        const unsigned char* src = b.buffer + static_cast<long>(row) * b.pitch;
+        for (unsigned col = 0; col < b.width; ++col) {
+            const long x = left + static_cast<long>(col);
+            if (x < 0 || x >= out.width) continue;
+            uint8_t& d = out.alpha[static_cast<size_t>(y) * out.width + static_cast<size_t>(x)];
+            d = std::max(d, src[col]);
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<TrueTypeFace> TrueTypeFace::open(std::vector<unsigned char> bytes, std::string& error) {
@@ -132,21 +151,7 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
             ++out.skippedGlyphs;
             continue;
         }
-        const FT_Bitmap& b = face->glyph->bitmap;
-        if (b.pixel_mode != FT_PIXEL_MODE_GRAY || !b.buffer || b.pitch < static_cast<int>(b.width)) continue;
-        const long left = 1 + (p.pen >> 6) + face->glyph->bitmap_left;
-        const long top = out.baseline - face->glyph->bitmap_top;
-        for (unsigned row = 0; row < b.rows; ++row) {
-            const long y = top + static_cast<long>(row);
-            if (y < 0 || y >= out.height) continue;
-            const unsigned char* src = b.buffer + static_cast<long>(row) * b.pitch;
-            for (unsigned col = 0; col < b.width; ++col) {
-                const long x = left + static_cast<long>(col);
-                if (x < 0 || x >= out.width) continue;
-                uint8_t& d = out.alpha[static_cast<size_t>(y) * out.width + static_cast<size_t>(x)];
-                d = std::max(d, src[col]);
-            }
-        }
+        addGlyph(face->glyph, 1 + (p.pen >> 6) + face->glyph->bitmap_left, out.baseline - face->glyph->bitmap_top, out);
     }
     return true;
 }

@@ -114,6 +114,7 @@ public:
 
 private:
     void build();
+    void addButtons(Node* panel, float cx);
     DialogStyle style_;
     DialogContent content_;
     Answer answerFn_;
