@@ -186,6 +186,32 @@ TEST_F(MatchControllerTest, FirstTapOnAnOccupiedCellDoesNothing) {
     EXPECT_FALSE(grid()->lastPlayerMove);
 }
 
+// A layer given a board of its own loads the level into it and plays on it: the first
+// placement and the computer's answer land there, and the instance keeps its position.
+TEST_F(MatchControllerTest, PlaysOnTheBoardItIsGiven) {
+    grid()->loadEmptyBoard(4);
+    const std::vector<int> instance = grid()->getCells();
+    GameManager::getInstance()->selectCurrentLevel(2);
+    GameGridController board;
+    auto layer = MainGameLayer::create({}, &board);
+    ASSERT_NE(layer, nullptr);
+    auto scene = dv::Scene::create();
+    scene->addChild(layer);
+    show(scene);
+    ASSERT_EQ(layer->getGrid(), &board);
+    ASSERT_EQ(board.getRow(), 13);  // level 2
+
+    const int centre = 6 * 13 + 6;
+    const BoardPoint p = board.pointFromIndex(centre);
+    tap(layer->convertToWorldSpace({p.x, p.y}));
+    EXPECT_EQ(board.getValueAtIndex(centre), cell::kPlayer);
+    EXPECT_EQ(layer->getPieceSprite(centre)->getSpriteFrameName(), "white");
+    frames(48);
+    EXPECT_EQ(board.getCountStep(), 1);
+    EXPECT_EQ(board.countItems(), (PieceCounts{board.countItems()[0], 1, 1}));
+    EXPECT_EQ(grid()->getCells(), instance);
+}
+
 // The player takes the last black piece: code 2 at once, no computer turn.
 TEST_F(MatchControllerTest, TakingTheLastBlackPieceWinsAtOnce) {
     MainGameLayer* layer = centreBoard();
