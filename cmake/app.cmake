@@ -5,6 +5,7 @@ get_filename_component(DV_APP_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 add_executable(dravolin
   ${DV_APP_ROOT}/apps/dravolin/main.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
+  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
   ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
   ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp
   ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
@@ -58,8 +59,10 @@ set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
   ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
+  ${DV_APP_ROOT}/tests/app/SizeOptionTest.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
-  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
+  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp
+  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp)
 target_compile_definitions(app_script_tests PRIVATE
   DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
   DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")

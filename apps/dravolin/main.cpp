@@ -17,6 +17,7 @@
 #include "DataDirLock.h"
 #include "DemoScene.h"
 #include "ScriptRunner.h"
+#include "SizeOption.h"
 #include "dv/dv.h"
 #include "Scenes/BaseScene.h"
 #include "game/GameConfig.h"
@@ -46,8 +47,11 @@ void usage(FILE* out, const std::string& defaultAssets) {
                  "                     checked first; a malformed line stops with status 2.\n"
                  "  --settings DIR     the writable directory (settings, shared screenshot);\n"
                  "                     default: $XDG_DATA_HOME/dravolin or ~/.local/share/dravolin\n"
-                 "  --size WxH         window or offscreen size in pixels (headless default 640x1136;\n"
-                 "                     the window defaults to a portrait size that fits the screen)\n"
+                 "  --size WxH[@S]     window size in points, or offscreen size (headless default\n"
+                 "                     640x1136); @S (headless only, 1 to 4) draws S pixels a point,\n"
+                 "                     as a high-density screen does: 640x1136@2 gives 1280x2272\n"
+                 "                     screenshots. The window defaults to a portrait size that fits\n"
+                 "                     the screen and draws at the screen's own pixel scale.\n"
                  "  --assets DIR       the game's assets (default: found from the program's own\n"
                  "                     folder; here %s)\n"
                  "  --demo             run the engine's demo scene instead of the game\n"
@@ -62,18 +66,6 @@ std::string defaultSettingsDir() {
     return "./dravolin-data";
 }
 
-bool parseSize(const std::string& s, int& w, int& h) {
-    auto x = s.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
-    auto num = [](const std::string& t, int& out) {
-        if (t.empty() || t.size() > 5) return false;
-        for (char c : t)
-            if (c < '0' || c > '9') return false;
-        out = std::atoi(t.c_str());
-        return out >= 16 && out <= 8192;
-    };
-    return num(s.substr(0, x), w) && num(s.substr(x + 1), h);
-}
 
 // The asset folder must be a readable directory and, for the game, hold the game's assets.
 // Returns why not (empty: usable). Single missing files are only warned about: the game
@@ -133,7 +125,7 @@ struct Options {
     std::string script;
     std::string settings = defaultSettingsDir();
     std::string assets;
-    int width = 0, height = 0;
+    dravolin::app::SizeOption size;
 };
 
 // Reads the command line into `options`. A status when the run ends here: --help and
@@ -164,13 +156,17 @@ std::optional<int> readOptions(int argc, char** argv, Options& options) {
         } else if (a == "--assets") {
             if (!value(options.assets)) return badUsage(defaultAssets, "--assets needs a directory", nullptr);
         } else if (a == "--size") {
-            std::string size;
-            if (!value(size) || !parseSize(size, options.width, options.height))
-                return badUsage(defaultAssets, "--size needs WxH (16 to 8192 each)", size.c_str());
+            std::string text, error;
+            if (!value(text)) return badUsage(defaultAssets, "--size needs WxH or WxH@S", nullptr);
+            if (!dravolin::app::parseSizeOption(text, options.size, error))
+                return badUsage(defaultAssets, error.c_str(), nullptr);
         } else {
             return badUsage(defaultAssets, "unknown option", a.c_str());
         }
     }
+    if (options.size.scaleGiven && !options.headless)
+        return badUsage(defaultAssets, "--size WxH@S is for --headless runs; a window draws at its screen's pixel scale",
+                        nullptr);
     return std::nullopt;
 }
 
@@ -198,9 +194,10 @@ dv::RuntimeConfig runtimeConfigFor(const Options& options) {
     config.headless = options.headless;
     config.assetRoot = options.assets;
     config.writablePath = options.settings;
-    if (options.width > 0) {
-        config.widthPx = options.width;
-        config.heightPx = options.height;
+    if (options.size.width > 0) {
+        config.widthPx = options.size.width;
+        config.heightPx = options.size.height;
+        config.pixelScale = options.size.pixelScale;
     } else if (!options.headless) {
         config.fitWindowToScreen = true;
     }

@@ -12,7 +12,7 @@ namespace {
 void startDirector(CoreState& c) {
     Director::State& d = c.director;
     d.renderer.setBackend(c.render);
-    d.renderer.setDeferMainFrame(c.headless);
+    d.renderer.setDeferMainFrame(true);
     d.drawEveryFrame = c.headless;
     d.dirty = true;
     const Size frame = c.window ? c.window->frameSizePx() : Size();

@@ -33,6 +33,9 @@ namespace dv {
 
 struct Director::State {
     Ptr<GLView> view;
+    // Pixels per design unit of the frame target as the window has it now (0: from the
+    // view's frame size, as at start).
+    float framePixelScale = 0;
     float contentScale = 1;
     bool displayStats = false;
     double interval = 1.0 / 60;

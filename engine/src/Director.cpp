@@ -2,6 +2,7 @@
 #include "dv/Director.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core.h"
 #include "Internal.h"
@@ -119,14 +120,27 @@ bool Director::needsFrame() const {
 bool Director::drewLastFrame() const { return state().drewLastFrame; }
 void Director::setNeedsRedraw() { markFrameDirty(); }
 
+void Director::setFramePixelScale(float pixelsPerUnit) {
+    state().framePixelScale = std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0 ? pixelsPerUnit : 0;
+    markFrameDirty();
+}
+
 float Director::getFramePixelScale() const {
     const State& s = state();
+    if (s.framePixelScale > 0) return s.framePixelScale;
     if (!s.view) return 1;
     Size vis = getVisibleSize();
     Size f = s.view->getFrameSize();
     if (vis.width <= 0) return 1;
     return f.width / vis.width;
 }
+
+int Director::assetScaleFor(float pixelScale) {
+    if (!(pixelScale > 1.0f + 1e-3f)) return 1;   // also NaN
+    if (pixelScale <= 2.0f + 1e-3f) return 2;
+    return 3;
+}
+int Director::getAssetScale() const { return assetScaleFor(getFramePixelScale()); }
 
 namespace {
 // Puts `in` in front in place of the current running scene, directly or through a fade.
@@ -159,6 +173,7 @@ void Director::reset() {
     stack.clear();
     s.dispatcher.reset();
     s.view.reset();
+    s.framePixelScale = 0;
     s.contentScale = 1;
     s.displayStats = false;
     s.interval = 1.0 / 60;

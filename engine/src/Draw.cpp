@@ -236,7 +236,8 @@ Ptr<PRFilledPolygon> PRFilledPolygon::filledPolygonWithPointsAndTexture(const st
 }
 
 Vec2 PRFilledPolygon::texCoordForVertex(const Vec2& v) const {
-    float s = Director::getInstance()->getContentScaleFactor();
+    // s x the picture's own scale: a "@2x" pattern tiles at the same design size.
+    float s = Director::getInstance()->getContentScaleFactor() * (texture_ ? texture_->getScale() : 1.0f);
     float w = texture_ ? static_cast<float>(texture_->getPixelsWide()) : 1.0f;
     return Vec2(v.x * s / w, 1.0f - v.y * s / w);
 }
@@ -245,7 +246,7 @@ void PRFilledPolygon::build(const std::vector<Vec2>& points) {
     markFrameDirty();
     vertices_.clear();
     indices_.clear();
-    float s = Director::getInstance()->getContentScaleFactor();
+    float s = Director::getInstance()->getContentScaleFactor() * texture_->getScale();
     float w = static_cast<float>(texture_->getPixelsWide());
     float tile = w / s;   // points per repetition, both axes
     float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;

@@ -238,8 +238,11 @@ std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::
     return font;
 }
 
-Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment alignment,
+Ptr<Label> Label::createWithBMFont(const std::string& fntName, const std::string& text, TextHAlignment alignment,
                                    int maxLineWidth, const Vec2& imageOffset) {
+    int fontScale = 1;
+    const std::string fntFile =
+        FileUtils::getInstance()->variantFor(fntName, Director::getInstance()->getAssetScale(), fontScale);
     std::shared_ptr<BMFont> font;
     auto it = fontCache().find(fntFile);
     if (it != fontCache().end()) {
@@ -278,11 +281,18 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntFile, const std::string
             fontCache()[fntFile] = nullptr;
             return nullptr;
         }
+        if (t->getScale() != static_cast<float>(fontScale)) {
+            log("Label: rejected bitmap font \"%s\": its page \"%s\" is drawn at another scale than the font (@%dx)",
+                fntFile.c_str(), p.c_str(), fontScale);
+            fontCache()[fntFile] = nullptr;
+            return nullptr;
+        }
         pages.push_back(t);
     }
     Ptr<Label> l(new Label());
     if (!l->init()) return nullptr;
     l->font_ = font;
+    l->fontScale_ = static_cast<float>(fontScale);
     l->pages_ = std::move(pages);
     l->alignment_ = alignment;
     l->width_ = static_cast<float>(std::max(0, maxLineWidth));
@@ -468,7 +478,9 @@ void Label::layout() {
         setContentSize(Size(line.width / pixelScale, line.height / pixelScale));
         return;
     }
-    const std::vector<TextLine> lines = breakLines(*font_, decodeUtf8(text_), width_);
+    // The font's numbers are pixels of its page; the wrap width and the image offset are
+    // design units, taken into the page's pixels (fontScale_ per unit).
+    const std::vector<TextLine> lines = breakLines(*font_, decodeUtf8(text_), width_ * fontScale_);
     placeGlyphs(lines);
 }
 
@@ -476,9 +488,10 @@ void Label::placeGlyphs(const std::vector<TextLine>& lines) {
     const BMFont& f = *font_;
     float maxW = 0;
     for (auto& l : lines) maxW = std::max(maxW, l.width);
-    float boxW = width_ > 0 ? width_ : maxW;
+    float boxW = width_ > 0 ? width_ * fontScale_ : maxW;
     float totalH = f.lineHeight * lines.size();
-    float cs = Director::getInstance()->getContentScaleFactor();
+    float cs = Director::getInstance()->getContentScaleFactor() * fontScale_;
+    const Vec2 imageOffset = imageOffset_ * fontScale_;
     for (size_t li = 0; li < lines.size(); ++li) {
         auto& l = lines[li];
         float x = 0;
@@ -492,7 +505,7 @@ void Label::placeGlyphs(const std::vector<TextLine>& lines) {
             if (c.w > 0 && c.h > 0) {
                 Glyph g;
                 g.source = Rect(c.x, c.y, c.w, c.h);
-                g.origin = Vec2(x + c.xoff + imageOffset_.x, top - c.yoff - c.h + imageOffset_.y);
+                g.origin = Vec2(x + c.xoff + imageOffset.x, top - c.yoff - c.h + imageOffset.y);
                 g.page = c.page;
                 glyphs_.push_back(g);
             }
@@ -506,7 +519,7 @@ void Label::placeGlyphs(const std::vector<TextLine>& lines) {
 void Label::draw(Renderer& r, const Mat3& m, const Tint& t) {
     if (t.a <= 0) return;
     Color4B c = tintToColor(t);
-    float cs = Director::getInstance()->getContentScaleFactor();
+    float cs = Director::getInstance()->getContentScaleFactor() * fontScale_;
     if (!font_) {
         if (!ttfTexture_) return;
         const Size& s = getContentSize();

@@ -95,8 +95,8 @@ void Renderer::beginMainFrame() {
     kept_.drawn = false;
 }
 
-void Renderer::rasterizeMainFrame() {
-    if (!deferMain_ || kept_.drawn || !backend_) return;
+void Renderer::rasterizeMainFrame(bool again) {
+    if (!deferMain_ || (kept_.drawn && !again) || !backend_) return;
     backend_->setTarget(0);
     backend_->clear({0, 0, 0, 255});
     submit(kept_.vertices, kept_.indices, kept_.batches);

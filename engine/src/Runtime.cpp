@@ -21,6 +21,7 @@ struct Runtime::Impl {
     // interval of game time (the wall time in between was rest, not play).
     bool rested = true;
     TouchTracker touches;
+    FrameRect frameRect;   // where the frame lies in the drawable, pixels
 };
 
 Runtime::Runtime(const RuntimeConfig& given) : impl_(std::make_unique<Impl>()) {
@@ -38,6 +39,13 @@ Runtime::Runtime(const RuntimeConfig& given) : impl_(std::make_unique<Impl>()) {
         config.widthPx = config.designWidth;
         config.heightPx = config.designHeight;
     }
+    if (config.headless) {
+        // The offscreen frame of a high-density screen: points times its pixel scale.
+        const float ps = std::isfinite(config.pixelScale) ? std::clamp(config.pixelScale, 0.25f, 8.0f) : 1.0f;
+        config.widthPx = static_cast<int>(std::lround(config.widthPx * ps));
+        config.heightPx = static_cast<int>(std::lround(config.heightPx * ps));
+    }
+    config.pixelScale = 1;
     config.widthPx = std::clamp(config.widthPx, 16, 8192);
     config.heightPx = std::clamp(config.heightPx, 16, 8192);
     core().runtimeAlive = true;
@@ -46,6 +54,7 @@ Runtime::Runtime(const RuntimeConfig& given) : impl_(std::make_unique<Impl>()) {
     if (!im.backends.window || !im.backends.window->ok()) return;   // the backend said why
     core().start(config, im.backends.window.get(), im.backends.audio.get());
     im.ok = true;
+    outputResized();
 }
 
 Runtime::~Runtime() {
@@ -67,7 +76,7 @@ void Runtime::frames(int n) {
     for (int i = 0; i < n; ++i) {
         w.discardEvents();
         Director::getInstance()->step(1.0f / 60.0f);
-        if (Director::getInstance()->drewLastFrame()) w.present();
+        if (Director::getInstance()->drewLastFrame()) present();
     }
 }
 
@@ -80,7 +89,8 @@ bool Runtime::saveScreenshot(const std::string& path) {
     const Size size = w.frameSizePx();
     const int fw = static_cast<int>(size.width), fh = static_cast<int>(size.height);
     std::vector<uint8_t> px;
-    Director::getInstance()->getRenderer().rasterizeMainFrame();
+    // A window has shown (and given up) the frame's pixels already: draw it once more.
+    Director::getInstance()->getRenderer().rasterizeMainFrame(!core().headless);
     r->setTarget(0);
     if (!r->readPixels(fw, fh, px)) {
         log("screenshot: cannot read the frame");
@@ -133,24 +143,60 @@ void Runtime::frame(double secondsSinceLastFrame) {
     Director* d = Director::getInstance();
     double dt = impl_->rested ? d->getAnimationInterval() : std::clamp(secondsSinceLastFrame, 0.0, 0.25);
     d->step(static_cast<float>(dt));
-    if (d->drewLastFrame()) impl_->backends.window->present();
+    if (d->drewLastFrame()) present();
     impl_->rested = !d->needsFrame();
 }
 
 void Runtime::markDirty() { Director::getInstance()->setNeedsRedraw(); }
 
+void Runtime::present() {
+    // Headless frames stay draw lists until a screenshot reads them; a window shows each one.
+    if (!core().headless) Director::getInstance()->getRenderer().rasterizeMainFrame();
+    impl_->backends.window->present();
+}
+
+void Runtime::outputResized() {
+    if (!impl_->ok) return;
+    WindowBackend& w = *impl_->backends.window;
+    Director* d = Director::getInstance();
+    const Size visible = d->getVisibleSize();
+    const FrameRect rect = fitFrame(visible, w.outputSizePx());
+    if (rect.width <= 0 || rect.height <= 0) return;   // minimised to nothing: keep the last
+    impl_->frameRect = rect;
+    w.setFrameRect(rect);
+    d->setFramePixelScale(static_cast<float>(rect.width) / visible.width);
+    markDirty();
+}
+
 Vec2 Runtime::windowToDesign(Vec2 p) const {
     if (!impl_->ok) return {};
     const WindowBackend& w = *impl_->backends.window;
-    const Size win = w.windowSize(), frame = w.frameSizePx();
-    if (win.width <= 0 || win.height <= 0 || frame.width <= 0 || frame.height <= 0) return {};
-    // The frame is shown letterboxed: as large as fits, centred.
-    float s = std::min(win.width / frame.width, win.height / frame.height);
-    float ox = (win.width - frame.width * s) / 2, oy = (win.height - frame.height * s) / 2;
-    float fx = (p.x - ox) / s, fy = (p.y - oy) / s;
+    const Size win = w.windowSize(), out = w.outputSizePx();
+    const FrameRect& rect = impl_->frameRect;
+    if (win.width <= 0 || win.height <= 0 || rect.width <= 0) return {};
+    // Window points -> drawable pixels -> the frame's pixels -> design units.
+    const float px = p.x * out.width / win.width - static_cast<float>(rect.x);
+    const float py = p.y * out.height / win.height - static_cast<float>(rect.y);
     Director* d = Director::getInstance();
-    float ps = d->getFramePixelScale();
-    return {fx / ps, d->getVisibleSize().height - fy / ps};
+    const float ps = d->getFramePixelScale();
+    return {px / ps, d->getVisibleSize().height - py / ps};
+}
+
+FrameRect fitFrame(Size visible, Size output) {
+    FrameRect r;
+    if (!(visible.width > 0) || !(visible.height > 0) || !(output.width >= 1) || !(output.height >= 1)) return r;
+    const double aspect = static_cast<double>(visible.height) / visible.width;
+    r.width = static_cast<int>(output.width);
+    r.height = static_cast<int>(std::lround(r.width * aspect));
+    if (r.height > static_cast<int>(output.height)) {
+        r.height = static_cast<int>(output.height);
+        r.width = static_cast<int>(std::lround(r.height / aspect));
+    }
+    r.width = std::max(r.width, 1);
+    r.height = std::max(r.height, 1);
+    r.x = (static_cast<int>(output.width) - r.width) / 2;
+    r.y = (static_cast<int>(output.height) - r.height) / 2;
+    return r;
 }
 
 TouchTracker& Runtime::touches() { return impl_->touches; }

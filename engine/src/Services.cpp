@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,42 @@ bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& ou
     if (!ok) return fail("read error");
     return true;
 }
+
+int FileUtils::scaleOfName(const std::string& file) {
+    const size_t dot = file.find_last_of('.');
+    const size_t slash = file.find_last_of('/');
+    const size_t end = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? file.size() : dot;
+    if (end < 3 || file[end - 1] != 'x' || file[end - 3] != '@') return 1;
+    const char n = file[end - 2];
+    return n == '2' ? 2 : n == '3' ? 3 : 1;
+}
+
+std::string FileUtils::variantFor(const std::string& file, int scale, int& chosenScale) const {
+    chosenScale = scaleOfName(file);
+    if (chosenScale != 1 || file.empty()) return file;
+    const size_t dot = file.find_last_of('.');
+    const size_t slash = file.find_last_of('/');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    auto named = [&](int k) {
+        if (k == 1) return file;
+        const std::string suffix = "@" + std::to_string(k) + "x";
+        return hasExt ? file.substr(0, dot) + suffix + file.substr(dot) : file + suffix;
+    };
+    scale = std::clamp(scale, 1, 3);
+    for (int k = scale; k <= 3; ++k)
+        if (isFileExist(named(k))) {
+            chosenScale = k;
+            return named(k);
+        }
+    for (int k = scale - 1; k >= 1; --k)
+        if (isFileExist(named(k))) {
+            chosenScale = k;
+            return named(k);
+        }
+    chosenScale = 1;
+    return file;   // missing altogether: the caller's read names the file asked for
+}
+
 void FileUtils::setWritablePath(const std::string& dir) {
     writable_ = dir;
     if (writable_.empty()) return;

@@ -139,7 +139,7 @@ Color4B toColor4B(const Color4F& c) {
 int Texture2D::getPixelsWide() const { return width_; }
 int Texture2D::getPixelsHigh() const { return height_; }
 Size Texture2D::getContentSize() const {
-    float s = Director::getInstance()->getContentScaleFactor();
+    float s = Director::getInstance()->getContentScaleFactor() * scale_;
     return Size(width_ / s, height_ / s);
 }
 void Texture2D::setTexParameters(Filter minF, Filter magF, Wrap ws, Wrap wt) {
@@ -187,12 +187,17 @@ bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& r
 }
 }  // namespace
 
-Ptr<Texture2D> Texture2D::createWithFile(const std::string& file) {
+Ptr<Texture2D> Texture2D::createWithFile(const std::string& name) {
+    int scale = 1;
+    const std::string file =
+        FileUtils::getInstance()->variantFor(name, Director::getInstance()->getAssetScale(), scale);
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     if (!decodeFile(file, w, h, rgba)) return nullptr;
     Ptr<Texture2D> t = createWithPixels(w, h, std::move(rgba));
-    if (t) t->file_ = file;
+    if (!t) return nullptr;
+    t->file_ = file;
+    t->scale_ = static_cast<float>(scale);
     return t;
 }
 
@@ -233,7 +238,16 @@ Texture2D::~Texture2D() {
 
 // --- TextureCache -----------------------------------------------------------------------
 TextureCache* TextureCache::getInstance() { return &core().textures; }
-Texture2D* TextureCache::addImage(const std::string& file) {
+namespace {
+// The cache keeps a picture under the variant it loaded, so "sheet.png" and the
+// "sheet@2x.png" a plist names are one texture.
+std::string variantKey(const std::string& name) {
+    int scale = 1;
+    return FileUtils::getInstance()->variantFor(name, Director::getInstance()->getAssetScale(), scale);
+}
+}  // namespace
+Texture2D* TextureCache::addImage(const std::string& name) {
+    const std::string file = variantKey(name);
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();
     if (failed_.count(file)) return nullptr;   // logged when it failed
@@ -246,7 +260,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     return t.get();
 }
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
-    auto it = textures_.find(file);
+    auto it = textures_.find(variantKey(file));
+    if (it == textures_.end()) it = textures_.find(file);
     return it == textures_.end() ? nullptr : it->second.get();
 }
 Texture2D* TextureCache::addImageFromPixels(const std::string& key, int w, int h, const uint8_t* rgba) {
@@ -456,7 +471,10 @@ bool SpriteFrameCache::parseSheet(const std::string& text, std::vector<SheetFram
     return true;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
+    int sheetScale = 1;
+    const std::string plist =
+        FileUtils::getInstance()->variantFor(plistName, Director::getInstance()->getAssetScale(), sheetScale);
     if (failed_.count(plist)) return false;   // logged when it failed
     auto fail = [&](const std::string& why) {
         log("SpriteFrameCache: rejected \"%s\": %s", plist.c_str(), why.c_str());
@@ -487,6 +505,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         failed_.insert(plist);
         return false;
     }
+    // The frames are in the pixels of the sheet's own variant.
+    if (tex->getScale() != static_cast<float>(sheetScale))
+        return fail("its texture \"" + textureName + "\" is drawn at another scale than the sheet (@" +
+                    std::to_string(sheetScale) + "x)");
     for (auto& f : parsed) {
         Rect r = f.rect;
         float rw = f.rotated ? r.size.height : r.size.width;
@@ -544,7 +566,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (frame_.get() != frame) markFrameDirty();
     frame_ = frame;
     frameName_.clear();
-    float s = Director::getInstance()->getContentScaleFactor();
+    float s = Director::getInstance()->getContentScaleFactor() * frame->getTexture()->getScale();
     Size o = frame->getOriginalSize();
     setContentSize(Size(o.width / s, o.height / s));
 }
@@ -564,7 +586,7 @@ Texture2D* Sprite::getTexture() const { return frame_ ? frame_->getTexture() : n
 void Sprite::draw(Renderer& r, const Mat3& m, const Tint& t) {
     if (!frame_ || t.a <= 0) return;
     Texture2D* tex = frame_->getTexture();
-    float cs = Director::getInstance()->getContentScaleFactor();
+    float cs = Director::getInstance()->getContentScaleFactor() * tex->getScale();
     const Rect& fr = frame_->getRect();
     const Size& orig = frame_->getOriginalSize();
     float w = fr.size.width, h = fr.size.height;   // untrimmed part, pixels

@@ -22,8 +22,12 @@ namespace dv {
 // --- rendering --------------------------------------------------------------------------
 namespace {
 
+// Draws into the main frame: an offscreen texture of the frame's size (headless), or the
+// window's own drawable with the frame's rectangle as the viewport (no copy, no second
+// frame-sized buffer).
 class SdlRenderBackend final : public RenderBackend {
 public:
+    // Offscreen frame target of frameW x frameH pixels.
     SdlRenderBackend(SDL_Renderer* r, int frameW, int frameH) : renderer_(r) {
         frame_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frameW, frameH);
         if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
@@ -32,12 +36,18 @@ public:
             maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
     }
     int maxTextureSize() const override { return maxTexture_; }
+    // The window's drawable, at `viewport`.
+    SdlRenderBackend(SDL_Renderer* r, const SDL_Rect& viewport) : renderer_(r), drawable_(true), viewport_(viewport) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+            maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+    }
     ~SdlRenderBackend() override {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t);
         if (frame_) SDL_DestroyTexture(frame_);
     }
-    bool ok() const { return frame_ != nullptr; }
-    SDL_Texture* frame() const { return frame_; }
+    bool ok() const { return drawable_ || frame_ != nullptr; }
+    void setViewport(const SDL_Rect& r) { viewport_ = r; }
 
     TextureHandle createTexture(int w, int h, const uint8_t* rgba, bool target) override {
         SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
@@ -63,8 +73,10 @@ public:
         if (SDL_Texture* t = find(h)) SDL_SetTextureScaleMode(t, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     }
     void setTarget(TextureHandle h) override {
-        SDL_Texture* t = h ? find(h) : frame_;
+        SDL_Texture* t = h ? find(h) : nullptr;
         SDL_SetRenderTarget(renderer_, t ? t : frame_);
+        // The drawable's viewport is reset by every target switch.
+        if (!t && drawable_) SDL_RenderSetViewport(renderer_, &viewport_);
     }
     void clear(Color4B c) override {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
@@ -109,6 +121,8 @@ private:
         return it == textures_.end() ? nullptr : it->second;
     }
     SDL_Renderer* renderer_;
+    bool drawable_ = false;
+    SDL_Rect viewport_{0, 0, 0, 0};
     std::vector<int> keptIndices_;
     SDL_Texture* frame_ = nullptr;
     int maxTexture_ = 0;
@@ -190,7 +204,10 @@ public:
         : frameW_(config.widthPx), frameH_(config.heightPx) {
         bool started = config.headless ? startHeadless() : startWindow(config);
         if (!started) return;
-        backend_ = std::make_unique<SdlRenderBackend>(renderer_, frameW_, frameH_);
+        if (window_)
+            backend_ = std::make_unique<SdlRenderBackend>(renderer_, SDL_Rect{0, 0, frameW_, frameH_});
+        else
+            backend_ = std::make_unique<SdlRenderBackend>(renderer_, frameW_, frameH_);
         if (!backend_->ok()) {
             log("Runtime: cannot create the frame target: %s", SDL_GetError());
             backend_.reset();
@@ -212,6 +229,18 @@ public:
         int ww = 0, wh = 0;
         if (window_) SDL_GetWindowSize(window_, &ww, &wh);
         return Size(static_cast<float>(ww), static_cast<float>(wh));
+    }
+    Size outputSizePx() const override {
+        if (!window_) return frameSizePx();
+        int ow = 0, oh = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) return frameSizePx();
+        return Size(static_cast<float>(ow), static_cast<float>(oh));
+    }
+    void setFrameRect(const FrameRect& r) override {
+        if (!window_ || !backend_) return;
+        frameW_ = r.width;
+        frameH_ = r.height;
+        backend_->setViewport(SDL_Rect{r.x, r.y, r.width, r.height});
     }
     void present() override;
     void discardEvents() override {
@@ -296,25 +325,23 @@ bool SdlWindow::startWindow(const RuntimeConfig& config) {
         log("Runtime: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    // The frame is drawn at the drawable's pixels (more than the window's points on a
+    // high-density screen); the core fits it in (setFrameRect).
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ow > 0 && oh > 0) {
+        frameW_ = ow;
+        frameH_ = oh;
+    }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0)
-        log("Runtime: %s video, %s renderer%s", SDL_GetCurrentVideoDriver(), info.name,
-            (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? ", vsync" : "");
+        log("Runtime: %s video, %s renderer%s, %dx%d pixels", SDL_GetCurrentVideoDriver(), info.name,
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? ", vsync" : "", frameW_, frameH_);
     return true;
 }
 
 void SdlWindow::present() {
-    if (!window_ || !backend_) return;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    float s = std::min(static_cast<float>(ow) / frameW_, static_cast<float>(oh) / frameH_);
-    SDL_Rect dst{static_cast<int>((ow - frameW_ * s) / 2), static_cast<int>((oh - frameH_ * s) / 2),
-                 static_cast<int>(frameW_ * s + 0.5f), static_cast<int>(frameH_ * s + 0.5f)};
-    SDL_RenderCopy(renderer_, backend_->frame(), nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    // The core has drawn the frame straight into the drawable (black around it).
+    if (window_ && backend_) SDL_RenderPresent(renderer_);
 }
 
 void SdlWindow::handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e) {
@@ -334,10 +361,8 @@ void SdlWindow::handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e) {
                 rt.enterForeground();
             rt.markDirty();
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            rt.markDirty();
-            break;
+        case SDL_WINDOWEVENT_EXPOSED: rt.markDirty(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: rt.outputResized(); break;   // also a change of density
         default: break;
     }
 }

@@ -6,9 +6,15 @@
 //   else: the engine core (Runtime, Director, caches, input queue, settings) is shared by
 //   every backend and owns all engine-wide state. A backend keeps only its platform's
 //   handles (window, GL context, mixer) and never reaches into the engine's state.
-// - RenderBackend (dv/Render.h) draws the engine's triangles into the frame target, a
-//   texture of frameSizePx(); WindowBackend::present() shows that target in the window.
-//   Frames are presented only when the core drew one (a window at rest shows the last).
+// - RenderBackend (dv/Render.h) draws the engine's triangles into the frame target of
+//   frameSizePx() pixels; WindowBackend::present() shows it. Frames are presented only
+//   when the core drew one (a window at rest shows the last).
+// - Pixels, not points: a window draws at its drawable's size in pixels (outputSizePx(),
+//   the window's points times the screen's density). The core fits the frame into it
+//   (fitFrame: the visible area's aspect, as large as fits, centred) and hands the backend
+//   the place with setFrameRect(); it calls Runtime::outputResized() when the drawable
+//   changes size. The frame's pixels per design unit pick the picture variants
+//   (Director::getAssetScale) and the size TrueType text is rasterised at.
 // - The window loop belongs to the backend because platforms loop differently (SDL blocks
 //   in its own loop, a browser is called back once per animation frame). Whatever its
 //   shape, it calls the Runtime's loop methods (dv/Runtime.h): frame(dt) when
@@ -57,6 +63,14 @@ namespace dv {
 class Runtime;
 struct RuntimeConfig;
 
+// A rectangle of the drawable in whole pixels, origin at the top-left corner.
+struct FrameRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The frame of a visible area (design units) in a drawable of `output` pixels: the
+// visible aspect, as large as fits, centred. Empty when either size is not positive.
+FrameRect fitFrame(Size visible, Size output);
+
 // Sound effects by full file path. Channels are small integers, -1 when nothing plays.
 class AudioBackend {
 public:
@@ -75,6 +89,10 @@ public:
     virtual RenderBackend* renderer() = 0;       // draws into the frame target
     virtual Size frameSizePx() const = 0;        // the frame target's size in pixels
     virtual Size windowSize() const { return frameSizePx(); }   // what input coordinates are in
+    // The drawable in pixels (a high-density screen: more than windowSize()).
+    virtual Size outputSizePx() const { return frameSizePx(); }
+    // Where the frame is drawn in the drawable from now on (frameSizePx() becomes its size).
+    virtual void setFrameRect(const FrameRect& rect) { (void)rect; }
     virtual void present() = 0;                  // shows the frame target (no-op offscreen)
     // Headless frames(): forget platform events nobody reads, so queues do not grow.
     virtual void discardEvents() {}

@@ -118,8 +118,14 @@ public:
 
     // --- engine internal ---------------------------------------------------------------
     class Renderer& getRenderer();
-    // Frame target size in pixels and the scale from design units to those pixels.
+    // Pixels per design unit of the frame target: the view's frame size over the visible
+    // size, or what the window set since (setFramePixelScale, after a resize).
     float getFramePixelScale() const;
+    void setFramePixelScale(float pixelsPerUnit);
+    // The scale of the picture variants to load (file@2x.png, file@3x.png): the smallest
+    // of 1, 2 and 3 that is not below the frame's pixel scale (3 above that).
+    int getAssetScale() const;
+    static int assetScaleFor(float pixelScale);
     void reset();    // Runtime teardown: every scene released, counters back to zero
     // Benchmarks: when false, draw lists are built and counted but not submitted.
     void setSubmitDrawing(bool submit);

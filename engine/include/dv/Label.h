@@ -66,6 +66,7 @@ private:
     float width_ = 0;
     Vec2 imageOffset_;
     std::shared_ptr<BMFont> font_;
+    float fontScale_ = 1;   // page pixels per design unit (the font's variant)
     std::vector<Ptr<Texture2D>> pages_;
     std::vector<Glyph> glyphs_;
     // TrueType labels: the text rendered into one texture.

@@ -119,15 +119,17 @@ public:
     // When off, flush() only counts and drops the batches (benchmarks of the build).
     void setSubmit(bool submit) { submit_ = submit; }
 
-    // Headless runs draw the main frame lazily: its batches are kept (with their textures)
-    // and rasterised only when its pixels are asked for (a screenshot), so frames nobody
-    // looks at cost no pixel work. Off-screen passes (render textures) always draw at once.
+    // The main frame is drawn lazily: its batches are kept (with their textures) and
+    // rasterised when its pixels are asked for — a window's present, a screenshot (headless
+    // runs: only then, so frames nobody looks at cost no pixel work). Off-screen passes
+    // (render textures) always draw at once.
     void setDeferMainFrame(bool defer) { deferMain_ = defer; }
     bool isDeferringMainFrame() const { return deferMain_; }
     void beginMainFrame();                 // forgets the previous frame's kept batches
     void setOffscreen(bool offscreen) { offscreen_ = offscreen; }
-    // Draws the kept main frame into the backend's frame target (once per frame).
-    void rasterizeMainFrame();
+    // Draws the kept main frame into the backend's frame target (once per frame; `again`
+    // draws it once more: a window's screenshot after the picture was presented).
+    void rasterizeMainFrame(bool again = false);
 
     size_t getDrawCallCount() const { return drawCalls_; }
     void resetDrawCallCount() { drawCalls_ = 0; }

@@ -42,8 +42,11 @@ struct Backends;
 
 struct RuntimeConfig {
     bool headless = true;
-    int widthPx = 0;            // window / offscreen size in pixels; 0: the design size
-    int heightPx = 0;
+    int widthPx = 0;            // window size in points / offscreen size at pixel scale 1;
+    int heightPx = 0;           // 0: the design size
+    // Headless: pixels per point of the offscreen frame (a 640 x 1136 run at 2 draws
+    // 1280 x 2272 pixels), as a high-density screen would. A window takes its screen's.
+    float pixelScale = 1;
     int designWidth = 0;        // design resolution (fixed width); required
     int designHeight = 0;
     std::string assetRoot;      // folder of the game's assets
@@ -93,12 +96,15 @@ public:
     // frame interval after a rest, at most 0.25 s) and presents the picture if one was drawn.
     void frame(double secondsSinceLastFrame);
     void markDirty();                    // resize, expose: draw the next frame
+    // The drawable changed size (or density): the frame is fitted into it again, in pixels.
+    void outputResized();
     // A point in window coordinates (what windowSize() measures) -> design units.
     Vec2 windowToDesign(Vec2 windowPoint) const;
     TouchTracker& touches();
     WindowBackend* window() const;       // null when the backend did not start
 
 private:
+    void present();   // a window: rasterises the kept frame and shows it; headless: keeps it as a draw list
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -23,6 +23,13 @@ public:
     // in `why` when given, otherwise.
     static constexpr size_t kMaxAssetBytes = size_t{64} << 20;
     bool readFile(const std::string& file, std::vector<unsigned char>& out, std::string* why = nullptr) const;
+    // The file of a picture, sheet or bitmap font to load for a screen that wants picture
+    // scale `scale` (1 to 3): "name@2x.ext" or "name@3x.ext" beside "name.ext" (scale 1).
+    // The smallest existing variant not below `scale`, else the largest below it; a name
+    // that already carries "@Nx" is taken as it is. `chosenScale` gets the variant's scale.
+    std::string variantFor(const std::string& file, int scale, int& chosenScale) const;
+    // The scale a file name carries: N for "name@Nx.ext" (N = 2 or 3), else 1.
+    static int scaleOfName(const std::string& file);
     void setWritablePath(const std::string& dir);    // created when missing
     std::string getWritablePath() const;             // always ends with '/'
     void reset();

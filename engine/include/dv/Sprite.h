@@ -4,6 +4,10 @@
 // - Files are looked up in the asset folder (FileUtils). A missing, undecodable or oversized
 //   picture (pictures are PNG, at most Texture2D::getMaxSize() a side) writes one debug-log
 //   line naming the file and yields null (create returns null).
+// - Pictures, sheets and bitmap fonts come in variants of 1, 2 and 3 pixels per design unit
+//   ("name.png", "name@2x.png", "name@3x.png"); the loaders take the one FileUtils::variantFor
+//   picks for the frame's asset scale (Director::getAssetScale) and keep the design size:
+//   a 58-unit piece is 58 units wide whichever variant draws it.
 // - A Sprite's content size is its frame's size; its anchor is (0.5, 0.5).
 // - SpriteFrameCache::addSpriteFramesWithFile reads an XML property list with a "frames"
 //   dictionary (keys frame/offset/rotated/sourceSize/sourceColorRect, or the older
@@ -30,7 +34,10 @@ class Texture2D : public Ref {
 public:
     int getPixelsWide() const;
     int getPixelsHigh() const;
-    Size getContentSize() const;           // in points (pixels / content scale factor)
+    Size getContentSize() const;           // in points (pixels / (content scale factor x scale))
+    // Pixels per design unit of the picture itself: 2 for "name@2x.png", 3 for "@3x", else 1.
+    float getScale() const { return scale_; }
+    void setScale(float scale) { scale_ = scale > 0 ? scale : 1; }
     enum class Wrap { Clamp, Repeat };
     enum class Filter { Linear, Nearest };
     void setTexParameters(Filter minFilter, Filter magFilter, Wrap wrapS, Wrap wrapT);
@@ -63,6 +70,7 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
     std::string file_;            // source of a texture made from a file
+    float scale_ = 1;
     bool keepPixels_ = false;
     Wrap wrapS_ = Wrap::Clamp, wrapT_ = Wrap::Clamp;
     Filter minFilter_ = Filter::Linear, magFilter_ = Filter::Linear;
