@@ -52,14 +52,21 @@ Image renderSvg(const std::string& svg, int width, int height, const std::string
 // fall back to another family.
 fs::path findFontFile(const std::string& family, const std::string& style);
 
-// Builders; each reads its part of the manifest and writes its files into outDir.
+// Every picture, the sprite sheet and the bitmap font are written at these scales (pixels
+// per design unit) from their vector sources: "name.png", "name@2x.png", "name@3x.png".
+inline constexpr int kScales[] = {1, 2, 3};
+// "dir/name.ext" at a scale: "dir/name@2x.ext" (scale 1: the name as it is).
+std::string scaledName(const std::string& name, int scale);
+
+// Builders; each reads its part of the manifest and writes its files into outDir, at one
+// scale (every size of the manifest, in design units, times that scale).
 struct SheetFrame {
   std::string name;
   int x, y, w, h;
 };
 std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot,
-                                         const fs::path& outDir);
-void buildBitmapFont(const Json& desc, const fs::path& outDir);
+                                         const fs::path& outDir, int scale);
+void buildBitmapFont(const Json& desc, const fs::path& outDir, int scale);
 // With "unicodes" in desc, keeps only those characters (subsetTool: the path of pyftsubset).
 void copyTrueTypeFont(const Json& desc, const fs::path& outDir, const std::string& subsetTool);
 void buildSound(const Json& sound, const std::string& what, const fs::path& outPath);

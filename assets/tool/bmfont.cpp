@@ -108,16 +108,18 @@ struct GlyphLook {
   double shadowOpacity = 0.0;
 };
 
-GlyphLook readLook(const Json& desc, const std::string& fntName) {
+// Every length of the description is in design units; at `scale` pixels a unit they are
+// pixels of the font's own page.
+GlyphLook readLook(const Json& desc, const std::string& fntName, int scale) {
   GlyphLook look;
-  look.outline = desc.value("outline", 0.0);
+  look.outline = desc.value("outline", 0.0) * scale;
   look.outlineColor = desc.value("outlineColor", std::vector<int>{0, 0, 0});
-  look.tracking = desc.value("tracking", 0);
+  look.tracking = desc.value("tracking", 0) * scale;
   look.outlineOpacity = desc.value("outlineOpacity", 1.0);
   const std::vector<int> shadowOffset = desc.value("shadowOffset", std::vector<int>{0, 0});
-  look.shadowDx = shadowOffset.size() == 2 ? shadowOffset[0] : 0;
-  look.shadowDy = shadowOffset.size() == 2 ? shadowOffset[1] : 0;
-  look.shadowBlur = std::clamp(desc.value("shadowBlur", 0), 0, 8);
+  look.shadowDx = (shadowOffset.size() == 2 ? shadowOffset[0] : 0) * scale;
+  look.shadowDy = (shadowOffset.size() == 2 ? shadowOffset[1] : 0) * scale;
+  look.shadowBlur = std::clamp(desc.value("shadowBlur", 0), 0, 8) * scale;
   look.shadowOpacity = desc.value("shadowOpacity", 0.0);
   if (look.outlineColor.size() != 3) throw Error(fntName + ": outlineColor needs three values");
   return look;
@@ -247,16 +249,16 @@ std::vector<std::string> pairKernings(FT_Face face, int first, int last) {
 
 }  // namespace
 
-void buildBitmapFont(const Json& desc, const fs::path& outDir) {
-  const std::string fntName = desc.at("fnt").get<std::string>();
-  const std::string pngName = desc.at("png").get<std::string>();
+void buildBitmapFont(const Json& desc, const fs::path& outDir, int scale) {
+  const std::string fntName = scaledName(desc.at("fnt").get<std::string>(), scale);
+  const std::string pngName = scaledName(desc.at("png").get<std::string>(), scale);
   const std::string family = desc.at("family").get<std::string>();
   const std::string style = desc.at("style").get<std::string>();
-  const int pixelSize = desc.at("pixelSize").get<int>();
-  const GlyphLook look = readLook(desc, fntName);
+  const int pixelSize = desc.at("pixelSize").get<int>() * scale;
+  const GlyphLook look = readLook(desc, fntName, scale);
   const int first = desc.value("first", 32), last = desc.value("last", 126);
   const int spacing = 2;
-  const int pageWidth = desc.value("pageWidth", 512);
+  const int pageWidth = desc.value("pageWidth", 512) * scale;
 
   const fs::path fontFile = findFontFile(family, style);
   Library lib;

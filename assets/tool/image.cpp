@@ -12,6 +12,13 @@
 
 namespace assetgen {
 
+std::string scaledName(const std::string& name, int scale) {
+  if (scale == 1) return name;
+  const std::size_t dot = name.find_last_of('.');
+  const std::string suffix = "@" + std::to_string(scale) + "x";
+  return dot == std::string::npos ? name + suffix : name.substr(0, dot) + suffix + name.substr(dot);
+}
+
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Error("cannot read " + path.string());

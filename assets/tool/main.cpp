@@ -2,7 +2,7 @@
 //
 //   dravolin-assetgen [--subset-tool PYFTSUBSET] SOURCE_DIR OUT_DIR
 //                                                     every picture, the sprite sheet and its plist,
-//                                                     the bitmap font, the TrueType font (cut to
+//                                                     the bitmap font (each at scales 1, 2 and 3), the TrueType font (cut to
 //                                                     the characters the game shows), the sounds
 //   dravolin-assetgen --preview SOURCE_DIR ASSET_DIR PREVIEW_DIR
 //                                                     contact sheet and screen mock-ups made from
@@ -30,10 +30,16 @@ void generateAssets(const fs::path& sourceRoot, const fs::path& outDir, const st
     const std::string file = pic.at("file").get<std::string>();
     std::map<std::string, std::string> vars = pic.value("vars", std::map<std::string, std::string>{});
     std::string svg = expandTemplate(readText(sourceRoot / pic.at("svg").get<std::string>()), vars, sourceRoot);
-    writePng(outDir / file, renderSvg(svg, pic.at("size").at(0).get<int>(), pic.at("size").at(1).get<int>(), file));
+    const int w = pic.at("size").at(0).get<int>(), h = pic.at("size").at(1).get<int>();
+    for (int scale : kScales) {
+      const std::string name = scaledName(file, scale);
+      writePng(outDir / name, renderSvg(svg, w * scale, h * scale, name));
+    }
   }
-  if (manifest.contains("sheet")) buildSpriteSheet(manifest.at("sheet"), sourceRoot, outDir);
-  for (const Json& font : manifest.value("bitmapFonts", Json::array())) buildBitmapFont(font, outDir);
+  for (int scale : kScales) {
+    if (manifest.contains("sheet")) buildSpriteSheet(manifest.at("sheet"), sourceRoot, outDir, scale);
+    for (const Json& font : manifest.value("bitmapFonts", Json::array())) buildBitmapFont(font, outDir, scale);
+  }
   for (const Json& font : manifest.value("fonts", Json::array())) copyTrueTypeFont(font, outDir, subsetTool);
   for (const Json& notice : manifest.value("notices", Json::array())) {
     std::string text;

@@ -96,10 +96,10 @@ std::string plistText(const std::vector<SheetFrame>& frames, const std::string& 
 }  // namespace
 
 std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot,
-                                         const fs::path& outDir) {
-  const std::string pngName = desc.at("png").get<std::string>();
-  const std::string plistName = desc.at("plist").get<std::string>();
-  const int pad = desc.value("padding", 2);
+                                         const fs::path& outDir, int scale) {
+  const std::string pngName = scaledName(desc.at("png").get<std::string>(), scale);
+  const std::string plistName = scaledName(desc.at("plist").get<std::string>(), scale);
+  const int pad = desc.value("padding", 2) * scale;
 
   std::vector<std::string> names;
   std::vector<Image> images;
@@ -107,6 +107,8 @@ std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourc
     std::string name = f.at("name").get<std::string>();
     int w = f.at("size").at(0).get<int>(), h = f.at("size").at(1).get<int>();
     if (w <= 0 || h <= 0) throw Error("frame " + name + " has no size");
+    w *= scale;
+    h *= scale;
     if (f.contains("svg")) {
       std::map<std::string, std::string> vars = f.value("vars", std::map<std::string, std::string>{});
       std::string svg = expandTemplate(readText(sourceRoot / f.at("svg").get<std::string>()), vars,

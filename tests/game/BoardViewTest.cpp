@@ -216,7 +216,7 @@ TEST_F(BoardViewTest, MissingPicturesAreLoggedAndTheMatchGoesOn) {
                                               "bg_pattern_1.png"};
     for (const auto& entry : std::filesystem::directory_iterator(DRAVOLIN_TEST_ASSET_DIR)) {
         const std::string name = entry.path().filename().string();
-        if (std::find(missing.begin(), missing.end(), name) == missing.end()) {
+        if (std::find(missing.begin(), missing.end(), withoutScale(name)) == missing.end()) {
             std::filesystem::create_symlink(entry.path(), assets + "/" + name);
         }
     }

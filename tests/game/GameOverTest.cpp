@@ -226,8 +226,12 @@ protected:
         ASSERT_NE(made, nullptr);
         assets = made;
         std::filesystem::copy(DRAVOLIN_TEST_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
-        for (const char* file : {"img_lv_item_1.png", "defaultfont.fnt", "gameover_button_bg.png", "btn_share.png"}) {
-            std::filesystem::remove(assets + "/" + file);
+        const std::vector<std::string> missing = {"img_lv_item_1.png", "defaultfont.fnt", "gameover_button_bg.png",
+                                                  "btn_share.png"};
+        for (const auto& entry : std::filesystem::directory_iterator(assets)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(missing.begin(), missing.end(), game_test::withoutScale(name)) != missing.end())
+                std::filesystem::remove(entry.path());
         }
         MatchSceneTest::SetUp();
     }

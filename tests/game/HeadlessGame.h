@@ -25,6 +25,16 @@ namespace game_test {
 
 inline std::vector<std::string>& capturedLogLines() { return testsupport::engineLogLines(); }
 
+// An asset's name without its scale: "a@2x.png" and "a@3x.png" are variants of "a.png". A
+// test that takes a picture away takes every variant of it.
+inline std::string withoutScale(std::string name) {
+    const auto dot = name.find_last_of('.');
+    const auto end = dot == std::string::npos ? name.size() : dot;
+    if (end >= 3 && name[end - 3] == '@' && name[end - 1] == 'x' && (name[end - 2] == '2' || name[end - 2] == '3'))
+        name.erase(end - 3, 3);
+    return name;
+}
+
 class HeadlessGame : public ::testing::Test {
 protected:
     // Starts the engine on a screen of the given pixel size, in the current writable
