@@ -136,9 +136,9 @@ std::string readChar(const std::map<std::string, std::string>& kv, Label::BMFont
     long id = 0, page = 0;
     Label::BMFont::Char c;
     if (!integer(kv, "id", id, 0, kMaxCodePoint) || !number(kv, "x", c.x, 0, m) || !number(kv, "y", c.y, 0, m) ||
-        !number(kv, "width", c.w, 0, m) || !number(kv, "height", c.h, 0, m) ||
-        !number(kv, "xoffset", c.xoff, -m, m) || !number(kv, "yoffset", c.yoff, -m, m) ||
-        !number(kv, "xadvance", c.advance, -m, m) || !integer(kv, "page", page, 0, kMaxPages - 1, false))
+        !number(kv, "width", c.w, 0, m) || !number(kv, "height", c.h, 0, m) || !number(kv, "xoffset", c.xoff, -m, m) ||
+        !number(kv, "yoffset", c.yoff, -m, m) || !number(kv, "xadvance", c.advance, -m, m) ||
+        !integer(kv, "page", page, 0, kMaxPages - 1, false))
         return "char needs an id (a code point) and x, y, width, height, xoffset, yoffset, xadvance (and page) in "
                "range";
     c.page = static_cast<int>(page);
@@ -218,9 +218,13 @@ std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::
             if (font->pageFiles.size() <= i) font->pageFiles.resize(i + 1);
             font->pageFiles[i] = f->second;
         } else {
-            std::string why = "unknown line \"" + tag.substr(0, 32) + "\"";
-            if (tag == "char" || tag == "kerning")
-                why = !pairsOk ? "malformed key=value pairs" : tag == "char" ? readChar(kv, *font) : readKerning(kv, *font);
+            std::string why;
+            if (tag != "char" && tag != "kerning")
+                why = "unknown line \"" + tag.substr(0, 32) + "\"";
+            else if (!pairsOk)
+                why = "malformed key=value pairs";
+            else
+                why = tag == "char" ? readChar(kv, *font) : readKerning(kv, *font);
             if (!why.empty()) lost.add("line " + std::to_string(lineNo) + ": " + why);
         }
     }

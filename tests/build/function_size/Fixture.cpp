@@ -2,6 +2,9 @@
 // functions, a plain one and a test body, and neither the marked table nor the short one.
 #include <gtest/gtest.h>
 
+// The line counts are the fixture: clang-format would pack the table's rows.
+// clang-format off
+
 int tooLongFunction() {
     int total = 0;
     total += 0;
@@ -268,3 +271,4 @@ TEST(FunctionSizeFixture, TableOfCases) {  // NOLINT(readability-function-size):
     };
     for (const Case& c : cases) EXPECT_EQ(c.out, c.in * 2);
 }
+// clang-format on
