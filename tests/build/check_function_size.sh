@@ -25,17 +25,19 @@ src=$1 build=$2 tidy=$3 jobs=$4
 db="$build/compile_commands.json"
 [ -f "$db" ] || { echo "FAIL: no compile database at $db (CMAKE_EXPORT_COMPILE_COMMANDS)"; exit 2; }
 
+# The source folder as a regular expression (a path may hold '.' or '+').
+src_re=$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<<"$src")
 # The GCC build's flags include warnings clang does not know (-Wshadow=local).
 args=(--quiet --system-headers --checks='-*,readability-function-size'
       --config='{CheckOptions: [{key: readability-function-size.LineThreshold, value: 80}]}'
       --warnings-as-errors='readability-function-size'
-      --header-filter="^$src/(Classes|engine|apps|assets|store|tests|fuzz|bench)/"
+      --header-filter="^$src_re/(Classes|engine|apps|assets|store|tests|fuzz|bench)/"
       --extra-arg=-Wno-unknown-warning-option)
 status=0
 
 fixture="$src/tests/build/function_size/Fixture.cpp"
 out=$("$tidy" "${args[@]}" "$fixture" -- -std=c++20 2>&1)
-reported=$(sed -n "s|^$fixture:\([0-9]*\):[0-9]*: .*function '\([A-Za-z]*\)' exceeds.*|\2:\1|p" <<<"$out" | sort -u | paste -sd' ')
+reported=$(grep -F "$fixture:" <<<"$out" | sed -n "s|^[^:]*:\([0-9]*\):[0-9]*: .*function '\([A-Za-z]*\)' exceeds.*|\2:\1|p" | sort -u | paste -sd' ')
 expected="TestBody:$(grep -n 'LongBody)' "$fixture" | cut -d: -f1) tooLongFunction:$(grep -n '^int tooLongFunction' "$fixture" | cut -d: -f1)"
 if [ "$reported" != "$expected" ]; then
     echo "FAIL: on the fixture the check reported \"$reported\", expected \"$expected\":"
@@ -44,7 +46,7 @@ if [ "$reported" != "$expected" ]; then
 fi
 
 # Every source of this build, once (a few are compiled into two programs).
-mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db" | grep "^$src/" | sort -u)
+mapfile -t files < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db" | grep -F "$src/" | sort -u)
 [ "${#files[@]}" -gt 0 ] || { echo "FAIL: no sources of $src in $db"; exit 2; }
 report="$build/function-size.log"
 printf '%s\0' "${files[@]}" | xargs -0 -n 4 -P "$jobs" "$tidy" "${args[@]}" -p "$build" >"$report" 2>&1
