@@ -7,8 +7,8 @@ namespace oracle {
 
 namespace {
 
-// Step 5: "taken out of the list in descending order of count, earlier first among equals;
-// count <= 0 dropped."
+// The ranking of the choice: highest count first, the earlier of equal counts first, and
+// entries with a count of 0 or less dropped.
 std::vector<LWFindIndexItem> rankDescendingCount(const std::vector<LWFindIndexItem>& in) {
     std::vector<LWFindIndexItem> out;
     for (const auto& r : in) {
