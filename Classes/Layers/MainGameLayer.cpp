@@ -61,6 +61,7 @@ bool MainGameLayer::init() {
     flashingCells.clear();
     flashingCells.reserve(7);
     guidePointer.reset();
+    guideActive = false;
     selectedIndex = -1;
     guideShowCount = 0;
 
@@ -87,6 +88,9 @@ bool MainGameLayer::init() {
     setXCornerMoving(corner.x);
 
     if (GameManager::getInstance()->gameFirstRun() && grid->lastPlayerMove) {
+        // The guide's turns and draws follow the match, not its picture: a missing picture
+        // (logged by the texture cache) shows no pointer and changes nothing else.
+        guideActive = true;
         guidePointer = dv::Sprite::create(kGuidePicture);
         if (guidePointer) {
             guidePointer->setPosition(toVec(grid->pointFromIndex(grid->lastPlayerMove->toIndex)));
@@ -226,8 +230,10 @@ void MainGameLayer::clearHighlightedTargets() {
 
 void MainGameLayer::processSelectionAtIndex(int index) {
     clearHighlightedTargets();
-    auto highlight = [this](int target, const char* frame) {
+    std::vector<int> targets;  // the near ring, then the far one
+    auto highlight = [this, &targets](int target, const char* frame) {
         if (target < 0) return;
+        targets.push_back(target);
         dv::Sprite* sprite = getPieceSprite(target);
         if (sprite == nullptr) return;
         sprite->setSpriteFrame(frame);
@@ -236,12 +242,16 @@ void MainGameLayer::processSelectionAtIndex(int index) {
     for (int target : grid->getRound1(index)) highlight(target, kFrameRing1);
     for (int target : grid->getRound2(index)) highlight(target, kFrameRing2);
 
-    if (!guidePointer) return;
+    // The guide's pick is a draw of the game's one random sequence, so it is drawn over the
+    // targets whether or not the sheet or the pointer's picture could be shown: a damaged
+    // picture must not change the computer's later moves.
+    if (!guideActive) return;
     ++guideShowCount;
-    if (guideShowCount > kGuideShowings || highlightedTargets.empty()) return;
-    const int r = GameManager::RamdomNumber(static_cast<int>(highlightedTargets.size()));
+    if (guideShowCount > kGuideShowings || targets.empty()) return;
+    const int r = GameManager::RamdomNumber(static_cast<int>(targets.size()));
+    if (!guidePointer) return;
     guidePointer->stopAllActions();
-    guidePointer->setPosition(highlightedTargets[static_cast<size_t>(r)]->getPosition());
+    guidePointer->setPosition(toVec(grid->pointFromIndex(targets[static_cast<size_t>(r)])));
     guidePointer->setVisible(true);
     guidePointer->runAction(dv::Blink::create(kGuideBlinkSeconds, kGuideBlinks));
 }
@@ -251,9 +261,11 @@ void MainGameLayer::playerMoveTo(int index) {
     const std::optional<MoveList> cells = grid->processPlayerMoveTo(selectedIndex, index, gained);
     if (!cells) return;
 
-    if (guidePointer) {
-        guidePointer->stopAllActions();
-        guidePointer->setVisible(false);
+    if (guideActive) {
+        if (guidePointer) {
+            guidePointer->stopAllActions();
+            guidePointer->setVisible(false);
+        }
         GameManager::getInstance()->gameRunAtFirstTime();
     }
     if (gained > kFlashGainThreshold) addFlashFocusAnimation(*cells, cell::kPlayer);

@@ -109,7 +109,8 @@ private:
     float pieceScale = kPieceScale;
     std::vector<dv::Ptr<HexaDrawNode>> flashingCells;
     float flashProgress = 0.0f;
-    dv::Ptr<dv::Sprite> guidePointer;
+    dv::Ptr<dv::Sprite> guidePointer;  // null without its picture, even while the guide is on
+    bool guideActive = false;          // the first-run guide is on in this match
 
     // match controller
     bool playerTurn = true;

@@ -60,7 +60,12 @@ bool MiniMapLayer::init() {
     auto touches = dv::EventListenerTouchOneByOne::create();
     touches->setSwallowTouches(true);
     touches->onTouchBegan = [this](dv::Touch* touch, dv::Event*) { return coversPoint(touch->getLocation()); };
-    dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
+    auto wheel = dv::EventListenerMouseWheel::create();  // the board does not zoom under the map
+    wheel->setSwallowWheel(true);
+    wheel->covers = [this](dv::Vec2 scenePoint) { return coversPoint(scenePoint); };
+    auto* dispatcher = dv::Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    dispatcher->addEventListenerWithSceneGraphPriority(wheel, this);
     return true;
 }
 

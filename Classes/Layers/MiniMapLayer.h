@@ -33,8 +33,8 @@ public:
     HexaDrawNode* getHitMarker() const { return hitMarker.get(); }
 
     // True when `scenePoint` lies on the map: the rectangle around its cells. The map takes
-    // every touch that begins there (a swallowing listener), so the board below never acts
-    // on a tap or a drag that lands on the map.
+    // every touch that begins there and every wheel step there (swallowing listeners), so
+    // the board below never acts on a tap or a drag that lands on the map, nor zooms.
     bool coversPoint(dv::Vec2 scenePoint) const;
 
 private:

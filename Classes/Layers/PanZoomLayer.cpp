@@ -74,6 +74,7 @@ void PanZoomLayer::onTouchesBegan(const std::vector<dv::Touch*>& touches, dv::Ev
         TrackedTouch tracked;
         tracked.id = touch->getId();
         tracked.location = touch->getLocation();
+        tracked.pressed = convertToNodeSpace(tracked.location);
         tracked.resetPreviousLocation();
         activeTouches.push_back(tracked);
         if (activeTouches.size() > 1) break;
@@ -118,7 +119,8 @@ void PanZoomLayer::onTouchesMoved(const std::vector<dv::Touch*>& touches, dv::Ev
 
 void PanZoomLayer::onTouchesEnded(const std::vector<dv::Touch*>& touches, dv::Event*) {
     if (!touchMoved && activeTouches.size() == 1 && touches.size() == 1 && touches[0] != nullptr) {
-        didTouchAtPoint(touches[0]->getLocation());
+        const TrackedTouch* tracked = findTracked(touches[0]->getId());
+        didTouchAtPoint(tracked != nullptr ? convertToWorldSpace(tracked->pressed) : touches[0]->getLocation());
     }
     touchMoved = true;
     for (dv::Touch* touch : touches) {

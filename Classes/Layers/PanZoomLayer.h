@@ -1,7 +1,10 @@
 // PanZoomLayer.h — a layer that follows touches: one finger drags it, two fingers zoom it
 // about the point between them, the mouse wheel zooms it about the pointer, and a touch
 // that neither moved by more than 2 points nor took part in a pinch is reported as a tap
-// through didTouchAtPoint.
+// through didTouchAtPoint, at the point of the content it pressed (where the content lies
+// now): small moves drag the content along, so that is the point under the finger unless
+// the pan limits held the content still, and then it is still the point the player pressed
+// on, never one the finger crept to, under an overlay.
 //
 // The layer scales about its lower-left corner (anchor (0, 0)). Once it is given the size
 // of its content (setPanBounds) and the x of the content's left corner (setXCornerMoving),
@@ -41,7 +44,7 @@ public:
     void setPosition(const dv::Vec2& position) override;
     using dv::Node::setPosition;
 
-    // A tap ended at `point` (scene coordinates). Nothing here.
+    // A tap on the content at `point` (scene coordinates). Nothing here.
     virtual void didTouchAtPoint(dv::Vec2 point);
 
     // Desktop: `steps` wheel steps at `location` (scene coordinates); positive zooms in.
@@ -61,6 +64,7 @@ protected:
         int id = 0;
         dv::Vec2 location;
         dv::Vec2 previous;
+        dv::Vec2 pressed;  // where it began, in the layer's own coordinates
         void resetPreviousLocation() { previous = location; }
     };
 

@@ -122,17 +122,24 @@ bool MainScene::init() {
         addChild(bar);
         bar->setPosition(0, visibleHeight - kScoreBarHeight);
         // The bar is drawn over the board: it takes (swallows) every touch that begins on
-        // it, so the board never acts on a cell hidden beneath. The Quit button, drawn
-        // above the bar, still gets its touches first.
-        auto touches = dv::EventListenerTouchOneByOne::create();
-        touches->setSwallowTouches(true);
+        // it, so the board never acts on a cell hidden beneath, and the wheel steps over it,
+        // so the board does not zoom under it. The Quit button, drawn above the bar, still
+        // gets its touches first.
         dv::LayerColor* barNode = bar.get();
-        touches->onTouchBegan = [barNode](dv::Touch* touch, dv::Event*) {
-            const dv::Vec2 local = barNode->convertToNodeSpace(touch->getLocation());
+        auto covers = [barNode](dv::Vec2 scenePoint) {
+            const dv::Vec2 local = barNode->convertToNodeSpace(scenePoint);
             const dv::Size size = barNode->getContentSize();
             return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
         };
-        dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, barNode);
+        auto touches = dv::EventListenerTouchOneByOne::create();
+        touches->setSwallowTouches(true);
+        touches->onTouchBegan = [covers](dv::Touch* touch, dv::Event*) { return covers(touch->getLocation()); };
+        auto wheel = dv::EventListenerMouseWheel::create();
+        wheel->setSwallowWheel(true);
+        wheel->covers = covers;
+        auto* dispatcher = dv::Director::getInstance()->getEventDispatcher();
+        dispatcher->addEventListenerWithSceneGraphPriority(touches, barNode);
+        dispatcher->addEventListenerWithSceneGraphPriority(wheel, barNode);
     }
 
     setupMenu();
@@ -162,10 +169,11 @@ void MainScene::setupMenu() {
         }
     }
 
-    dv::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheetPlist);
+    // Without the sheet (logged once by the frame cache) the bar shows its counts only.
+    const bool sheet = dv::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheetPlist);
     const dv::Vec2 whitePosition(cx, top - 50);
     const dv::Vec2 blackPosition = whitePosition + kBlackIconOffset;
-    if (auto batch = dv::SpriteBatchNode::create(kSheetPicture, kBatchCapacity)) {
+    if (auto batch = sheet ? dv::SpriteBatchNode::create(kSheetPicture, kBatchCapacity) : nullptr) {
         addChild(batch);
         if (auto white = dv::Sprite::createWithSpriteFrameName("white")) {
             batch->addChild(white);

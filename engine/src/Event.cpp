@@ -219,6 +219,7 @@ void EventDispatcher::dispatchWheel(const QueuedInput& q, const std::vector<Ptr<
     for (auto& l : order) {
         auto* w = dynamic_cast<EventListenerMouseWheel*>(l.get());
         if (!w || !active(w)) continue;
+        if (w->covers && !w->covers(q.p)) continue;
         if (w->onWheel) w->onWheel(q.p, q.steps);
         if (w->isSwallowWheel() || ev.isStopped()) break;
     }

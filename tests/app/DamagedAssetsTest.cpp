@@ -1,14 +1,17 @@
 // Damaged assets in a whole scripted run of the app: each case copies the generated assets,
 // damages one file, and plays the whole first-launch script (level 1 won, the overlay, share,
-// replay, next level, the back key) headless. The run must end normally, with exactly one
-// log line naming the damaged file, and stay within a few hundred MB.
+// replay, next level, the back key) headless. The run must end normally and stay within a
+// few hundred MB, and its log must be that of the undamaged run plus exactly one line, the
+// one naming the damaged file: the same wins, losses and screens, and no follow-on lines.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +60,7 @@ struct Damage {
     std::function<std::string(const std::string&)> damage;  // original bytes -> damaged bytes
     const char* reason;                                     // part of the one log line
     std::uintmax_t growTo = 0;                              // then made this long (sparse), if set
+    std::vector<std::string> lost = {};  // lines of the undamaged run this one rightly lacks, in a row
 };
 
 const std::vector<Damage>& damages() {
@@ -73,6 +77,12 @@ const std::vector<Damage>& damages() {
          [](const std::string& s) { return s + "kerning first=-1 second=99999999999 amount=-2\n"; },
          "dropped 1 bad line"},
         {"FontEmpty", "defaultfont.fnt", [](const std::string&) { return std::string(); }, "no common line"},
+        {"TextButtonFontEmpty", "Marker Felt.ttf", [](const std::string&) { return std::string(); },
+         "the file is empty"},
+        {"TextButtonFontCutAt1KB", "Marker Felt.ttf", [](const std::string& s) { return s.substr(0, 1024); },
+         "not a font FreeType can read"},
+        {"TextButtonFontCutInHalf", "Marker Felt.ttf", [](const std::string& s) { return s.substr(0, s.size() / 2); },
+         "not a font FreeType can read"},
         {"FontPageHuge", "defaultfont.png", [](const std::string&) { return pngClaiming(16795, 20363); },
          "16795x20363 is larger than the largest texture"},
         {"SheetNaNFrame", "img_char_frame_sheet.plist",
@@ -96,9 +106,17 @@ const std::vector<Damage>& damages() {
          "not a PNG file"},
         {"BackgroundClaims16795x20363", "bg_pattern_1.png",
          [](const std::string&) { return pngClaiming(16795, 20363); }, "is larger than the largest texture"},
+        {"GuidePointerIsAJpeg", "img_point_to_guide.png",
+         [](const std::string&) { return std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(4000, '\0'); },
+         "not a PNG file"},
         {"LevelPictureEmpty", "img_lv_item_1.png", [](const std::string&) { return std::string(); }, "empty file"},
-        {"ShareButtonCutShort", "btn_share.png", [](const std::string& s) { return s.substr(0, s.size() / 2); },
-         "btn_share.png"},
+        // With no share button the tap on it shares nothing.
+        {"ShareButtonCutShort",
+         "btn_share.png",
+         [](const std::string& s) { return s.substr(0, s.size() / 2); },
+         "damaged PNG",
+         0,
+         {"onShareMenu", "sound tap.wav", "host showShareImagePath <settings>/Dravolin_Score.jpg"}},
         {"OverlayPictureIsAGif", "gameover_button_bg.png",
          [](const std::string&) { return std::string("GIF89a\x01\0\x01\0\0\0\0;", 13); }, "not a PNG file"},
         {"PictureOf80MiB", "img_year2018.png", [](const std::string& s) { return s; }, "larger than 64 MiB",
@@ -109,18 +127,17 @@ const std::vector<Damage>& damages() {
     return all;
 }
 
-class DamagedAsset : public ::testing::TestWithParam<size_t> {};
+struct GameRun {
+    bool exited = false;
+    int status = 0;  // the exit status, or the signal
+    long maxRssKb = 0;
+    std::vector<std::string> lines;  // the log, the settings directory written as <settings>
+    std::string output;
+};
 
-TEST_P(DamagedAsset, WholeRunEndsNormallyWithOneLogLine) {
-    const Damage& d = damages()[GetParam()];
-    const fs::path dir = fs::path(DRAVOLIN_DAMAGED_TEST_DIR) / d.name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy(DRAVOLIN_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
-    const fs::path victim = dir / "assets" / d.file;
-    writeAll(victim, d.damage(readAll(victim)));
-    if (d.growTo) fs::resize_file(victim, d.growTo);
-
+// The whole script, headless, on the assets of `dir`/assets, settings in `dir`/settings.
+GameRun runWholeGame(const fs::path& dir) {
+    GameRun run;
     const fs::path log = dir / "run.log";
     const std::string script = DRAVOLIN_WHOLE_GAME_SCRIPT, settings = (dir / "settings").string(),
                       assets = (dir / "assets").string(), app = DRAVOLIN_APP;
@@ -134,24 +151,76 @@ TEST_P(DamagedAsset, WholeRunEndsNormallyWithOneLogLine) {
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    const int spawned = posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << "cannot start " << app;
+    if (spawned != 0) return run;
     int status = 0;
     struct rusage usage {};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    run.maxRssKb = usage.ru_maxrss;
+    run.output = readAll(log);
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        for (size_t at; (at = line.find(settings)) != std::string::npos;)
+            line.replace(at, settings.size(), "<settings>");
+        run.lines.push_back(line);
+    }
+    return run;
+}
 
-    const std::string output = readAll(log);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status) << "\n" << output.substr(0, 4000);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output.substr(0, 4000);
-    std::vector<std::string> naming;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(d.file) != std::string::npos) naming.push_back(line);
+// The log of the whole run on the undamaged assets, run once per test process (in a
+// directory of its own: ctest runs the cases in parallel).
+const std::vector<std::string>& undamagedLog() {
+    static const std::vector<std::string> lines = [] {
+        const fs::path dir = fs::path(DRAVOLIN_DAMAGED_TEST_DIR) / ("Undamaged-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(DRAVOLIN_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
+        const GameRun run = runWholeGame(dir);
+        EXPECT_TRUE(run.exited && run.status == 0) << run.output.substr(0, 4000);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        return run.lines;
+    }();
+    return lines;
+}
+
+class DamagedAsset : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DamagedAsset, WholeRunEndsNormallyWithOneLogLine) {
+    const Damage& d = damages()[GetParam()];
+    const std::vector<std::string>& undamaged = undamagedLog();
+    ASSERT_FALSE(undamaged.empty());
+    const fs::path dir = fs::path(DRAVOLIN_DAMAGED_TEST_DIR) / d.name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(DRAVOLIN_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
+    const fs::path victim = dir / "assets" / d.file;
+    writeAll(victim, d.damage(readAll(victim)));
+    if (d.growTo) fs::resize_file(victim, d.growTo);
+
+    const GameRun run = runWholeGame(dir);
+    ASSERT_TRUE(run.exited) << "killed by signal " << run.status << "\n" << run.output.substr(0, 4000);
+    EXPECT_EQ(run.status, 0) << run.output.substr(0, 4000);
+    std::vector<std::string> naming, others;
+    for (const std::string& line : run.lines)
+        (line.find(d.file) != std::string::npos ? naming : others).push_back(line);
     ASSERT_EQ(naming.size(), 1u) << (naming.empty() ? "no line names " + std::string(d.file) : naming[1]);
     EXPECT_NE(naming[0].find(d.reason), std::string::npos) << naming[0];
+    // Apart from that line, the run played and logged as the undamaged one did.
+    std::vector<std::string> expected = undamaged;
+    if (!d.lost.empty()) {
+        const auto block = std::search(expected.begin(), expected.end(), d.lost.begin(), d.lost.end());
+        ASSERT_NE(block, expected.end()) << "the undamaged run has no such lines";
+        expected.erase(block, block + static_cast<std::ptrdiff_t>(d.lost.size()));
+    }
+    EXPECT_EQ(others, expected);
     // The largest resident size, in KB: a few hundred MB at most (the sanitizers included).
-    EXPECT_LT(usage.ru_maxrss, 400 * 1024) << "max RSS " << usage.ru_maxrss / 1024 << " MB";
-    RecordProperty("max_rss_kb", std::to_string(usage.ru_maxrss));
+    EXPECT_LT(run.maxRssKb, 400 * 1024) << "max RSS " << run.maxRssKb / 1024 << " MB";
+    RecordProperty("max_rss_kb", std::to_string(run.maxRssKb));
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeGame, DamagedAsset, ::testing::Range<size_t>(0, damages().size()),

@@ -183,4 +183,22 @@ TEST_F(Events, WheelReachesWheelListeners) {
     EXPECT_EQ(steps, 2);
 }
 
+// An overlay's swallowing wheel listener with a hit test keeps the steps over it from what
+// lies beneath and lets the others through; with no onWheel it only takes them.
+TEST_F(Events, AnOverlayTakesTheWheelStepsOverItOnly) {
+    auto below = child(0);
+    auto overlay = child(1);
+    std::vector<Vec2> heard;
+    auto board = EventListenerMouseWheel::create();
+    board->onWheel = [&](Vec2 p, float) { heard.push_back(p); };
+    dispatcher()->addEventListenerWithSceneGraphPriority(board, below.get());
+    auto bar = EventListenerMouseWheel::create();
+    bar->setSwallowWheel(true);
+    bar->covers = [](Vec2 p) { return p.y >= 100; };
+    dispatcher()->addEventListenerWithSceneGraphPriority(bar, overlay.get());
+    for (Vec2 p : {Vec2(10, 150), Vec2(10, 50), Vec2(10, 100), Vec2(10, 99)}) input::wheel(p, 1);
+    frames(1);
+    EXPECT_EQ(heard, (std::vector<Vec2>{Vec2(10, 50), Vec2(10, 99)}));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Touches on the overlays of the match scene: the grey score bar and the mini map are drawn
 // over the board and take the touches that land on them, so the board never acts on a
 // cell hidden beneath them, while the same tap beside them still plays.
+#include <cmath>
+
 #include "GameFixture.h"
 #include "Layers/MiniMapLayer.h"
 
@@ -78,6 +80,77 @@ TEST_F(OverlayTouchTest, TheScoreBarAndTheMiniMapTakeTheirTouches) {
     ASSERT_FALSE(map->coversPoint(below));
     tap(below);
     EXPECT_EQ(grid()->getValueAtIndex(target), cell::kPlayer) << "a copy to the target";
+}
+
+// The mouse wheel over the bar or the map zooms nothing (the overlay takes the step, as it
+// takes a touch); beside them it zooms the board about the pointer.
+TEST_F(OverlayTouchTest, TheScoreBarAndTheMiniMapTakeTheWheel) {
+    MainGameLayer* layer = openMatchScene(4);
+    ASSERT_NE(layer, nullptr);
+    auto* map = match->getChildByName<MiniMapLayer>("maplayer");
+    ASSERT_NE(map, nullptr);
+    const float H = dv::Director::getInstance()->getVisibleSize().height;
+    struct Case {
+        const char* where;
+        dv::Vec2 at;
+        bool zooms;
+    };
+    for (const Case& c : {Case{"score bar", {320, H - 50}, false}, Case{"score bar, lower edge", {250, H - 99}, false},
+                          Case{"mini map", map->getCenterMap(), false}, Case{"the board", {320, H / 2}, true},
+                          Case{"just below the bar", {320, H - 102}, true}}) {
+        SCOPED_TRACE(c.where);
+        layer->setScale(1.0f);
+        const dv::Vec2 before = layer->getPosition();
+        dv::input::wheel(c.at, 3);
+        frames(1);
+        if (c.zooms) {
+            EXPECT_GT(layer->getScale(), 1.0f);
+        } else {
+            EXPECT_EQ(layer->getScale(), 1.0f);
+            EXPECT_EQ(layer->getPosition(), before);
+        }
+    }
+}
+
+// A touch that begins on the board may end on the bar and still act: on the cell it
+// pressed. Small moves drag the board along, so that cell stays under the finger; when the
+// pan limit holds the board still, a touch that creeps onto the bar in moves too small to
+// drag still acts on the cell it pressed, never on one hidden beneath the bar.
+TEST_F(OverlayTouchTest, ATouchFromTheBoardActsOnTheCellItPressed) {
+    MainGameLayer* layer = openMatchScene(4);
+    ASSERT_NE(layer, nullptr);
+    const float H = dv::Director::getInstance()->getVisibleSize().height;
+    struct Case {
+        const char* name;
+        bool heldByPanLimit;  // the board at its upper pan limit: moving up drags nothing
+        float endY;           // where the touch is released (it begins at H - 101)
+    };
+    for (const Case& c : {Case{"released 1.5 above the bar's edge", false, H - 99.5f},
+                          Case{"crept far onto the bar, the board held", true, H - 40}}) {
+        SCOPED_TRACE(c.name);
+        clearBoard(layer);
+        layer->setScale(1.0f);
+        layer->setPosition(layer->getPosition() + dv::Vec2(0, c.heldByPanLimit ? 10000.0f : 0.0f));
+        const dv::Vec2 from(320, H - 101), to(320, c.endY);
+        const int pressed = cellUnder(layer, from);
+        ASSERT_NE(pressed, -1);
+        const int beneath = cellUnder(layer, to);
+        if (c.heldByPanLimit) {
+            ASSERT_NE(beneath, -1);
+            ASSERT_NE(beneath, pressed) << "no other cell beneath the bar";
+            setCell(layer, beneath, cell::kPlayer);
+        }
+        setCell(layer, pressed, cell::kPlayer);
+        const dv::Vec2 start = layer->getPosition();
+        const int steps = static_cast<int>(std::ceil((to.y - from.y) / 1.5f));
+        drag(from, to, steps);  // every move below the 2-point slop: a tap
+        if (c.heldByPanLimit) {
+            EXPECT_EQ(layer->getPosition(), start) << "the board was not held";
+        } else {
+            EXPECT_NE(layer->getPosition(), start) << "the board did not follow";
+        }
+        EXPECT_EQ(layer->getSelectedIndex(), pressed);
+    }
 }
 
 }  // namespace

@@ -164,10 +164,18 @@ void wheel(Vec2 location, float steps);
 
 // Desktop extra: a mouse-wheel listener (the board zooms about the pointer). A swallowing
 // one is the last to hear a wheel step (a modal dialog keeps it from what lies beneath).
+// With `covers` set, the listener hears only the steps over a point it covers: a swallowing
+// overlay keeps the steps over it from what lies beneath and lets the others pass.
+//
+//   auto wheel = EventListenerMouseWheel::create();
+//   wheel->setSwallowWheel(true);
+//   wheel->covers = [bar](Vec2 p) { return bar->getBoundingBox().containsPoint(p); };
+//   dispatcher->addEventListenerWithSceneGraphPriority(wheel, bar);   // no onWheel: it only takes them
 class EventListenerMouseWheel : public EventListener {
 public:
     static Ptr<EventListenerMouseWheel> create();
     std::function<void(Vec2 location, float steps)> onWheel;
+    std::function<bool(Vec2 location)> covers;  // unset: every point
     void setSwallowWheel(bool swallow) { swallow_ = swallow; }
     bool isSwallowWheel() const { return swallow_; }
 
