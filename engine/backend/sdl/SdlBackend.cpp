@@ -141,8 +141,15 @@ class SdlAudio final : public AudioBackend {
 public:
     // Opens the default device; null when there is none (logged: the game runs silent).
     static std::unique_ptr<SdlAudio> open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            log("Runtime: no sound: %s", SDL_GetError());
+            return nullptr;
+        }
+        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             log("Runtime: no sound: %s", Mix_GetError());
+            // A started audio subsystem keeps a device-watching thread awake (ALSA's looks
+            // for new cards ten times a second): a silent game stops it.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
         Mix_AllocateChannels(16);
