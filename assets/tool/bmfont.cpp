@@ -191,7 +191,9 @@ Glyph makeGlyph(FT_Face face, FT_Stroker stroker, int code, const GlyphLook& loo
   return g;
 }
 
-// Shelf packing, tallest first; returns the page height (a power of two, at least 32).
+// Shelf packing, tallest first; returns the page height: what the shelves fill, rounded up
+// to a multiple of 8 (a power of two would leave a third of the page empty, and a texture's
+// every pixel stays in memory while the font is in use).
 int packGlyphs(std::vector<Glyph>& glyphs, int pageWidth, int spacing) {
   std::vector<Glyph*> order;
   for (Glyph& g : glyphs) order.push_back(&g);
@@ -210,9 +212,7 @@ int packGlyphs(std::vector<Glyph>& glyphs, int pageWidth, int spacing) {
     x += g->image.width + spacing;
     shelf = std::max(shelf, g->image.height);
   }
-  int pageHeight = 32;
-  while (pageHeight < y + shelf + spacing) pageHeight *= 2;
-  return pageHeight;
+  return std::max(32, (y + shelf + spacing + 7) / 8 * 8);
 }
 
 // Pair kerning as the font's shaping rules (GPOS or the old kern table) give it: the
