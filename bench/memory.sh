@@ -9,7 +9,8 @@
 #     what any program pays to draw pictures with SDL_RenderGeometry (with Mesa's llvmpipe,
 #     the shaders it compiles for that live in LLVM's pages);
 #   - the game on its level selection, and in a level-1 match waiting for the player.
-# Each line gives VmRSS and its main parts (the heap, other anonymous memory, LLVM's pages).
+# Each line gives VmRSS and its main parts (the heap, other anonymous memory, LLVM's pages);
+# the last lines give the game's own share beyond the bare windows.
 # usage: bench/memory.sh [BUILD_DIR]     (BUILD_DIR: default build/)
 # Needs Xvfb, xdotool, a C compiler and SDL2's development files.
 set -euo pipefail
@@ -88,6 +89,8 @@ measure() {
     /^Rss:/ { rss += $2; if (file == "[heap]") heap += $2; else if (file == "") anon += $2; else if (file ~ /libLLVM/) llvm += $2 }
     END { printf "%-36s %7.1f MB resident  (heap %5.1f, other anonymous %5.1f, LLVM %5.1f)\n",
                  name, rss / 1024, heap / 1024, anon / 1024, llvm / 1024 }' "/proc/$2/smaps"
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { file = $6 } /^Rss:/ { rss += $2; if (file ~ /libLLVM/) llvm += $2 }
+       END { print rss, llvm }' "/proc/$2/smaps" >"$work/kb-$3"
 }
 alive() { kill -0 "$1" 2>/dev/null || { echo "memory: $2 ended early" >&2; cat "$work"/*.log >&2; exit 1; }; }
 
@@ -98,7 +101,7 @@ for mode in clear draw; do
   pids+=("$p")
   sleep 3
   alive "$p" "the bare window ($mode)"
-  if [ "$mode" = clear ]; then measure "bare SDL2 window, clearing" "$p"; else measure "bare SDL2 window, drawing a picture" "$p"; fi
+  if [ "$mode" = clear ]; then measure "bare SDL2 window, clearing" "$p" clear; else measure "bare SDL2 window, drawing a picture" "$p" draw; fi
   kill "$p"
 done
 
@@ -108,7 +111,7 @@ gamepid=$!
 pids+=("$gamepid")
 sleep 4
 alive "$gamepid" "the game"
-measure "game: level selection" "$gamepid"
+measure "game: level selection" "$gamepid" levels
 
 # The level-1 item (see bench/idle_cpu.sh): design (210, visible height / 2 + 110).
 window="$(xdotool search --sync --name '^Dravolin$' | head -n 1)"
@@ -121,4 +124,16 @@ xdotool mouseup 1
 sleep 4
 alive "$gamepid" "the game"
 grep -q "hideAd\|showFullAd" "$work/game.log" || echo "memory: (no match start seen in the game's log)" >&2
-measure "game: level-1 match, player to move" "$gamepid"
+measure "game: level-1 match, player to move" "$gamepid" match
+
+# The game's own share: what it takes beyond each bare window, and beyond the drawing one
+# without LLVM's pages (Mesa's llvmpipe compiles the shaders of what is drawn with LLVM;
+# the pages it touches vary by a few MB from run to run and are the renderer's, not the game's).
+read -r clear_kb _ <"$work/kb-clear"
+read -r draw_kb draw_llvm <"$work/kb-draw"
+for what in levels match; do
+  read -r kb llvm <"$work/kb-$what"
+  awk -v w="$what" -v kb="$kb" -v llvm="$llvm" -v c="$clear_kb" -v d="$draw_kb" -v dl="$draw_llvm" 'BEGIN {
+    printf "game'"'"'s own share, %-6s %5.1f MB beyond the clearing window, %5.1f MB beyond the drawing one (%4.1f MB without LLVM)\n",
+           w ":", (kb - c) / 1024, (kb - d) / 1024, ((kb - llvm) - (d - dl)) / 1024 }'
+done
