@@ -1,0 +1,136 @@
+// web_bench.mjs: the page's size and speed in Debian's headless Chromium, served from
+// 127.0.0.1 (a benchmark: figures, never a pass or fail).
+//
+//   node bench/web_bench.mjs [DIST]     (default build-web/dist; scripts/bench-web builds first)
+//
+// - bytes fetched before the first frame, each file and in all, as sent gzip-compressed
+//   (the test server compresses what the browser accepts);
+// - time from navigation to the first frame (performance mark "dravolin-first-frame"),
+//   over several cold loads (a new browser context each: no HTTP or service-worker cache);
+// - a level-4 match at 360x740 with devicePixelRatio 3: frames drawn per second while the
+//   board animates, and the intervals between drawn frames;
+// - a screenshot of that match at ratio 3 (build-web/bench/level4-ratio3.png).
+import { mkdirSync, writeFileSync, readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import { gzipSync } from 'node:zlib';
+import {
+  PHONE, canvasCss, distDir, launchBrowser, makePlan, openPage, root, serveDist, tap, waitForLine, waitForRest,
+  writeProgressFile,
+} from '../web/tests/harness.mjs';
+
+const outDir = path.join(root, 'build-web', 'bench');
+mkdirSync(outDir, { recursive: true });
+const kb = (n) => (n / 1024).toFixed(1) + ' KB';
+
+const server = await serveDist();
+const browser = await launchBrowser();
+const report = [];
+const say = (line) => { console.log(line); report.push(line); };
+
+try {
+  // --- what the first frame needs, and how soon it comes ---------------------------------
+  const loads = [];
+  let fetched = null;
+  for (let run = 0; run < 5; ++run) {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
+    const page = await context.newPage();
+    const files = new Map();
+    page.on('response', async (response) => {
+      const url = new URL(response.url());
+      if (url.origin + '/' !== server.url) return;
+      const headers = await response.allHeaders();
+      const body = await response.body().catch(() => null);
+      const sent = body ? (headers['content-encoding'] === 'gzip' ? gzipSync(body, { level: 9 }).length : body.length) : 0;
+      files.set(url.pathname, { sent, raw: body ? body.length : 0, at: Date.now() });
+    });
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(server.url);
+    await page.waitForFunction(() => performance.getEntriesByName('dravolin-first-frame').length > 0, null,
+      { timeout: 20000, polling: 10 });
+    const timeline = await page.evaluate(() => ({
+      first: performance.getEntriesByName('dravolin-first-frame')[0].startTime,
+      main: (performance.getEntriesByName('dravolin-main')[0] || {}).startTime,
+      files: performance.getEntriesByType('resource').map((r) => [new URL(r.name).pathname, r.startTime, r.responseEnd]),
+    }));
+    loads.push(timeline.first);
+    if (run === 4) {
+      say('timeline of the last load (ms after navigation):');
+      for (const [name, start, end] of timeline.files) say(`  ${name.padEnd(24)} ${start.toFixed(0).padStart(5)} .. ${end.toFixed(0).padStart(5)}`);
+      say(`  main() starts at ${timeline.main?.toFixed(0)}, the first frame at ${timeline.first.toFixed(0)}`);
+    }
+    if (!fetched) fetched = [...files.entries()];
+    await context.close();
+  }
+  let total = 0;
+  say('fetched before the first frame (gzip as served):');
+  for (const [name, f] of fetched.sort((a, b) => b[1].sent - a[1].sent)) {
+    total += f.sent;
+    say(`  ${name.padEnd(24)} ${kb(f.sent).padStart(10)}  (${kb(f.raw)} uncompressed)`);
+  }
+  say(`  ${'all'.padEnd(24)} ${kb(total).padStart(10)}  = ${(total / 1e6).toFixed(3)} MB`);
+  loads.sort((a, b) => a - b);
+  say(`first frame after navigation, 5 cold loads: ${loads.map((t) => t.toFixed(0)).join(', ')} ms ` +
+      `(median ${loads[2].toFixed(0)} ms)`);
+
+  // --- a level-4 match at 360x740, ratio 3 ------------------------------------------------
+  const css = canvasCss(PHONE.viewport);
+  const plan = makePlan('level4', css.width, css.height);
+  const context = await browser.newContext({ ...PHONE });
+  const page = await openPage(context, server.url);
+  await waitForLine(page, /^page: first frame$/);
+  await writeProgressFile(page, 'UserDefault.dat', readFileSync(path.join(plan.settingsDir, 'UserDefault.dat')));
+  const mark = page.dravolinLog.lines.length;
+  await page.reload();
+  await waitForLine(page, /^page: first frame$/, { from: mark });
+  await waitForRest(page, 3000);
+
+  const samples = [];   // [time ms, frames presented]
+  let sampling = false;
+  const sampler = (async () => {
+    while (sampling !== null) {
+      if (sampling) samples.push(await page.evaluate(() => [performance.now(), Module.dvFramesPresented]));
+      await page.waitForTimeout(100);
+    }
+  })();
+  let shot = false;
+  for (const step of plan.steps) {
+    if (step.tap) {
+      await tap(page, plan.design, step.tap[0], step.tap[1], { touch: true });
+      await page.waitForTimeout(40);
+      continue;
+    }
+    if (step.why === 'turn') sampling = true;
+    await page.waitForTimeout((step.wait / 60) * 1000 + 200);
+    sampling = false;
+    if (step.why === 'turn' && !shot && samples.length > 10) {
+      await page.screenshot({ path: path.join(outDir, 'level4-ratio3.png') });
+      shot = true;
+    }
+  }
+  sampling = null;
+  await sampler;
+  // Frame rate over the sampled stretches (consecutive samples 100 ms apart, in a turn).
+  let frames = 0, ms = 0;
+  for (let i = 1; i < samples.length; ++i) {
+    const dt = samples[i][0] - samples[i - 1][0];
+    if (dt > 400) continue;   // a gap between turns
+    frames += samples[i][1] - samples[i - 1][1];
+    ms += dt;
+  }
+  const intervals = await page.evaluate(() => Module.dvFrameIntervals ? Module.dvFrameIntervals.slice() : []);
+  say(`level-4 match at 360x740, ratio 3 (1080x2220 px): ${(frames / (ms / 1000)).toFixed(1)} frames drawn per second ` +
+      `over ${(ms / 1000).toFixed(1)} s of the computer's turns and animations`);
+  if (intervals.length) {
+    intervals.sort((a, b) => a - b);
+    const q = (p) => intervals[Math.min(intervals.length - 1, Math.floor(p * intervals.length))].toFixed(1);
+    say(`  frame intervals: median ${q(0.5)} ms, 95th percentile ${q(0.95)} ms, worst ${q(1)} ms ` +
+        `(${intervals.length} frames)`);
+  }
+  say(`screenshot: ${path.join(outDir, 'level4-ratio3.png')}`);
+  await context.close();
+} finally {
+  await browser.close();
+  await server.close();
+}
+writeFileSync(path.join(outDir, 'report.txt'), report.join('\n') + '\n');

@@ -1,0 +1,259 @@
+// web_match_plan — the taps of a whole match for the browser tests and the page benchmark.
+//
+// The game is deterministic (lrand48 is never seeded; a page's lrand48 draws the same
+// numbers as glibc's), so this plays the match first in a headless engine with the real
+// scenes, on a screen of the page's shape, and writes the taps it gave as JSON in design
+// units (640 wide, origin at the lower-left corner). The browser test turns them into
+// touches or clicks on the canvas and waits for the page to come to rest after each move.
+//
+//   web_match_plan ASSET_DIR WIDTH HEIGHT win1 OUT.json
+//       first launch: level 1 won, the overlay's share button
+//   web_match_plan ASSET_DIR WIDTH HEIGHT level4 OUT.json SETTINGS_OUT
+//       level 4 open (SETTINGS_OUT/UserDefault.dat unlocks it), a few moves of the match
+//
+// WIDTH x HEIGHT is the canvas's CSS size (only its shape matters).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "AppDelegate.h"
+#include "DebugLog.h"
+#include "FreshRandom.h"
+#include "GameGridController.h"
+#include "GameManager.h"
+#include "Layers/GameOverLayer.h"
+#include "Layers/MainGameLayer.h"
+#include "Scenes/MainScene.h"
+#include "SoundManager.h"
+#include "dv/dv.h"
+#include "game/GameConfig.h"
+#include "game/GameServices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFadeFrames = 45;
+constexpr int kTurnFrames = 110;
+constexpr int kOverlayFrames = 90;
+
+struct Move {
+    int from = -1, to = -1;
+};
+
+// The player's best move by white minus black after the computer's answer.
+std::optional<int> scoreMove(const GameGridController& start, Move move) {
+    GameGridController grid = start;
+    int gained = 0;
+    auto cells = grid.processPlayerMoveTo(move.from, move.to, gained);
+    if (!cells) return std::nullopt;
+    grid.updatePlayerHit(*cells);
+    PieceCounts counts = grid.countItems();
+    int code = grid.checkUseWinWithCount(counts);
+    if (code < 0) {
+        grid.playComputerTurn();
+        counts = grid.countItems();
+        code = grid.checkAIWinWithCount(counts);
+    }
+    int score = counts[2] - counts[1];
+    if (code == result::kPlayerWins) score += 10000;
+    if (code == result::kComputerWins || code == result::kDraw) score -= 10000;
+    return score;
+}
+
+std::optional<Move> chooseMove() {
+    const GameGridController& grid = *GameGridController::getInstance();
+    setDebugLogSink([](const std::string&) {});
+    std::optional<Move> best;
+    int bestScore = 0;
+    for (int from = 0; from < grid.getCellCount(); ++from) {
+        if (grid.getValueAtIndex(from) != cell::kPlayer) continue;
+        std::vector<int> targets;
+        for (int t : grid.getRound1(from)) targets.push_back(t);
+        for (int t : grid.getRound2(from)) targets.push_back(t);
+        for (int to : targets) {
+            if (to < 0) continue;
+            auto score = scoreMove(grid, {from, to});
+            if (score && (!best || *score > bestScore)) {
+                best = Move{from, to};
+                bestScore = *score;
+            }
+        }
+    }
+    setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
+    return best;
+}
+
+class Plan {
+public:
+    Plan(const std::string& assets, const std::string& settings, int width, int height) {
+        restoreFreshRandom();
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
+        config.headless = true;
+        config.widthPx = width;
+        config.heightPx = height;
+        config.assetRoot = assets;
+        config.writablePath = settings;
+        runtime_ = std::make_unique<dv::Runtime>(config);
+        runtime_->setApplication(&app_);
+        app_.applicationDidFinishLaunching();
+        const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
+        width_ = visible.width;
+        height_ = visible.height;
+    }
+    ~Plan() {
+        runtime_.reset();
+        dravolin::game::uninstallGameServices();
+        GameManager::resetForTesting();
+        SoundManager::resetForTesting();
+    }
+    bool ok() const { return runtime_ && runtime_->ok(); }
+
+    void frames(int n, const char* why) {
+        runtime_->frames(n);
+        steps_.push_back("{\"wait\": " + std::to_string(n) + ", \"why\": \"" + why + "\"}");
+    }
+    void tap(dv::Vec2 at, const char* what) {
+        char line[160];
+        std::snprintf(line, sizeof line, "{\"tap\": [%.2f, %.2f], \"what\": \"%s\"}", at.x, at.y, what);
+        dv::input::touchDown(0, at);
+        runtime_->frames(1);
+        dv::input::touchUp(0, at);
+        runtime_->frames(1);
+        steps_.push_back(line);
+    }
+    // The level selection's items and the overlay's buttons sit about the screen's centre.
+    dv::Vec2 levelItem(int level) const {
+        const float x = level % 2 == 1 ? 210.0f : 430.0f;
+        const float y = height_ / 2 + (level <= 2 ? 110.0f : -110.0f);
+        return {x, y};
+    }
+    dv::Vec2 shareButton() const { return {width_ / 2, height_ / 2 + 16}; }
+
+    MainScene* match() const { return dynamic_cast<MainScene*>(dv::Director::getInstance()->getRunningScene()); }
+    bool overlayShown() const {
+        MainScene* scene = match();
+        if (scene == nullptr) return false;
+        for (const auto& child : scene->getChildren())
+            if (dynamic_cast<GameOverLayer*>(child.get()) != nullptr) return true;
+        return false;
+    }
+    dv::Vec2 cellOnScreen(int index) const {
+        const BoardPoint p = GameGridController::getInstance()->pointFromIndex(index);
+        return match()->mainGameLayer->convertToWorldSpace(dv::Vec2(p.x, p.y));
+    }
+    bool playMoves(int maxMoves) {
+        for (int moves = 0; moves < maxMoves; ++moves) {
+            if (overlayShown()) return true;
+            if (match() == nullptr || match()->mainGameLayer == nullptr) return false;
+            GameGridController* grid = GameGridController::getInstance();
+            if (grid->getCountStep() == 0) {
+                tap({width_ / 2, height_ / 2}, "first piece");
+            } else {
+                auto move = chooseMove();
+                if (!move) return false;
+                tap(cellOnScreen(move->from), "piece");
+                tap(cellOnScreen(move->to), "target");
+            }
+            frames(kTurnFrames, "turn");
+        }
+        return overlayShown();
+    }
+
+    std::string json(const std::string& mode) const {
+        std::ostringstream out;
+        out << "{\n  \"mode\": \"" << mode << "\",\n  \"design\": [" << width_ << ", " << height_
+            << "],\n  \"steps\": [\n";
+        for (size_t i = 0; i < steps_.size(); ++i) out << "    " << steps_[i] << (i + 1 < steps_.size() ? ",\n" : "\n");
+        out << "  ]\n}\n";
+        return out.str();
+    }
+
+private:
+    AppDelegate app_;
+    std::unique_ptr<dv::Runtime> runtime_;
+    float width_ = 640, height_ = 1136;
+    std::vector<std::string> steps_;
+};
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "web_match_plan: %s\n", what.c_str());
+    return 1;
+}
+
+bool writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: web_match_plan ASSET_DIR WIDTH HEIGHT win1|level4 OUT.json [SETTINGS_OUT]\n");
+        return 2;
+    }
+    const std::string assets = argv[1];
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+    const std::string mode = argv[4];
+    const fs::path out = argv[5];
+    if (width < 16 || height < 16) return fail("WIDTH and HEIGHT must be at least 16");
+    dv::setLogSink([](const std::string&) {});
+    std::error_code error;
+    const fs::path work = fs::temp_directory_path() / ("dravolin-web-plan-" + std::to_string(::getpid()));
+    fs::remove_all(work, error);
+    fs::create_directories(work, error);
+
+    std::string text;
+    if (mode == "win1") {
+        Plan plan(assets, (work / "settings").string() + "/", width, height);
+        if (!plan.ok()) return fail("the engine did not start");
+        plan.frames(5, "level selection");
+        plan.tap(plan.levelItem(1), "level 1");
+        plan.frames(kFadeFrames, "fade");
+        if (plan.match() == nullptr) return fail("level 1 did not open");
+        if (!plan.playMoves(200)) return fail("the level-1 match did not end");
+        plan.frames(kOverlayFrames, "overlay");
+        if (GameManager::getInstance()->getHighestLevel() < 2) return fail("the level-1 match was not won");
+        plan.tap(plan.shareButton(), "share");
+        plan.frames(70, "share");
+        text = plan.json(mode);
+    } else if (mode == "level4") {
+        if (argc < 7) return fail("level4 needs SETTINGS_OUT");
+        const fs::path settings = argv[6];
+        fs::remove_all(settings, error);
+        {
+            Plan seed(assets, settings.string() + "/", width, height);
+            auto* store = dv::UserDefault::getInstance();
+            store->setIntegerForKey("bestlevel", 4);
+            store->setIntegerForKey("bestscore", 40);
+            store->setBoolForKey("runatfirsttime", false);
+            if (!store->flush()) return fail("cannot save the level-4 settings: " + store->lastSaveProblem());
+        }
+        fs::copy(settings, work / "settings4", fs::copy_options::recursive, error);
+        Plan plan(assets, (work / "settings4").string() + "/", width, height);
+        if (!plan.ok()) return fail("the engine did not start");
+        plan.frames(5, "level selection");
+        plan.tap(plan.levelItem(4), "level 4");
+        plan.frames(kFadeFrames, "fade");
+        if (plan.match() == nullptr) return fail("level 4 did not open");
+        plan.playMoves(8);
+        text = plan.json(mode);
+    } else {
+        return fail("unknown mode " + mode);
+    }
+    fs::remove_all(work, error);
+    if (!writeText(out, text)) return fail("cannot write " + out.string());
+    return 0;
+}

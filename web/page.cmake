@@ -1,0 +1,40 @@
+# The page's program: the engine core with the browser backend, the game, and the page's
+# main (apps/web), linked to dravolin.js + dravolin.wasm. The assets come as packages of
+# their own (scripts/build-web makes them), which the page loads into /assets first.
+
+add_library(web_freetype STATIC IMPORTED)
+set_target_properties(web_freetype PROPERTIES IMPORTED_LOCATION "${DRAVOLIN_DEP_freetype}/lib/libfreetype.a")
+target_include_directories(web_freetype SYSTEM INTERFACE "${DRAVOLIN_DEP_freetype}/include")
+target_compile_definitions(web_freetype INTERFACE "FT_CONFIG_MODULES_H=<dravolin_ftmodule.h>"
+  "FT_CONFIG_OPTIONS_H=<dravolin_ftoption.h>")
+
+file(GLOB DRAVOLIN_ENGINE_SOURCES CONFIGURE_DEPENDS
+  ${DRAVOLIN_ROOT}/engine/src/*.cpp ${DRAVOLIN_ROOT}/engine/backend/web/*.cpp)
+add_library(dravolin_engine STATIC ${DRAVOLIN_ENGINE_SOURCES})
+target_include_directories(dravolin_engine PUBLIC ${DRAVOLIN_ROOT}/engine/include)
+target_include_directories(dravolin_engine SYSTEM PRIVATE ${DRAVOLIN_STB_DIR})
+target_link_libraries(dravolin_engine PUBLIC dravolin_store PRIVATE dravolin_warnings web_pugixml web_freetype web_png)
+
+file(GLOB DRAVOLIN_GAME_SOURCES CONFIGURE_DEPENDS
+  ${DRAVOLIN_ROOT}/Classes/Layers/*.cpp ${DRAVOLIN_ROOT}/Classes/Scenes/*.cpp ${DRAVOLIN_ROOT}/Classes/game/*.cpp
+  ${DRAVOLIN_ROOT}/Classes/AppDelegate.cpp ${DRAVOLIN_ROOT}/Classes/SoundManager.cpp)
+add_library(dravolin_game STATIC ${DRAVOLIN_GAME_SOURCES})
+target_include_directories(dravolin_game PUBLIC ${DRAVOLIN_ROOT}/Classes)
+target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
+
+add_executable(dravolin_page ${DRAVOLIN_ROOT}/apps/web/main.cpp)
+target_link_libraries(dravolin_page PRIVATE dravolin_game web_pugixml web_freetype web_png web_zlib dravolin_warnings)
+target_compile_definitions(dravolin_page PRIVATE DRAVOLIN_VERSION="${PROJECT_VERSION}")
+set_target_properties(dravolin_page PROPERTIES OUTPUT_NAME dravolin SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page")
+target_link_options(dravolin_page PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sMIN_WEBGL_VERSION=1
+  -sMAX_WEBGL_VERSION=1
+  -sEXPORTED_FUNCTIONS=[_main,_dv_web_resized,_dv_web_back,_dv_web_wake]
+  -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
+  -lidbfs.js
+  -lhtml5
+  -sFORCE_FILESYSTEM=1)

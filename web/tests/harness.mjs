@@ -1,0 +1,145 @@
+// harness.mjs: what the browser tests and the page benchmark share — Debian's Chromium
+// through playwright-core, the page served on 127.0.0.1, the console as a log to wait on,
+// and taps in the game's design units.
+//
+// Environment: DRAVOLIN_WEB_DIST (the built dist/, default build-web/dist) and
+// DRAVOLIN_WEB_PLAN (the desktop web_match_plan program, default build/web_match_plan),
+// DRAVOLIN_ASSET_DIR (its assets, default build/assets), CHROMIUM (default: chromium on PATH).
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer } from '../serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const root = path.resolve(here, '..', '..');
+export const distDir = process.env.DRAVOLIN_WEB_DIST || path.join(root, 'build-web', 'dist');
+const planTool = process.env.DRAVOLIN_WEB_PLAN || path.join(root, 'build', 'web_match_plan');
+const assetDir = process.env.DRAVOLIN_ASSET_DIR || path.join(path.dirname(planTool), 'assets');
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(dir, name);
+      if (existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error('no chromium on PATH (scripts/setup installs Debian\'s); or set CHROMIUM');
+}
+
+// Chromium without its background traffic (the machine has no network but the registries)
+// and with WebGL on its software GPU. Headless mode has SwiftShader by default, but behind
+// a path that reads every frame back: a 1080x2220 canvas then shows some 9 frames a second
+// even when a frame is only a clear. ANGLE's SwiftShader backend composites directly
+// (50-60 fps for the same clears here). --use-gl=swiftshader would leave no WebGL at all.
+export async function launchBrowser() {
+  if (!existsSync(path.join(distDir, 'index.html'))) throw new Error(`no page at ${distDir} (scripts/build-web)`);
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--autoplay-policy=no-user-gesture-required', '--use-angle=swiftshader'],
+  });
+}
+
+export async function serveDist() {
+  return startServer(distDir, 0);
+}
+
+// The phone and desktop shapes the tests and the benchmark use.
+export const PHONE = { viewport: { width: 360, height: 740 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+export const DESKTOP = { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 };
+
+// A page with its console collected. `log.lines` holds every console line in order.
+export async function openPage(context, url) {
+  const page = await context.newPage();
+  const log = { lines: [], errors: [] };
+  page.on('console', (m) => log.lines.push(m.text()));
+  page.on('pageerror', (e) => log.errors.push(String(e)));
+  page.dravolinLog = log;
+  await page.goto(url);
+  return page;
+}
+
+// Resolves with the line once a console line from index `from` on matches.
+export async function waitForLine(page, pattern, { from = 0, timeout = 15000 } = {}) {
+  const log = page.dravolinLog;
+  const start = Date.now();
+  for (;;) {
+    for (let i = from; i < log.lines.length; ++i) if (pattern.test(log.lines[i])) return { line: log.lines[i], index: i };
+    if (log.errors.length) throw new Error('page error: ' + log.errors.join('; '));
+    if (Date.now() - start > timeout) {
+      throw new Error(`no console line ${pattern} within ${timeout} ms; last lines:\n  ` + log.lines.slice(-15).join('\n  '));
+    }
+    await page.waitForTimeout(20);
+  }
+}
+
+// The page is at rest once its frame loop has paused (nothing moves, nothing is drawn).
+export async function waitForRest(page, maxMs) {
+  try {
+    await page.waitForFunction(() => window.Module && Module.dvAtRest === true, null, { timeout: maxMs, polling: 25 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Design units (640 wide, y up from the bottom) -> page coordinates of the canvas.
+export async function designToPage(page, design, x, y) {
+  const box = await page.locator('#game').boundingBox();
+  const scale = box.width / design[0];
+  return { x: box.x + x * scale, y: box.y + box.height - y * scale };
+}
+
+// A real tap: a touch on phones, a click of the mouse on desktops.
+export async function tap(page, design, x, y, { touch }) {
+  const p = await designToPage(page, design, x, y);
+  if (touch) await page.touchscreen.tap(p.x, p.y);
+  else await page.mouse.click(p.x, p.y);
+}
+
+// Runs a plan's steps: taps, then after each wait the page's rest or the planned time,
+// whichever comes first (a match never rests: its board keeps a light animation).
+export async function playPlan(page, plan, { touch, until = plan.steps.length } = {}) {
+  for (const step of plan.steps.slice(0, until)) {
+    if (step.tap) {
+      await tap(page, plan.design, step.tap[0], step.tap[1], { touch });
+      await page.waitForTimeout(40);
+    } else if (step.wait) {
+      await page.waitForTimeout(50);
+      // Frames advance by real time, so the planned time (and a little) always suffices.
+      await waitForRest(page, (step.wait / 60) * 1000 * 1.2 + 300);
+    }
+  }
+}
+
+// The plan of a match on a canvas of this CSS shape (see tests/web/web_match_plan.cpp).
+export function makePlan(mode, cssWidth, cssHeight) {
+  if (!existsSync(planTool)) throw new Error(`no ${planTool} (the desktop build makes it)`);
+  const dir = mkdtempSync(path.join(tmpdir(), 'dravolin-plan-'));
+  const out = path.join(dir, 'plan.json');
+  const args = [assetDir, String(cssWidth), String(cssHeight), mode, out];
+  if (mode === 'level4') args.push(path.join(dir, 'settings'));
+  execFileSync(planTool, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  const plan = JSON.parse(readFileSync(out, 'utf8'));
+  plan.settingsDir = mode === 'level4' ? path.join(dir, 'settings') : null;
+  return plan;
+}
+
+// The canvas's CSS size for a viewport, as app.js lays it out.
+export function canvasCss(viewport) {
+  const w = Math.max(1, Math.min(viewport.width, Math.floor(viewport.height * 640 / 1136)));
+  return { width: w, height: viewport.height };
+}
+
+// Puts a file into the page's progress folder and pushes it to IndexedDB (for a reload).
+export async function writeProgressFile(page, name, bytes) {
+  await page.evaluate(({ name, data }) => new Promise((resolve, reject) => {
+    FS.writeFile('/data/' + name, new Uint8Array(data));
+    FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
+  }), { name, data: Array.from(bytes) });
+}
