@@ -132,12 +132,6 @@ EM_JS(void, dvweb_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
 });
-EM_JS(void, dvweb_alert, (const char* title, const char* text), {
-    window.alert(UTF8ToString(title) + '\n\n' + UTF8ToString(text));
-});
-EM_JS(int, dvweb_confirm, (const char* title, const char* text), {
-    return window.confirm(UTF8ToString(title) + '\n\n' + UTF8ToString(text)) ? 1 : 0;
-});
 // The page's view of the loop: at rest (no frames run) or not, and frames presented.
 EM_JS(void, dvweb_set_rest, (int atRest), { Module.dvAtRest = !!atRest; });
 // Also the intervals between frames drawn one after another (none across a rest), the
@@ -495,12 +489,6 @@ public:
         afterRest_ = false;
     }
     int runLoop(Runtime& rt) override;
-    void showMessage(const std::string& title, const std::string& text) override {
-        dvweb_alert(title.c_str(), text.c_str());
-    }
-    bool askYesNo(const std::string& title, const std::string& text) override {
-        return dvweb_confirm(title.c_str(), text.c_str()) != 0;
-    }
 
     // --- from the page and the html5 callbacks ---
     void resized() {
