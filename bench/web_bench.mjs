@@ -9,17 +9,23 @@
 //   over several cold loads (a new browser context each: no HTTP or service-worker cache);
 // - a level-4 match at 360x740 with devicePixelRatio 3: frames drawn per second while the
 //   board animates, and the intervals between drawn frames;
-// - a screenshot of that match at ratio 3 (build-web/bench/level4-ratio3.png).
+// - frames presented by the level selection at rest over 5 s (a page at rest draws none);
+// - screenshots in build-web/bench/: the level selection and that match at ratio 3, the
+//   level selection and a level-1 board at 1280x800 (a centred portrait column).
 import { mkdirSync, writeFileSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
 import {
-  PHONE, canvasCss, distDir, launchBrowser, makePlan, openPage, root, serveDist, tap, waitForLine, waitForRest,
+  DESKTOP, PHONE, canvasCss, distDir, launchBrowser, makePlan, openPage, root, serveDist, tap, waitForLine, waitForRest,
   writeProgressFile,
 } from '../web/tests/harness.mjs';
 
 const outDir = path.join(root, 'build-web', 'bench');
 mkdirSync(outDir, { recursive: true });
+const canvasSize = (page) => page.evaluate(() => {
+  const c = document.getElementById('game'), r = c.getBoundingClientRect();
+  return `canvas ${c.width}x${c.height} px, ${r.width}x${r.height} CSS px at x=${r.left}, ratio ${devicePixelRatio}`;
+});
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 
 const server = await serveDist();
@@ -85,6 +91,15 @@ try {
   await waitForLine(page, /^page: first frame$/, { from: mark });
   await waitForRest(page, 3000);
 
+  // --- the level selection at rest ---------------------------------------------------------
+  const rested = await waitForRest(page, 5000);
+  const atRest = await page.evaluate(() => Module.dvFramesPresented);
+  await page.waitForTimeout(5000);
+  const afterRest = await page.evaluate(() => Module.dvFramesPresented);
+  say(`level selection at rest${rested ? '' : ' (NOT at rest)'}: ${afterRest - atRest} frames presented in 5 s`);
+  await page.screenshot({ path: path.join(outDir, 'levels-ratio3.png') });
+  say(`screenshot: ${path.join(outDir, 'levels-ratio3.png')} (${await canvasSize(page)})`);
+
   const samples = [];   // [time ms, frames presented]
   let sampling = false;
   const sampler = (async () => {
@@ -129,6 +144,23 @@ try {
   }
   say(`screenshot: ${path.join(outDir, 'level4-ratio3.png')}`);
   await context.close();
+
+  // --- the desktop's portrait column: the whole level selection, then a whole board ------------
+  const desk = await browser.newContext({ ...DESKTOP });
+  const deskPage = await openPage(desk, server.url);
+  await waitForLine(deskPage, /^page: first frame$/);
+  await waitForRest(deskPage, 5000);
+  await deskPage.screenshot({ path: path.join(outDir, 'levels-1280x800.png') });
+  const deskCss = canvasCss(DESKTOP.viewport);
+  const deskDesign = [640, (640 * deskCss.height) / deskCss.width];
+  const deskMark = deskPage.dravolinLog.lines.length;
+  await tap(deskPage, deskDesign, 210, deskDesign[1] / 2 + 110, { touch: false });   // level 1
+  await waitForLine(deskPage, /^host hideAd$/, { from: deskMark });
+  await deskPage.waitForTimeout(1500);
+  await deskPage.screenshot({ path: path.join(outDir, 'board-1280x800.png') });
+  say(`screenshots: ${path.join(outDir, 'levels-1280x800.png')}, ${path.join(outDir, 'board-1280x800.png')} ` +
+      `(${await canvasSize(deskPage)})`);
+  await desk.close();
 } finally {
   await browser.close();
   await server.close();

@@ -14,23 +14,9 @@ pkg_check_modules(DV_PNG REQUIRED IMPORTED_TARGET libpng)
 
 get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-add_library(dravolin_engine STATIC
-  ${DV_ROOT}/engine/src/Action.cpp
-  ${DV_ROOT}/engine/src/Base.cpp
-  ${DV_ROOT}/engine/src/Core.cpp
-  ${DV_ROOT}/engine/src/Dialog.cpp
-  ${DV_ROOT}/engine/src/Director.cpp
-  ${DV_ROOT}/engine/src/Draw.cpp
-  ${DV_ROOT}/engine/src/Event.cpp
-  ${DV_ROOT}/engine/src/Label.cpp
-  ${DV_ROOT}/engine/src/Menu.cpp
-  ${DV_ROOT}/engine/src/Node.cpp
-  ${DV_ROOT}/engine/src/Renderer.cpp
-  ${DV_ROOT}/engine/src/Runtime.cpp
-  ${DV_ROOT}/engine/src/Services.cpp
-  ${DV_ROOT}/engine/src/Sprite.cpp
-  ${DV_ROOT}/engine/src/TrueType.cpp
-  ${DV_ROOT}/engine/backend/sdl/SdlBackend.cpp)
+# The source lists: cmake/sources.cmake, shared with the browser build.
+dravolin_sources(_dv_engine_sources "${DV_ROOT}" DRAVOLIN_ENGINE_SOURCES DRAVOLIN_ENGINE_SDL_SOURCES)
+add_library(dravolin_engine STATIC ${_dv_engine_sources})
 target_include_directories(dravolin_engine PUBLIC "${DV_ROOT}/engine/include")
 # Third-party headers are SYSTEM so their warnings stay out of ours; SDL only reaches the
 # backend's sources, the public headers need none of these.

@@ -1,19 +1,7 @@
 # The game: scenes, layers and services on the engine, the rules core and the host bridge.
-add_library(dravolin_game STATIC
-  Classes/AppDelegate.cpp
-  Classes/SoundManager.cpp
-  Classes/Layers/BaseLayer.cpp
-  Classes/Layers/GameOverLayer.cpp
-  Classes/Layers/HexaDrawNode.cpp
-  Classes/Layers/MainGameLayer.cpp
-  Classes/Layers/MiniMapLayer.cpp
-  Classes/Layers/PanZoomLayer.cpp
-  Classes/Scenes/BaseScene.cpp
-  Classes/Scenes/LevelScene.cpp
-  Classes/Scenes/MainScene.cpp
-  Classes/Scenes/MainSceneShare.cpp
-  Classes/game/GameDialogs.cpp
-  Classes/game/GameServices.cpp)
+# The source list: cmake/sources.cmake, shared with the browser build.
+dravolin_sources(_dravolin_game_sources "${CMAKE_SOURCE_DIR}" DRAVOLIN_GAME_SOURCES)
+add_library(dravolin_game STATIC ${_dravolin_game_sources})
 target_include_directories(dravolin_game PUBLIC "${CMAKE_SOURCE_DIR}/Classes")
 target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
 

@@ -43,6 +43,44 @@ set(DRAVOLIN_HOST_TEST_SOURCES
   tests/host/WebHostTest.cpp)
 set(DRAVOLIN_HOST_DESKTOP_TEST_SOURCES tests/host/SystemOpenTest.cpp)
 
+# The engine core, and each backend's sources: SDL2 for the desktop window and headless
+# runs, the browser's WebGL / html5 / Web Audio for the page.
+set(DRAVOLIN_ENGINE_SOURCES
+  engine/src/Action.cpp
+  engine/src/Base.cpp
+  engine/src/Core.cpp
+  engine/src/Dialog.cpp
+  engine/src/Director.cpp
+  engine/src/Draw.cpp
+  engine/src/Event.cpp
+  engine/src/Label.cpp
+  engine/src/Menu.cpp
+  engine/src/Node.cpp
+  engine/src/Renderer.cpp
+  engine/src/Runtime.cpp
+  engine/src/Services.cpp
+  engine/src/Sprite.cpp
+  engine/src/TrueType.cpp)
+set(DRAVOLIN_ENGINE_SDL_SOURCES engine/backend/sdl/SdlBackend.cpp)
+set(DRAVOLIN_ENGINE_WEB_SOURCES engine/backend/web/WebBackend.cpp engine/backend/web/StbImplementations.cpp)
+
+# The game: scenes, layers and services.
+set(DRAVOLIN_GAME_SOURCES
+  Classes/AppDelegate.cpp
+  Classes/SoundManager.cpp
+  Classes/Layers/BaseLayer.cpp
+  Classes/Layers/GameOverLayer.cpp
+  Classes/Layers/HexaDrawNode.cpp
+  Classes/Layers/MainGameLayer.cpp
+  Classes/Layers/MiniMapLayer.cpp
+  Classes/Layers/PanZoomLayer.cpp
+  Classes/Scenes/BaseScene.cpp
+  Classes/Scenes/LevelScene.cpp
+  Classes/Scenes/MainScene.cpp
+  Classes/Scenes/MainSceneShare.cpp
+  Classes/game/GameDialogs.cpp
+  Classes/game/GameServices.cpp)
+
 # dravolin_sources(OUT ROOT LIST...): the named lists' files under ROOT, in OUT.
 function(dravolin_sources out root)
   set(_files "")

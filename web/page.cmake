@@ -8,17 +8,14 @@ target_include_directories(web_freetype SYSTEM INTERFACE "${DRAVOLIN_DEP_freetyp
 target_compile_definitions(web_freetype INTERFACE "FT_CONFIG_MODULES_H=<dravolin_ftmodule.h>"
   "FT_CONFIG_OPTIONS_H=<dravolin_ftoption.h>")
 
-file(GLOB DRAVOLIN_ENGINE_SOURCES CONFIGURE_DEPENDS
-  ${DRAVOLIN_ROOT}/engine/src/*.cpp ${DRAVOLIN_ROOT}/engine/backend/web/*.cpp)
-add_library(dravolin_engine STATIC ${DRAVOLIN_ENGINE_SOURCES})
+dravolin_sources(_web_engine_sources "${DRAVOLIN_ROOT}" DRAVOLIN_ENGINE_SOURCES DRAVOLIN_ENGINE_WEB_SOURCES)
+add_library(dravolin_engine STATIC ${_web_engine_sources})
 target_include_directories(dravolin_engine PUBLIC ${DRAVOLIN_ROOT}/engine/include)
 target_include_directories(dravolin_engine SYSTEM PRIVATE ${DRAVOLIN_STB_DIR})
 target_link_libraries(dravolin_engine PUBLIC dravolin_store PRIVATE dravolin_warnings web_pugixml web_freetype web_png)
 
-file(GLOB DRAVOLIN_GAME_SOURCES CONFIGURE_DEPENDS
-  ${DRAVOLIN_ROOT}/Classes/Layers/*.cpp ${DRAVOLIN_ROOT}/Classes/Scenes/*.cpp ${DRAVOLIN_ROOT}/Classes/game/*.cpp
-  ${DRAVOLIN_ROOT}/Classes/AppDelegate.cpp ${DRAVOLIN_ROOT}/Classes/SoundManager.cpp)
-add_library(dravolin_game STATIC ${DRAVOLIN_GAME_SOURCES})
+dravolin_sources(_web_game_sources "${DRAVOLIN_ROOT}" DRAVOLIN_GAME_SOURCES)
+add_library(dravolin_game STATIC ${_web_game_sources})
 target_include_directories(dravolin_game PUBLIC ${DRAVOLIN_ROOT}/Classes)
 target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
 

@@ -2,14 +2,16 @@
 // mouse, wheel and keys from the page (html5.h), Web Audio sound effects, and a frame loop
 // driven by the browser's animation frames.
 //
-// - The canvas is the frame: its pixel size (CSS size x devicePixelRatio, set by the page)
-//   is the frame target, drawn straight into WebGL's default framebuffer; present() has
-//   nothing to copy (the browser shows what a frame drew once the callback returns).
+// - The canvas is the drawable: its pixel size (CSS size x devicePixelRatio, set by the
+//   page) is outputSizePx(), its CSS size windowSize(). The core fits the frame into it
+//   (setFrameRect) and draws straight into WebGL's default framebuffer with that rectangle
+//   as the viewport; present() has nothing to copy (the browser shows what a frame drew
+//   once the callback returns).
 // - The loop: emscripten_set_main_loop on requestAnimationFrame. After a frame in which the
 //   Runtime wants no further frame, the loop pauses: a page at rest runs and presents no
 //   frames. Input, a resize, a return to the foreground or a hook resumes it.
-// - A resize that changes the canvas's shape keeps the frame's design size (the scenes are
-//   laid out for it) and shows it letterboxed at the new pixel size.
+// - A resize or a new devicePixelRatio (the page calls dv_web_resized) refits the frame:
+//   the design size stays (the scenes are laid out for it), letterboxed at the new pixels.
 // - Touch events are taken (preventDefault) so the browser emulates no mouse events from
 //   them and scrolls nothing; the mouse is touch 0, fingers 1, 2, ...
 // - Escape and Backspace are the back key; the page's history entry gives the browser's
@@ -241,22 +243,27 @@ public:
         glDisable(GL_CULL_FACE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        GLint maxTexture = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+        maxTexture_ = maxTexture;
         setTarget(0);
         return true;
     }
 
-    // The canvas's pixel size (after a resize) and the letterbox of the frame inside it.
-    void setCanvasSize(int w, int h) {
-        canvasW_ = std::max(1, w);
-        canvasH_ = std::max(1, h);
-        const float s = std::min(static_cast<float>(canvasW_) / frameW_, static_cast<float>(canvasH_) / frameH_);
-        boxW_ = std::max(1, static_cast<int>(std::lround(frameW_ * s)));
-        boxH_ = std::max(1, static_cast<int>(std::lround(frameH_ * s)));
-        boxX_ = (canvasW_ - boxW_) / 2;
-        boxY_ = (canvasH_ - boxH_) / 2;
+    // The canvas's pixel size and where the frame lies in it (top-left origin, pixels).
+    void setFrameRect(int canvasW, int canvasH, const FrameRect& r) {
+        canvasW_ = std::max(1, canvasW);
+        canvasH_ = std::max(1, canvasH);
+        frameW_ = std::max(1, r.width);
+        frameH_ = std::max(1, r.height);
+        boxW_ = frameW_;
+        boxH_ = frameH_;
+        boxX_ = r.x;
+        boxY_ = canvasH_ - r.y - r.height;   // GL's rows count from the bottom
         if (target_ == 0) applyTarget();
     }
     bool letterboxed() const { return boxW_ != canvasW_ || boxH_ != canvasH_; }
+    int maxTextureSize() const override { return maxTexture_; }
 
     TextureHandle createTexture(int w, int h, const uint8_t* rgba, bool target) override {
         Tex t = makeTexture(w, h, rgba, target);
@@ -411,6 +418,7 @@ private:
 
     GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     GLint sizeLoc_ = -1, flipLoc_ = -1;
+    int maxTexture_ = 0;
     int frameW_ = 1, frameH_ = 1;
     int canvasW_ = 1, canvasH_ = 1, boxX_ = 0, boxY_ = 0, boxW_ = 1, boxH_ = 1;
     TextureHandle target_ = 0;
@@ -467,7 +475,7 @@ public:
         }
         emscripten_webgl_make_context_current(context_);
         if (!gl_.start(frameW_, frameH_)) return;
-        gl_.setCanvasSize(frameW_, frameH_);
+        gl_.setFrameRect(frameW_, frameH_, FrameRect{0, 0, frameW_, frameH_});
         started_ = true;
         log("Runtime: WebGL canvas %dx%d px", frameW_, frameH_);
     }
@@ -480,8 +488,19 @@ public:
     bool ok() const override { return started_; }
     RenderBackend* renderer() override { return &gl_; }
     Size frameSizePx() const override { return Size(static_cast<float>(frameW_), static_cast<float>(frameH_)); }
-    // Input arrives in CSS pixels of the canvas; inside the letterbox when there is one.
+    // Input arrives in CSS pixels of the canvas (from its top-left corner).
     Size windowSize() const override { return Size(static_cast<float>(cssW_), static_cast<float>(cssH_)); }
+    Size outputSizePx() const override {
+        int w = 0, h = 0;
+        emscripten_get_canvas_element_size(kCanvas, &w, &h);
+        return Size(static_cast<float>(std::max(1, w)), static_cast<float>(std::max(1, h)));
+    }
+    void setFrameRect(const FrameRect& r) override {
+        const Size out = outputSizePx();
+        frameW_ = std::max(1, r.width);
+        frameH_ = std::max(1, r.height);
+        gl_.setFrameRect(static_cast<int>(out.width), static_cast<int>(out.height), r);
+    }
     void present() override {
         ++presented_;
         if (presented_ == 1) dvweb_mark_first_frame();
@@ -492,10 +511,8 @@ public:
 
     // --- from the page and the html5 callbacks ---
     void resized() {
-        int w = 0, h = 0;
-        emscripten_get_canvas_element_size(kCanvas, &w, &h);
-        gl_.setCanvasSize(w, h);
         readCssBox();
+        if (rt_) rt_->outputResized();
         wake(true);
     }
     void wake(bool dirty) {
@@ -511,9 +528,9 @@ public:
     }
     void tick();
     Vec2 toDesign(double clientX, double clientY) const {
-        // Client coordinates -> the frame's CSS box (the letterbox inside the canvas).
-        const double x = clientX - cssLeft_ - boxLeft_;
-        const double y = clientY - cssTop_ - boxTop_;
+        // Client coordinates -> the canvas's CSS pixels; the Runtime knows the frame in it.
+        const double x = clientX - cssLeft_;
+        const double y = clientY - cssTop_;
         return rt_ ? rt_->windowToDesign({static_cast<float>(x), static_cast<float>(y)}) : Vec2();
     }
     Runtime* runtime() const { return rt_; }
@@ -524,17 +541,13 @@ private:
         dvweb_canvas_rect(r);
         cssLeft_ = r[0];
         cssTop_ = r[1];
-        const double cw = std::max(1.0, r[2]), ch = std::max(1.0, r[3]);
-        const double s = std::min(cw / frameW_, ch / frameH_);
-        cssW_ = frameW_ * s;
-        cssH_ = frameH_ * s;
-        boxLeft_ = (cw - cssW_) / 2;
-        boxTop_ = (ch - cssH_) / 2;
+        cssW_ = std::max(1.0, r[2]);
+        cssH_ = std::max(1.0, r[3]);
     }
     void installInput();
 
     int frameW_ = 0, frameH_ = 0;
-    double cssLeft_ = 0, cssTop_ = 0, cssW_ = 1, cssH_ = 1, boxLeft_ = 0, boxTop_ = 0;
+    double cssLeft_ = 0, cssTop_ = 0, cssW_ = 1, cssH_ = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     WebGlRenderBackend gl_;
     bool started_ = false;
