@@ -3,8 +3,9 @@
 // The game is deterministic (lrand48 is never seeded; a page's lrand48 draws the same
 // numbers as glibc's), so this plays the match first in a headless engine with the real
 // scenes, on a screen of the page's shape, and writes the taps it gave as JSON in design
-// units (640 wide, origin at the lower-left corner). The browser test turns them into
-// touches or clicks on the canvas and waits for the page to come to rest after each move.
+// units (640 wide, origin at the lower-left corner), with the lines the run logged. The
+// browser test turns the taps into touches or clicks on the canvas, waits for the page to
+// come to rest after each move, and finds the same lines in the browser's console.
 //
 //   web_match_plan ASSET_DIR WIDTH HEIGHT win1 OUT.json
 //       first launch: level 1 won, the overlay's share button
@@ -44,6 +45,30 @@ namespace fs = std::filesystem;
 constexpr int kFadeFrames = 45;
 constexpr int kTurnFrames = 110;
 constexpr int kOverlayFrames = 90;
+
+// Every line the engine and the game logged, in order.
+std::vector<std::string>& loggedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
 
 struct Move {
     int from = -1, to = -1;
@@ -121,15 +146,18 @@ public:
 
     void frames(int n, const char* why) {
         runtime_->frames(n);
-        steps_.push_back("{\"wait\": " + std::to_string(n) + ", \"why\": \"" + why + "\"}");
+        // With the count of lines logged by the end of the wait (a tap's: by its release).
+        steps_.push_back("{\"wait\": " + std::to_string(n) + ", \"why\": \"" + why +
+                         "\", \"lines\": " + std::to_string(loggedLines().size()) + "}");
     }
     void tap(dv::Vec2 at, const char* what) {
         char line[160];
-        std::snprintf(line, sizeof line, "{\"tap\": [%.2f, %.2f], \"what\": \"%s\"}", at.x, at.y, what);
         dv::input::touchDown(0, at);
         runtime_->frames(1);
         dv::input::touchUp(0, at);
         runtime_->frames(1);
+        std::snprintf(line, sizeof line, "{\"tap\": [%.2f, %.2f], \"what\": \"%s\", \"lines\": %zu}", at.x, at.y,
+                      what, loggedLines().size());
         steps_.push_back(line);
     }
     // The level selection's items and the overlay's buttons sit about the screen's centre.
@@ -175,6 +203,10 @@ public:
         out << "{\n  \"mode\": \"" << mode << "\",\n  \"design\": [" << width_ << ", " << height_
             << "],\n  \"steps\": [\n";
         for (size_t i = 0; i < steps_.size(); ++i) out << "    " << steps_[i] << (i + 1 < steps_.size() ? ",\n" : "\n");
+        out << "  ],\n  \"log\": [\n";
+        const auto& lines = loggedLines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            out << "    " << jsonString(lines[i]) << (i + 1 < lines.size() ? ",\n" : "\n");
         out << "  ]\n}\n";
         return out.str();
     }
@@ -209,7 +241,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[4];
     const fs::path out = argv[5];
     if (width < 16 || height < 16) return fail("WIDTH and HEIGHT must be at least 16");
-    dv::setLogSink([](const std::string&) {});
+    dv::setLogSink([](const std::string& line) { loggedLines().push_back(line); });
     std::error_code error;
     const fs::path work = fs::temp_directory_path() / ("dravolin-web-plan-" + std::to_string(::getpid()));
     fs::remove_all(work, error);
@@ -242,6 +274,7 @@ int main(int argc, char** argv) {
             if (!store->flush()) return fail("cannot save the level-4 settings: " + store->lastSaveProblem());
         }
         fs::copy(settings, work / "settings4", fs::copy_options::recursive, error);
+        loggedLines().clear();   // the level-4 match's lines only
         Plan plan(assets, (work / "settings4").string() + "/", width, height);
         if (!plan.ok()) return fail("the engine did not start");
         plan.frames(5, "level selection");

@@ -23,7 +23,7 @@
   // wider gets a centred column of the design's shape, the page background beside it.
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
-    const cssW = Math.max(1, Math.min(vw, Math.floor(vh * DESIGN_WIDTH / DESIGN_HEIGHT)));
+    const cssW = window.dravolinCanvasCssWidth(vw, vh);   // index.html's
     const cssH = Math.max(1, vh);
     const dpr = window.devicePixelRatio || 1;
     canvas.style.width = cssW + 'px';
@@ -66,9 +66,13 @@
     FS.syncfs(false, (error) => {
       pushing = false;
       for (const n of names) {
-        if (error) console.log('storage: cannot save ' + n + ': ' + (error.message || error));
+        if (error) console.log('storage: cannot save ' + n + ': ' + (error.message || error.name || error));
         else console.log('storage: saved ' + n);
       }
+      // A connection the browser closed (storage cleared, a database upgrade elsewhere)
+      // fails every later push: the next push opens the database afresh. It sends the
+      // whole folder's changes, so what failed now is pushed with the next save.
+      if (error && typeof IDBFS !== 'undefined' && IDBFS.dbs) delete IDBFS.dbs[DATA_DIR];
       if (waiting.length) pushNow();
     });
   }
@@ -203,10 +207,9 @@
 
   // --- the program and its assets ----------------------------------------------------------
   // The pictures at the scale the engine will pick: the frame's pixels per design unit (the
-  // canvas's width over the design's 640) rounded up to 1, 2 or 3. Each package's loader
+  // canvas's width over the design's 640) rounded up to 1, 2 or 3 (Director::assetScaleFor). Each package's loader
   // runs before the program, in order, so all of /assets is in place before main.
-  const pixelScale = canvas.width / DESIGN_WIDTH;
-  const pictureScale = pixelScale <= 1.001 ? 1 : pixelScale <= 2.001 ? 2 : 3;
+  const pictureScale = window.dravolinPictureScale(canvas.width);   // index.html's, as it preloaded
   for (const src of ['common.js', 'pictures-' + pictureScale + 'x.js', 'sounds.js', 'dravolin.js']) {
     const script = document.createElement('script');
     script.src = src;

@@ -57,7 +57,8 @@ export const DESKTOP = { viewport: { width: 1280, height: 800 }, deviceScaleFact
 export async function openPage(context, url) {
   const page = await context.newPage();
   const log = { lines: [], errors: [] };
-  page.on('console', (m) => log.lines.push(m.text()));
+  // The page's lines (console.log); the browser's own warnings stay out.
+  page.on('console', (m) => { if (m.type() === 'log') log.lines.push(m.text()); });
   page.on('pageerror', (e) => log.errors.push(String(e)));
   page.dravolinLog = log;
   await page.goto(url);
@@ -134,6 +135,25 @@ export function makePlan(mode, cssWidth, cssHeight) {
 export function canvasCss(viewport) {
   const w = Math.max(1, Math.min(viewport.width, Math.floor(viewport.height * 640 / 1136)));
   return { width: w, height: viewport.height };
+}
+
+// The lines a headless run logs too: everything but the page's own ("page: ...",
+// "storage: ...", the backend's "Runtime: ...", each host's notes on how it carried a call
+// out, "host: ..."). The shared picture's folder differs (the page's is /data), so only its
+// name is kept.
+export function gameLines(lines) {
+  return lines.filter((l) => !/^(page|storage|Runtime|host): /.test(l))
+    .map((l) => l.replace(/^(host showShareImagePath )\S*\/([^/]+)$/, '$1$2'));
+}
+
+// Makes the page hidden or visible as a switch of tabs does (headless Chromium shows every
+// page): document.hidden and visibilityState, then the visibilitychange event.
+export async function setTabHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
 }
 
 // Puts a file into the page's progress folder and pushes it to IndexedDB (for a reload).

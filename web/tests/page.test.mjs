@@ -1,13 +1,15 @@
 // The page in Debian's Chromium (headless, WebGL on its software GPU): whole matches by
-// touch and by mouse, the share's download, progress across a reload, the offline start,
-// pinch zoom, the back button and the page at rest.
+// touch and by mouse with the headless run's log lines in the console, the share's
+// download, progress across a reload and a failed push, the offline start, a hidden tab,
+// pinch zoom, the back button, the leaderboard and rate buttons, and the page at rest.
 //
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
-  DESKTOP, PHONE, canvasCss, launchBrowser, makePlan, openPage, playPlan, serveDist, tap, waitForLine, waitForRest,
+  DESKTOP, PHONE, canvasCss, gameLines, launchBrowser, makePlan, openPage, playPlan, serveDist, setTabHidden, tap,
+  waitForLine, waitForRest,
 } from './harness.mjs';
 
 let browser;
@@ -31,7 +33,8 @@ async function canvasPixels(page) {
   });
 }
 
-// A whole level-1 match to the result overlay, then its share button.
+// A whole level-1 match to the result overlay, then its share button. The console has the
+// lines of the same match played headless, in the same order.
 async function winLevelOne(page, shape, { touch }) {
   const css = canvasCss(shape.viewport);
   const plan = makePlan('win1', css.width, css.height);
@@ -46,6 +49,7 @@ async function winLevelOne(page, shape, { touch }) {
   const bytes = readFileSync(await file.path());
   assert.ok(bytes.length > 1000, `a picture of ${bytes.length} bytes`);
   assert.deepEqual([...bytes.subarray(0, 3)], [0xff, 0xd8, 0xff], 'JPEG signature');
+  assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log));
   return plan;
 }
 
@@ -60,6 +64,7 @@ test('level 1 won by touch at 360x740, ratio 3; the share downloads the JPEG; a 
     const plan = await winLevelOne(page, PHONE, { touch: true });
     await waitForLine(page, /^storage: saved UserDefault\.dat$/);
     assert.ok(!page.dravolinLog.lines.some((l) => l.startsWith('storage: cannot save')), 'every push succeeded');
+    assert.ok(!page.dravolinLog.lines.some((l) => l.startsWith('AudioEngine: ')), 'every sound decoded');
 
     const mark = page.dravolinLog.lines.length;
     await page.reload();
@@ -74,7 +79,7 @@ test('level 1 won by touch at 360x740, ratio 3; the share downloads the JPEG; a 
   }
 });
 
-test('the same match by mouse at 1280x800: a centred portrait column', async () => {
+test('the same match by mouse at 1280x800: a centred portrait column; a failed push is logged', async () => {
   const context = await browser.newContext({ ...DESKTOP, acceptDownloads: true });
   try {
     const page = await openPage(context, server.url);
@@ -83,7 +88,15 @@ test('the same match by mouse at 1280x800: a centred portrait column', async () 
     assert.deepEqual(await canvasPixels(page), { width: css.width, height: 800, cssWidth: css.width, cssHeight: 800 });
     const box = await page.locator('#game').boundingBox();
     assert.ok(Math.abs(box.x - (1280 - css.width) / 2) <= 1, `centred at ${box.x}`);
+    // IndexedDB's connection goes away under the page (as when the browser clears its
+    // storage): the win's save cannot be pushed, which the page says; the game goes on.
+    await page.evaluate(() => { for (const name in IDBFS.dbs) IDBFS.dbs[name].close(); });
     await winLevelOne(page, DESKTOP, { touch: false });
+    await waitForLine(page, /^storage: cannot save UserDefault\.dat: \S/);
+    // The next save opens the database again and pushes what failed with it.
+    const mark = page.dravolinLog.lines.length;
+    await page.evaluate(() => Module.dvPersist('UserDefault.dat'));
+    await waitForLine(page, /^storage: saved UserDefault\.dat$/, { from: mark });
   } finally {
     await context.close();
   }
@@ -149,6 +162,71 @@ test('two fingers pinch the board; the back button leaves the match, then asks t
     await page.goBack();
     await waitForLine(page, /^host confirmQuitApp$/, { from: mark });
     assert.equal(new URL(page.url()).pathname, '/', 'the page stays');
+  } finally {
+    await context.close();
+  }
+});
+
+test('a hidden tab is the background: the computer\'s pending turn waits for the tab to show again', async () => {
+  const context = await browser.newContext({ ...PHONE });
+  try {
+    const page = await openPage(context, server.url);
+    await waitForLine(page, FIRST_FRAME);
+    const css = canvasCss(PHONE.viewport);
+    const plan = makePlan('win1', css.width, css.height);
+    // The first turn in which the computer's answer logs a line (a jump's sound): the lines
+    // by the end of the turn are more than by the player's last tap.
+    const turn = plan.steps.findIndex((step, i) => step.why === 'turn' && step.lines > plan.steps[i - 1].lines);
+    assert.ok(turn > 0, 'the plan has a turn with a line of the computer\'s');
+    await playPlan(page, plan, { touch: true, until: turn });
+    await setTabHidden(page, true);   // before the computer's answer
+    const frames = await page.evaluate(() => Module.dvFramesPresented);
+    const lines = page.dravolinLog.lines.length;
+    await page.waitForTimeout(2500);   // the computer moves within 2 s of a visible tab
+    assert.equal(await page.evaluate(() => Module.dvFramesPresented), frames, 'no frames while hidden');
+    assert.deepEqual(page.dravolinLog.lines.slice(lines), [], 'nothing happens while hidden');
+    assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn - 1].lines)));
+
+    await setTabHidden(page, false);
+    await playPlan(page, { ...plan, steps: plan.steps.slice(turn, turn + 1) }, { touch: true });
+    // The turn went on as the headless one: the same lines by its end.
+    assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn].lines)));
+  } finally {
+    await context.close();
+  }
+});
+
+test('the level selection\'s buttons: the leaderboard in the game\'s own dialog, the rate page in a new tab', async () => {
+  const context = await browser.newContext({ ...DESKTOP });
+  // The rate page is on the internet, which the tests do not reach: any https page is this.
+  await context.route('https://**/*', (route) => route.fulfill({ contentType: 'text/html', body: '<p>rate</p>' }));
+  try {
+    const page = await openPage(context, server.url);
+    await waitForLine(page, FIRST_FRAME);
+    await waitForRest(page, 5000);
+    const css = canvasCss(DESKTOP.viewport);
+    const design = [640, (640 * css.height) / css.width];
+    const shot = () => page.locator('#game').screenshot();
+    const levels = await shot();
+
+    let mark = page.dravolinLog.lines.length;
+    await tap(page, design, design[0] / 2 - 100, design[1] / 2 - 300, { touch: false });
+    await waitForLine(page, /^host showLeaderBoard$/, { from: mark });
+    await waitForRest(page, 3000);
+    assert.notDeepEqual(await shot(), levels, 'the leaderboard dialog is drawn over the level selection');
+    await page.keyboard.press('Escape');   // the back key closes the dialog, nothing else
+    await waitForRest(page, 3000);
+    assert.deepEqual(await shot(), levels, 'the dialog closed');
+    assert.ok(!page.dravolinLog.lines.slice(mark).some((l) => l === 'host confirmQuitApp'), 'Escape only closed it');
+
+    mark = page.dravolinLog.lines.length;
+    const opened = context.waitForEvent('page');
+    await tap(page, design, design[0] / 2 + 100, design[1] / 2 - 300, { touch: false });
+    await waitForLine(page, /^host openRatePage$/, { from: mark });
+    const tab = await opened;
+    await tab.waitForLoadState();
+    assert.match(tab.url(), /^https:\/\//);
+    assert.equal(await tab.evaluate(() => window.opener), null, 'the new tab cannot reach back (noopener)');
   } finally {
     await context.close();
   }
