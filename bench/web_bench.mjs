@@ -57,13 +57,14 @@ try {
     const timeline = await page.evaluate(() => ({
       first: performance.getEntriesByName('dravolin-first-frame')[0].startTime,
       main: (performance.getEntriesByName('dravolin-main')[0] || {}).startTime,
+      marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime]),
       files: performance.getEntriesByType('resource').map((r) => [new URL(r.name).pathname, r.startTime, r.responseEnd]),
     }));
     loads.push(timeline.first);
     if (run === 4) {
       say('timeline of the last load (ms after navigation):');
       for (const [name, start, end] of timeline.files) say(`  ${name.padEnd(24)} ${start.toFixed(0).padStart(5)} .. ${end.toFixed(0).padStart(5)}`);
-      say(`  main() starts at ${timeline.main?.toFixed(0)}, the first frame at ${timeline.first.toFixed(0)}`);
+      for (const [name, at] of timeline.marks) say(`  ${name.padEnd(24)} ${at.toFixed(0).padStart(5)}`);
     }
     if (!fetched) fetched = [...files.entries()];
     await context.close();

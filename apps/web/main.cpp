@@ -31,15 +31,15 @@ void pushSavedFile(const std::string& path) {
     dravolin_persist((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
 }
 
-// For the benchmark's timeline: the program starts (every package is in place by now).
-EM_JS(void, dravolin_mark_main, (), {
-    if (window.performance && performance.mark) performance.mark('dravolin-main');
+// For the benchmark's timeline (performance marks "dravolin-NAME").
+EM_JS(void, dravolin_mark, (const char* name), {
+    if (window.performance && performance.mark) performance.mark('dravolin-' + UTF8ToString(name));
 });
 
 }  // namespace
 
 int main() {
-    dravolin_mark_main();
+    dravolin_mark("main");   // every package is in place by now
     dravolin::store::setSavedFileHook(pushSavedFile);
     dv::RuntimeConfig config = dravolin::game::runtimeConfig();
     config.headless = false;
@@ -51,6 +51,7 @@ int main() {
         dv::log("page: the game cannot start here");
         return 1;
     }
+    dravolin_mark("engine");
     auto* app = new AppDelegate();
     runtime->setApplication(app);
     app->initGLContextAttrs();
@@ -58,5 +59,6 @@ int main() {
         dv::log("page: the game did not start");
         return 1;
     }
+    dravolin_mark("launched");
     return runtime->runWindowLoop();
 }

@@ -11,6 +11,9 @@
   const statusLine = document.getElementById('status');
   let started = false;
 
+  // For the benchmark's timeline (bench/web_bench.mjs).
+  const mark = (name) => { if (window.performance && performance.mark) performance.mark(name); };
+
   function setStatus(text, isError) {
     if (!statusLine) return;
     statusLine.textContent = text || '';
@@ -140,6 +143,7 @@
 
   // Mobile browsers start audio suspended until a gesture: resume on the first ones.
   function unlockSound() {
+    if (Module.dvAudio) Module.dvAudio.start();
     const ctx = Module.dvAudioContext;
     if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
   }
@@ -189,11 +193,13 @@
     printErr: (text) => console.log(text),
     setStatus: (text) => { if (!started) setStatus(text ? 'Loading…' : ''); },
     preRun: [function () {
+      mark('dravolin-prerun');
       FS.mkdir(DATA_DIR);
       FS.mount(IDBFS, {}, DATA_DIR);
       addRunDependency('dravolin-progress');
       FS.syncfs(true, (error) => {
         if (error) console.log('storage: cannot read saved progress: ' + (error.message || error));
+        mark('dravolin-progress-read');
         removeRunDependency('dravolin-progress');
       });
     }],

@@ -37,19 +37,39 @@
 
 // --- JavaScript side ------------------------------------------------------------------------
 // Web Audio: one AudioContext (Module.dvAudioContext, which the page resumes on the first
-// gesture), decoded buffers by path, a gain and a stereo panner per playing sound.
+// gesture), decoded buffers by path, a gain and a stereo panner per playing sound. Making
+// the context costs a browser some 100 ms, so it is made after the first frame (or at the
+// first sound, or the first gesture: Module.dvAudio.start); the effects preloaded before
+// then are decoded once it exists.
 EM_JS(void, dvweb_audio_open, (), {
-    var Ctx = window.AudioContext || window.webkitAudioContext;
-    var ctx = null;
-    try {
-        if (Ctx) ctx = new Ctx();
-    } catch (e) {
-        console.log('sound: no audio context: ' + e);
-    }
-    Module.dvAudioContext = ctx;
-    var a = {buffers : {}, pending : {}, playing : {}, next : 1};
+    var a = {ctx : null, started : false, buffers : {}, pending : {}, queued : [], playing : {}, next : 1};
+    a.start = function() {
+        if (a.started) return;
+        a.started = true;
+        var Ctx = window.AudioContext || window.webkitAudioContext;
+        try {
+            if (Ctx) a.ctx = new Ctx();
+        } catch (e) {
+            console.log('sound: no audio context: ' + e);
+        }
+        Module.dvAudioContext = a.ctx;
+        var queued = a.queued;
+        a.queued = [];
+        queued.forEach(function(path) { a.preload(path); });
+    };
     // Decodes a file of the assets package once; false when it cannot be read.
     a.preload = function(path) {
+        if (!a.started) {
+            try {
+                FS.stat(path);
+            } catch (e) {
+                console.log('AudioEngine: cannot read "' + path + '"');
+                return false;
+            }
+            a.queued.push(path);
+            return true;
+        }
+        var ctx = a.ctx;
         if (!ctx) return false;
         if (a.buffers[path] || a.pending[path]) return true;
         var bytes;
@@ -74,6 +94,8 @@ EM_JS(void, dvweb_audio_open, (), {
     };
     // Starts a sound now, or as soon as it is decoded; its id, or -1.
     a.play = function(path, loop, volume, pan, pitch) {
+        a.start();
+        var ctx = a.ctx;
         if (!ctx) return -1;
         var id = a.next++;
         var start = function(buffer) {
@@ -117,6 +139,7 @@ EM_JS(void, dvweb_audio_open, (), {
         a.stopAll();
         a.buffers = {};
         a.pending = {};
+        a.queued = [];
     };
     Module.dvAudio = a;
 });
@@ -151,6 +174,7 @@ EM_JS(void, dvweb_presented, (int count, int afterRest), {
 EM_JS(void, dvweb_mark_first_frame, (), {
     if (window.performance && performance.mark) performance.mark('dravolin-first-frame');
     console.log('page: first frame');
+    setTimeout(function() { Module.dvAudio.start(); }, 0);   // the sound, once the frame is shown
 });
 
 namespace dv {
@@ -182,20 +206,21 @@ varying vec2 v_uv;
 void main() { gl_FragColor = texture2D(u_tex, v_uv) * v_color; }
 )";
 
+// Each status query waits for the GPU side, so a shader's is asked only when the program
+// did not link.
 GLuint compile(GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[512] = {};
-        glGetShaderInfoLog(s, sizeof info - 1, nullptr, info);
-        log("render: shader does not compile: %s", info);
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
+}
+void logCompileProblem(GLuint shader, const char* which) {
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return;
+    char info[512] = {};
+    glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
+    log("render: the %s shader does not compile: %s", which, info);
 }
 
 class WebGlRenderBackend final : public RenderBackend {
@@ -203,9 +228,15 @@ public:
     bool start(int frameW, int frameH) {
         frameW_ = frameW;
         frameH_ = frameH;
+        GLint maxTexture = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+        maxTexture_ = maxTexture;
         GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
         GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-        if (!vs || !fs) return false;
+        if (!vs || !fs) {
+            log("render: cannot create the shaders");
+            return false;
+        }
         program_ = glCreateProgram();
         glAttachShader(program_, vs);
         glAttachShader(program_, fs);
@@ -213,14 +244,16 @@ public:
         glBindAttribLocation(program_, 1, "a_color");
         glBindAttribLocation(program_, 2, "a_uv");
         glLinkProgram(program_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
         GLint ok = 0;
         glGetProgramiv(program_, GL_LINK_STATUS, &ok);
         if (!ok) {
+            logCompileProblem(vs, "vertex");
+            logCompileProblem(fs, "fragment");
             log("render: the shader program does not link");
-            return false;
         }
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        if (!ok) return false;
         glUseProgram(program_);
         sizeLoc_ = glGetUniformLocation(program_, "u_size");
         flipLoc_ = glGetUniformLocation(program_, "u_flip");
@@ -243,9 +276,6 @@ public:
         glDisable(GL_CULL_FACE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        GLint maxTexture = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-        maxTexture_ = maxTexture;
         setTarget(0);
         return true;
     }
@@ -368,7 +398,13 @@ private:
         GLuint fbo = 0;
         int w = 0, h = 0;
     };
+    // A size the context cannot hold fails here; past that a texture's upload is not
+    // checked (glGetError would wait for the GPU side at every picture).
     Tex makeTexture(int w, int h, const uint8_t* rgba, bool target) {
+        if (w <= 0 || h <= 0 || (maxTexture_ > 0 && (w > maxTexture_ || h > maxTexture_))) {
+            log("render: cannot create a %dx%d texture (at most %d pixels a side)", w, h, maxTexture_);
+            return {};
+        }
         Tex t;
         t.w = w;
         t.h = h;
@@ -379,11 +415,6 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        if (glGetError() != GL_NO_ERROR) {
-            log("render: cannot create a %dx%d texture", w, h);
-            glDeleteTextures(1, &t.texture);
-            return {};
-        }
         if (target) {
             glGenFramebuffers(1, &t.fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -468,6 +499,9 @@ public:
         attrs.premultipliedAlpha = EM_FALSE;
         attrs.preserveDrawingBuffer = EM_FALSE;
         attrs.majorVersion = 1;
+        // The triangles need WebGL 1 alone; enabling every extension costs a software GPU
+        // some 50 ms at the start.
+        attrs.enableExtensionsByDefault = EM_FALSE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
             log("Runtime: this browser gives the page no WebGL (error %d)", static_cast<int>(context_));
