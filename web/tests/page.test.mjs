@@ -4,7 +4,7 @@
 // pinch zoom, the back button, the leaderboard and rate buttons, and the page at rest.
 //
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
-import { after, before, test } from 'node:test';
+import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
@@ -53,181 +53,185 @@ async function winLevelOne(page, shape, { touch }) {
   return plan;
 }
 
-test('level 1 won by touch at 360x740, ratio 3; the share downloads the JPEG; a reload keeps progress', async () => {
-  const context = await browser.newContext({ ...PHONE, acceptDownloads: true });
-  try {
-    const page = await openPage(context, server.url);
-    await waitForLine(page, FIRST_FRAME);
-    // The canvas fills the upright phone's viewport and draws at device pixels.
-    assert.deepEqual(await canvasPixels(page), { width: 1080, height: 2220, cssWidth: 360, cssHeight: 740 });
+// Two pages at a time (each in a context of its own): the two whole matches take the
+// longest, so they run side by side.
+describe('the page in Chromium', { concurrency: 2 }, () => {
+  test('level 1 won by touch at 360x740, ratio 3; the share downloads the JPEG; a reload keeps progress', async () => {
+    const context = await browser.newContext({ ...PHONE, acceptDownloads: true });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      // The canvas fills the upright phone's viewport and draws at device pixels.
+      assert.deepEqual(await canvasPixels(page), { width: 1080, height: 2220, cssWidth: 360, cssHeight: 740 });
 
-    const plan = await winLevelOne(page, PHONE, { touch: true });
-    await waitForLine(page, /^storage: saved UserDefault\.dat$/);
-    assert.ok(!page.dravolinLog.lines.some((l) => l.startsWith('storage: cannot save')), 'every push succeeded');
-    assert.ok(!page.dravolinLog.lines.some((l) => l.startsWith('AudioEngine: ')), 'every sound decoded');
+      const plan = await winLevelOne(page, PHONE, { touch: true });
+      await waitForLine(page, /^storage: saved UserDefault\.dat$/);
+      assert.ok(!page.dravolinLog.lines.some((l) => l.startsWith('storage: cannot save')), 'every push succeeded');
+      assert.ok(!page.dravolinLog.lines.some((l) => l.startsWith('AudioEngine: ')), 'every sound decoded');
 
-    const mark = page.dravolinLog.lines.length;
-    await page.reload();
-    await waitForLine(page, FIRST_FRAME, { from: mark });
-    await waitForRest(page, 3000);
-    const [x, y] = levelItem(plan.design, 2);
-    await tap(page, plan.design, x, y, { touch: true });
-    const opened = await waitForLine(page, /^On menu button 2$/, { from: mark });
-    await waitForLine(page, /^host hideAd$/, { from: opened.index });   // the match scene opened
-  } finally {
-    await context.close();
-  }
-});
-
-test('the same match by mouse at 1280x800: a centred portrait column; a failed push is logged', async () => {
-  const context = await browser.newContext({ ...DESKTOP, acceptDownloads: true });
-  try {
-    const page = await openPage(context, server.url);
-    await waitForLine(page, FIRST_FRAME);
-    const css = canvasCss(DESKTOP.viewport);
-    assert.deepEqual(await canvasPixels(page), { width: css.width, height: 800, cssWidth: css.width, cssHeight: 800 });
-    const box = await page.locator('#game').boundingBox();
-    assert.ok(Math.abs(box.x - (1280 - css.width) / 2) <= 1, `centred at ${box.x}`);
-    // IndexedDB's connection goes away under the page (as when the browser clears its
-    // storage): the win's save cannot be pushed, which the page says; the game goes on.
-    await page.evaluate(() => { for (const name in IDBFS.dbs) IDBFS.dbs[name].close(); });
-    await winLevelOne(page, DESKTOP, { touch: false });
-    await waitForLine(page, /^storage: cannot save UserDefault\.dat: \S/);
-    // The next save opens the database again and pushes what failed with it.
-    const mark = page.dravolinLog.lines.length;
-    await page.evaluate(() => Module.dvPersist('UserDefault.dat'));
-    await waitForLine(page, /^storage: saved UserDefault\.dat$/, { from: mark });
-  } finally {
-    await context.close();
-  }
-});
-
-test('after the first visit the game starts with the network off; a page at rest draws nothing', async () => {
-  const context = await browser.newContext({ ...PHONE });
-  try {
-    const page = await openPage(context, server.url);
-    await waitForLine(page, FIRST_FRAME);
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
-
-    assert.ok(await waitForRest(page, 5000), 'the level selection comes to rest');
-    const before = await page.evaluate(() => Module.dvFramesPresented);
-    await page.waitForTimeout(1000);
-    assert.equal(await page.evaluate(() => Module.dvFramesPresented), before, 'no frame while at rest');
-
-    await context.setOffline(true);
-    const mark = page.dravolinLog.lines.length;
-    await page.reload();
-    await waitForLine(page, FIRST_FRAME, { from: mark });
-    assert.deepEqual(page.dravolinLog.errors, []);
-  } finally {
-    await context.close();
-  }
-});
-
-test('two fingers pinch the board; the back button leaves the match, then asks the host to quit', async () => {
-  const context = await browser.newContext({ ...PHONE });
-  try {
-    const page = await openPage(context, server.url);
-    await waitForLine(page, FIRST_FRAME);
-    await waitForRest(page, 3000);
-    const css = canvasCss(PHONE.viewport);
-    const design = [640, (640 * css.height) / css.width];
-    const [x, y] = levelItem(design, 1);
-    let mark = page.dravolinLog.lines.length;
-    await tap(page, design, x, y, { touch: true });
-    await waitForLine(page, /^host hideAd$/, { from: mark });
-    await waitForRest(page, 5000);
-
-    const shot = () => page.locator('#game').screenshot();
-    const before = await shot();
-    const cdp = await context.newCDPSession(page);
-    const cx = css.width / 2, cy = css.height / 2;
-    const fingers = (d) => [{ x: cx - d, y: cy, id: 1 }, { x: cx + d, y: cy, id: 2 }];
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(30) });
-    for (let d = 40; d <= 140; d += 10) {
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(d) });
-      await page.waitForTimeout(16);
+      const mark = page.dravolinLog.lines.length;
+      await page.reload();
+      await waitForLine(page, FIRST_FRAME, { from: mark });
+      await waitForRest(page, 3000);
+      const [x, y] = levelItem(plan.design, 2);
+      await tap(page, plan.design, x, y, { touch: true });
+      const opened = await waitForLine(page, /^On menu button 2$/, { from: mark });
+      await waitForLine(page, /^host hideAd$/, { from: opened.index });   // the match scene opened
+    } finally {
+      await context.close();
     }
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    await waitForRest(page, 3000);
-    const after = await shot();
-    assert.notDeepEqual(after, before, 'the board is drawn zoomed');
+  });
 
-    mark = page.dravolinLog.lines.length;
-    await page.goBack();
-    await waitForLine(page, /^host showAd$/, { from: mark });   // the level selection is back
-    await waitForRest(page, 3000);
-    mark = page.dravolinLog.lines.length;
-    await page.goBack();
-    await waitForLine(page, /^host confirmQuitApp$/, { from: mark });
-    assert.equal(new URL(page.url()).pathname, '/', 'the page stays');
-  } finally {
-    await context.close();
-  }
-});
+  test('the same match by mouse at 1280x800: a centred portrait column; a failed push is logged', async () => {
+    const context = await browser.newContext({ ...DESKTOP, acceptDownloads: true });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      const css = canvasCss(DESKTOP.viewport);
+      assert.deepEqual(await canvasPixels(page), { width: css.width, height: 800, cssWidth: css.width, cssHeight: 800 });
+      const box = await page.locator('#game').boundingBox();
+      assert.ok(Math.abs(box.x - (1280 - css.width) / 2) <= 1, `centred at ${box.x}`);
+      // IndexedDB's connection goes away under the page (as when the browser clears its
+      // storage): the win's save cannot be pushed, which the page says; the game goes on.
+      await page.evaluate(() => { for (const name in IDBFS.dbs) IDBFS.dbs[name].close(); });
+      await winLevelOne(page, DESKTOP, { touch: false });
+      await waitForLine(page, /^storage: cannot save UserDefault\.dat: \S/);
+      // The next save opens the database again and pushes what failed with it.
+      const mark = page.dravolinLog.lines.length;
+      await page.evaluate(() => Module.dvPersist('UserDefault.dat'));
+      await waitForLine(page, /^storage: saved UserDefault\.dat$/, { from: mark });
+    } finally {
+      await context.close();
+    }
+  });
 
-test('a hidden tab is the background: the computer\'s pending turn waits for the tab to show again', async () => {
-  const context = await browser.newContext({ ...PHONE });
-  try {
-    const page = await openPage(context, server.url);
-    await waitForLine(page, FIRST_FRAME);
-    const css = canvasCss(PHONE.viewport);
-    const plan = makePlan('win1', css.width, css.height);
-    // The first turn in which the computer's answer logs a line (a jump's sound): the lines
-    // by the end of the turn are more than by the player's last tap.
-    const turn = plan.steps.findIndex((step, i) => step.why === 'turn' && step.lines > plan.steps[i - 1].lines);
-    assert.ok(turn > 0, 'the plan has a turn with a line of the computer\'s');
-    await playPlan(page, plan, { touch: true, until: turn });
-    await setTabHidden(page, true);   // before the computer's answer
-    const frames = await page.evaluate(() => Module.dvFramesPresented);
-    const lines = page.dravolinLog.lines.length;
-    await page.waitForTimeout(2500);   // the computer moves within 2 s of a visible tab
-    assert.equal(await page.evaluate(() => Module.dvFramesPresented), frames, 'no frames while hidden');
-    assert.deepEqual(page.dravolinLog.lines.slice(lines), [], 'nothing happens while hidden');
-    assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn - 1].lines)));
+  test('after the first visit the game starts with the network off; a page at rest draws nothing', async () => {
+    const context = await browser.newContext({ ...PHONE });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
 
-    await setTabHidden(page, false);
-    await playPlan(page, { ...plan, steps: plan.steps.slice(turn, turn + 1) }, { touch: true });
-    // The turn went on as the headless one: the same lines by its end.
-    assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn].lines)));
-  } finally {
-    await context.close();
-  }
-});
+      assert.ok(await waitForRest(page, 5000), 'the level selection comes to rest');
+      const before = await page.evaluate(() => Module.dvFramesPresented);
+      await page.waitForTimeout(1000);
+      assert.equal(await page.evaluate(() => Module.dvFramesPresented), before, 'no frame while at rest');
 
-test('the level selection\'s buttons: the leaderboard in the game\'s own dialog, the rate page in a new tab', async () => {
-  const context = await browser.newContext({ ...DESKTOP });
-  // The rate page is on the internet, which the tests do not reach: any https page is this.
-  await context.route('https://**/*', (route) => route.fulfill({ contentType: 'text/html', body: '<p>rate</p>' }));
-  try {
-    const page = await openPage(context, server.url);
-    await waitForLine(page, FIRST_FRAME);
-    await waitForRest(page, 5000);
-    const css = canvasCss(DESKTOP.viewport);
-    const design = [640, (640 * css.height) / css.width];
-    const shot = () => page.locator('#game').screenshot();
-    const levels = await shot();
+      await context.setOffline(true);
+      const mark = page.dravolinLog.lines.length;
+      await page.reload();
+      await waitForLine(page, FIRST_FRAME, { from: mark });
+      assert.deepEqual(page.dravolinLog.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
 
-    let mark = page.dravolinLog.lines.length;
-    await tap(page, design, design[0] / 2 - 100, design[1] / 2 - 300, { touch: false });
-    await waitForLine(page, /^host showLeaderBoard$/, { from: mark });
-    await waitForRest(page, 3000);
-    assert.notDeepEqual(await shot(), levels, 'the leaderboard dialog is drawn over the level selection');
-    await page.keyboard.press('Escape');   // the back key closes the dialog, nothing else
-    await waitForRest(page, 3000);
-    assert.deepEqual(await shot(), levels, 'the dialog closed');
-    assert.ok(!page.dravolinLog.lines.slice(mark).some((l) => l === 'host confirmQuitApp'), 'Escape only closed it');
+  test('two fingers pinch the board; the back button leaves the match, then asks the host to quit', async () => {
+    const context = await browser.newContext({ ...PHONE });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      await waitForRest(page, 3000);
+      const css = canvasCss(PHONE.viewport);
+      const design = [640, (640 * css.height) / css.width];
+      const [x, y] = levelItem(design, 1);
+      let mark = page.dravolinLog.lines.length;
+      await tap(page, design, x, y, { touch: true });
+      await waitForLine(page, /^host hideAd$/, { from: mark });
+      await waitForRest(page, 5000);
 
-    mark = page.dravolinLog.lines.length;
-    const opened = context.waitForEvent('page');
-    await tap(page, design, design[0] / 2 + 100, design[1] / 2 - 300, { touch: false });
-    await waitForLine(page, /^host openRatePage$/, { from: mark });
-    const tab = await opened;
-    await tab.waitForLoadState();
-    assert.match(tab.url(), /^https:\/\//);
-    assert.equal(await tab.evaluate(() => window.opener), null, 'the new tab cannot reach back (noopener)');
-  } finally {
-    await context.close();
-  }
+      const shot = () => page.locator('#game').screenshot();
+      const before = await shot();
+      const cdp = await context.newCDPSession(page);
+      const cx = css.width / 2, cy = css.height / 2;
+      const fingers = (d) => [{ x: cx - d, y: cy, id: 1 }, { x: cx + d, y: cy, id: 2 }];
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers(30) });
+      for (let d = 40; d <= 140; d += 10) {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers(d) });
+        await page.waitForTimeout(16);
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await waitForRest(page, 3000);
+      const after = await shot();
+      assert.notDeepEqual(after, before, 'the board is drawn zoomed');
+
+      mark = page.dravolinLog.lines.length;
+      await page.goBack();
+      await waitForLine(page, /^host showAd$/, { from: mark });   // the level selection is back
+      await waitForRest(page, 3000);
+      mark = page.dravolinLog.lines.length;
+      await page.goBack();
+      await waitForLine(page, /^host confirmQuitApp$/, { from: mark });
+      assert.equal(new URL(page.url()).pathname, '/', 'the page stays');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a hidden tab is the background: the computer\'s pending turn waits for the tab to show again', async () => {
+    const context = await browser.newContext({ ...PHONE });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      const css = canvasCss(PHONE.viewport);
+      const plan = makePlan('win1', css.width, css.height);
+      // The first turn in which the computer's answer logs a line (a jump's sound): the lines
+      // by the end of the turn are more than by the player's last tap.
+      const turn = plan.steps.findIndex((step, i) => step.why === 'turn' && step.lines > plan.steps[i - 1].lines);
+      assert.ok(turn > 0, 'the plan has a turn with a line of the computer\'s');
+      await playPlan(page, plan, { touch: true, until: turn });
+      await setTabHidden(page, true);   // before the computer's answer
+      const frames = await page.evaluate(() => Module.dvFramesPresented);
+      const lines = page.dravolinLog.lines.length;
+      await page.waitForTimeout(2500);   // the computer moves within 2 s of a visible tab
+      assert.equal(await page.evaluate(() => Module.dvFramesPresented), frames, 'no frames while hidden');
+      assert.deepEqual(page.dravolinLog.lines.slice(lines), [], 'nothing happens while hidden');
+      assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn - 1].lines)));
+
+      await setTabHidden(page, false);
+      await playPlan(page, { ...plan, steps: plan.steps.slice(turn, turn + 1) }, { touch: true });
+      // The turn went on as the headless one: the same lines by its end.
+      assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn].lines)));
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the level selection\'s buttons: the leaderboard in the game\'s own dialog, the rate page in a new tab', async () => {
+    const context = await browser.newContext({ ...DESKTOP });
+    // The rate page is on the internet, which the tests do not reach: any https page is this.
+    await context.route('https://**/*', (route) => route.fulfill({ contentType: 'text/html', body: '<p>rate</p>' }));
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      await waitForRest(page, 5000);
+      const css = canvasCss(DESKTOP.viewport);
+      const design = [640, (640 * css.height) / css.width];
+      const shot = () => page.locator('#game').screenshot();
+      const levels = await shot();
+
+      let mark = page.dravolinLog.lines.length;
+      await tap(page, design, design[0] / 2 - 100, design[1] / 2 - 300, { touch: false });
+      await waitForLine(page, /^host showLeaderBoard$/, { from: mark });
+      await waitForRest(page, 3000);
+      assert.notDeepEqual(await shot(), levels, 'the leaderboard dialog is drawn over the level selection');
+      await page.keyboard.press('Escape');   // the back key closes the dialog, nothing else
+      await waitForRest(page, 3000);
+      assert.deepEqual(await shot(), levels, 'the dialog closed');
+      assert.ok(!page.dravolinLog.lines.slice(mark).some((l) => l === 'host confirmQuitApp'), 'Escape only closed it');
+
+      mark = page.dravolinLog.lines.length;
+      const opened = context.waitForEvent('page');
+      await tap(page, design, design[0] / 2 + 100, design[1] / 2 - 300, { touch: false });
+      await waitForLine(page, /^host openRatePage$/, { from: mark });
+      const tab = await opened;
+      await tab.waitForLoadState();
+      assert.match(tab.url(), /^https:\/\//);
+      assert.equal(await tab.evaluate(() => window.opener), null, 'the new tab cannot reach back (noopener)');
+    } finally {
+      await context.close();
+    }
+  });
 });
