@@ -105,7 +105,7 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
     }
   });
 
-  test('after the first visit the game starts with the network off; a page at rest draws nothing', async () => {
+  test('after the first visit the game starts with the network off; a page at rest draws nothing; turned on its side it is a portrait column again', async () => {
     const context = await browser.newContext({ ...PHONE });
     try {
       const page = await openPage(context, server.url);
@@ -117,6 +117,15 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       const before = await page.evaluate(() => Module.dvFramesPresented);
       await page.waitForTimeout(1000);
       assert.equal(await page.evaluate(() => Module.dvFramesPresented), before, 'no frame while at rest');
+
+      // The phone turned on its side: a portrait column at device pixels, drawn anew; and back.
+      await page.setViewportSize({ width: 740, height: 360 });
+      await page.waitForFunction((n) => Module.dvFramesPresented > n && Module.dvAtRest, before, { timeout: 5000 });
+      const side = canvasCss({ width: 740, height: 360 });
+      assert.deepEqual(await canvasPixels(page),
+        { width: side.width * 3, height: 360 * 3, cssWidth: side.width, cssHeight: 360 });
+      await page.setViewportSize(PHONE.viewport);
+      await page.waitForFunction(() => document.getElementById('game').width === 1080, null, { timeout: 5000 });
 
       await context.setOffline(true);
       const mark = page.dravolinLog.lines.length;
@@ -156,6 +165,8 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       await waitForRest(page, 3000);
       const after = await shot();
       assert.notDeepEqual(after, before, 'the board is drawn zoomed');
+      // Only the game zoomed: the page itself neither zoomed nor scrolled.
+      assert.deepEqual(await page.evaluate(() => [visualViewport.scale, scrollX, scrollY]), [1, 0, 0]);
 
       mark = page.dravolinLog.lines.length;
       await page.goBack();
@@ -199,7 +210,7 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
     }
   });
 
-  test('the level selection\'s buttons: the leaderboard in the game\'s own dialog, the rate page in a new tab', async () => {
+  test('the level selection\'s buttons: the leaderboard in the game\'s own dialog, the rate page in a new tab; the Web Share API gets the JPEG', async () => {
     const context = await browser.newContext({ ...DESKTOP });
     // The rate page is on the internet, which the tests do not reach: any https page is this.
     await context.route('https://**/*', (route) => route.fulfill({ contentType: 'text/html', body: '<p>rate</p>' }));
@@ -230,6 +241,20 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       await tab.waitForLoadState();
       assert.match(tab.url(), /^https:\/\//);
       assert.equal(await tab.evaluate(() => window.opener), null, 'the new tab cannot reach back (noopener)');
+
+      // Where the browser can share files, the picture goes to the Web Share API as a JPEG
+      // file (Chromium on Linux has no share sheet: a stand-in records the call).
+      const shared = await page.evaluate(async () => {
+        const calls = [];
+        navigator.canShare = (data) => Array.isArray(data.files) && data.files.length === 1;
+        navigator.share = async (data) => { calls.push(data.files.map((f) => [f.name, f.type, f.size])); };
+        FS.writeFile('/data/Dravolin_Score.jpg', new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 1, 2, 3]));
+        Module.dvSharePicture('/data/Dravolin_Score.jpg');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        return calls;
+      });
+      assert.deepEqual(shared, [[['Dravolin_Score.jpg', 'image/jpeg', 7]]]);
+      await waitForLine(page, /^host: shared Dravolin_Score\.jpg$/);
     } finally {
       await context.close();
     }
