@@ -105,7 +105,8 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
     }
   });
 
-  test('after the first visit the game starts with the network off; a page at rest draws nothing; turned on its side it is a portrait column again', async () => {
+  test('after the first visit the game starts with the network off; a page at rest draws nothing; ' +
+       'turned on its side it is a portrait column again', async () => {
     const context = await browser.newContext({ ...PHONE });
     try {
       const page = await openPage(context, server.url);
@@ -210,7 +211,8 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
     }
   });
 
-  test('the level selection\'s buttons: the leaderboard in the game\'s own dialog, the rate page in a new tab; the Web Share API gets the JPEG', async () => {
+  test('the level selection\'s buttons: the leaderboard in the game\'s own dialog, the rate page in a new tab; ' +
+       'the Web Share API gets the JPEG', async () => {
     const context = await browser.newContext({ ...DESKTOP });
     // The rate page is on the internet, which the tests do not reach: any https page is this.
     await context.route('https://**/*', (route) => route.fulfill({ contentType: 'text/html', body: '<p>rate</p>' }));
