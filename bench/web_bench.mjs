@@ -7,8 +7,9 @@
 //   (the test server compresses what the browser accepts);
 // - time from navigation to the first frame (performance mark "dravolin-first-frame"),
 //   over several cold loads (a new browser context each: no HTTP or service-worker cache);
-// - a level-4 match at 360x740 with devicePixelRatio 3: frames drawn per second while the
-//   board animates, and the intervals between drawn frames;
+// - a level-4 match at 360x740 with devicePixelRatio 3, and again at 1 (the same frames at a
+//   ninth of the pixels): frames drawn per second while the board animates, the intervals
+//   between drawn frames, and the main thread's time inside each;
 // - frames presented by the level selection at rest over 5 s (a page at rest draws none);
 // - screenshots in build-web/bench/: the level selection and that match at ratio 3, the
 //   level selection and a level-1 board at 1280x800 (a centred portrait column).
@@ -32,6 +33,84 @@ const server = await serveDist();
 const browser = await launchBrowser();
 const report = [];
 const say = (line) => { console.log(line); report.push(line); };
+
+
+// A level-4 match at 360x740 CSS pixels and this devicePixelRatio: frames drawn per second
+// while the board moves (the level selection's rest and the screenshots at ratio 3 too).
+async function level4Match(ratio) {
+  const css = canvasCss(PHONE.viewport);
+  const plan = makePlan('level4', css.width, css.height);
+  const context = await browser.newContext({ ...PHONE, deviceScaleFactor: ratio });
+  const page = await openPage(context, server.url);
+  await waitForLine(page, /^page: first frame$/);
+  await writeProgressFile(page, 'UserDefault.dat', readFileSync(path.join(plan.settingsDir, 'UserDefault.dat')));
+  const mark = page.dravolinLog.lines.length;
+  await page.reload();
+  await waitForLine(page, /^page: first frame$/, { from: mark });
+  await waitForRest(page, 3000);
+
+  // --- the level selection at rest ---------------------------------------------------------
+  if (ratio === 3) {
+    const rested = await waitForRest(page, 5000);
+    const atRest = await page.evaluate(() => Module.dvFramesPresented);
+    await page.waitForTimeout(5000);
+    const afterRest = await page.evaluate(() => Module.dvFramesPresented);
+    say(`level selection at rest${rested ? '' : ' (NOT at rest)'}: ${afterRest - atRest} frames presented in 5 s`);
+    await page.screenshot({ path: path.join(outDir, 'levels-ratio3.png') });
+    say(`screenshot: ${path.join(outDir, 'levels-ratio3.png')} (${await canvasSize(page)})`);
+  }
+
+  const samples = [];   // [time ms, frames presented]
+  let sampling = false;
+  const sampler = (async () => {
+    while (sampling !== null) {
+      if (sampling) samples.push(await page.evaluate(() => [performance.now(), Module.dvFramesPresented]));
+      await page.waitForTimeout(100);
+    }
+  })();
+  let shot = false;
+  for (const step of plan.steps) {
+    if (step.tap) {
+      await tap(page, plan.design, step.tap[0], step.tap[1], { touch: true });
+      await page.waitForTimeout(40);
+      continue;
+    }
+    if (step.why === 'turn') sampling = true;
+    await page.waitForTimeout((step.wait / 60) * 1000 + 200);
+    sampling = false;
+    if (step.why === 'turn' && !shot && samples.length > 10 && ratio === 3) {
+      await page.screenshot({ path: path.join(outDir, 'level4-ratio3.png') });
+      shot = true;
+    }
+  }
+  sampling = null;
+  await sampler;
+  // Frame rate over the sampled stretches (consecutive samples 100 ms apart, in a turn).
+  let frames = 0, ms = 0;
+  for (let i = 1; i < samples.length; ++i) {
+    const dt = samples[i][0] - samples[i - 1][0];
+    if (dt > 400) continue;   // a gap between turns
+    frames += samples[i][1] - samples[i - 1][1];
+    ms += dt;
+  }
+  const intervals = await page.evaluate(() => Module.dvFrameIntervals ? Module.dvFrameIntervals.slice() : []);
+  const work = await page.evaluate(() => Module.dvFrameWork ? Module.dvFrameWork.slice() : []);
+  say(`level-4 match at 360x740, ratio ${ratio} (${360 * ratio}x${740 * ratio} px): ${(frames / (ms / 1000)).toFixed(1)} frames drawn per second ` +
+      `over ${(ms / 1000).toFixed(1)} s of the computer's turns and animations`);
+  if (intervals.length) {
+    intervals.sort((a, b) => a - b);
+    const q = (p) => intervals[Math.min(intervals.length - 1, Math.floor(p * intervals.length))].toFixed(1);
+    say(`  frame intervals: median ${q(0.5)} ms (${(1000 / Number(q(0.5))).toFixed(0)} fps while it moves), ` +
+        `95th percentile ${q(0.95)} ms, worst ${q(1)} ms (${intervals.length} frames)`);
+  }
+  if (work.length) {
+    work.sort((a, b) => a - b);
+    const q = (p) => work[Math.min(work.length - 1, Math.floor(p * work.length))].toFixed(1);
+    say(`  main thread per drawn frame (engine step and GL calls): median ${q(0.5)} ms, 95th percentile ${q(0.95)} ms`);
+  }
+  if (ratio === 3) say(`screenshot: ${path.join(outDir, 'level4-ratio3.png')}`);
+  await context.close();
+}
 
 try {
   // --- what the first frame needs, and how soon it comes ---------------------------------
@@ -80,71 +159,9 @@ try {
   say(`first frame after navigation, 5 cold loads: ${loads.map((t) => t.toFixed(0)).join(', ')} ms ` +
       `(median ${loads[2].toFixed(0)} ms)`);
 
-  // --- a level-4 match at 360x740, ratio 3 ------------------------------------------------
-  const css = canvasCss(PHONE.viewport);
-  const plan = makePlan('level4', css.width, css.height);
-  const context = await browser.newContext({ ...PHONE });
-  const page = await openPage(context, server.url);
-  await waitForLine(page, /^page: first frame$/);
-  await writeProgressFile(page, 'UserDefault.dat', readFileSync(path.join(plan.settingsDir, 'UserDefault.dat')));
-  const mark = page.dravolinLog.lines.length;
-  await page.reload();
-  await waitForLine(page, /^page: first frame$/, { from: mark });
-  await waitForRest(page, 3000);
-
-  // --- the level selection at rest ---------------------------------------------------------
-  const rested = await waitForRest(page, 5000);
-  const atRest = await page.evaluate(() => Module.dvFramesPresented);
-  await page.waitForTimeout(5000);
-  const afterRest = await page.evaluate(() => Module.dvFramesPresented);
-  say(`level selection at rest${rested ? '' : ' (NOT at rest)'}: ${afterRest - atRest} frames presented in 5 s`);
-  await page.screenshot({ path: path.join(outDir, 'levels-ratio3.png') });
-  say(`screenshot: ${path.join(outDir, 'levels-ratio3.png')} (${await canvasSize(page)})`);
-
-  const samples = [];   // [time ms, frames presented]
-  let sampling = false;
-  const sampler = (async () => {
-    while (sampling !== null) {
-      if (sampling) samples.push(await page.evaluate(() => [performance.now(), Module.dvFramesPresented]));
-      await page.waitForTimeout(100);
-    }
-  })();
-  let shot = false;
-  for (const step of plan.steps) {
-    if (step.tap) {
-      await tap(page, plan.design, step.tap[0], step.tap[1], { touch: true });
-      await page.waitForTimeout(40);
-      continue;
-    }
-    if (step.why === 'turn') sampling = true;
-    await page.waitForTimeout((step.wait / 60) * 1000 + 200);
-    sampling = false;
-    if (step.why === 'turn' && !shot && samples.length > 10) {
-      await page.screenshot({ path: path.join(outDir, 'level4-ratio3.png') });
-      shot = true;
-    }
-  }
-  sampling = null;
-  await sampler;
-  // Frame rate over the sampled stretches (consecutive samples 100 ms apart, in a turn).
-  let frames = 0, ms = 0;
-  for (let i = 1; i < samples.length; ++i) {
-    const dt = samples[i][0] - samples[i - 1][0];
-    if (dt > 400) continue;   // a gap between turns
-    frames += samples[i][1] - samples[i - 1][1];
-    ms += dt;
-  }
-  const intervals = await page.evaluate(() => Module.dvFrameIntervals ? Module.dvFrameIntervals.slice() : []);
-  say(`level-4 match at 360x740, ratio 3 (1080x2220 px): ${(frames / (ms / 1000)).toFixed(1)} frames drawn per second ` +
-      `over ${(ms / 1000).toFixed(1)} s of the computer's turns and animations`);
-  if (intervals.length) {
-    intervals.sort((a, b) => a - b);
-    const q = (p) => intervals[Math.min(intervals.length - 1, Math.floor(p * intervals.length))].toFixed(1);
-    say(`  frame intervals: median ${q(0.5)} ms, 95th percentile ${q(0.95)} ms, worst ${q(1)} ms ` +
-        `(${intervals.length} frames)`);
-  }
-  say(`screenshot: ${path.join(outDir, 'level4-ratio3.png')}`);
-  await context.close();
+  // --- a level-4 match at 360x740, ratio 3 (and at ratio 1: how much is the pixels) ----------
+  await level4Match(3);
+  await level4Match(1);
 
   // --- the desktop's portrait column: the whole level selection, then a whole board ------------
   const desk = await browser.newContext({ ...DESKTOP });

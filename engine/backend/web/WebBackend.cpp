@@ -171,6 +171,13 @@ EM_JS(void, dvweb_presented, (int count, int afterRest), {
     }
     Module.dvLastPresent = now;
 });
+// And the main thread's time inside each drawn frame (the engine's step and its GL calls;
+// the GPU side draws after), the last 2000.
+EM_JS(void, dvweb_frame_work, (double ms), {
+    if (!Module.dvFrameWork) Module.dvFrameWork = [];
+    Module.dvFrameWork.push(ms);
+    if (Module.dvFrameWork.length > 2000) Module.dvFrameWork.shift();
+});
 EM_JS(void, dvweb_mark_first_frame, (), {
     if (window.performance && performance.mark) performance.mark('dravolin-first-frame');
     console.log('page: first frame');
@@ -605,7 +612,9 @@ void WebWindow::tick() {
     const double now = emscripten_get_now();
     const double dt = lastFrame_ > 0 ? (now - lastFrame_) / 1000.0 : Director::getInstance()->getAnimationInterval();
     lastFrame_ = now;
+    const int drawnBefore = presented_;
     rt_->frame(dt);
+    if (presented_ != drawnBefore) dvweb_frame_work(emscripten_get_now() - now);
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
