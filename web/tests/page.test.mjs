@@ -105,6 +105,19 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
     }
   });
 
+  test('level 1 won by touch at 360x740, ratio 1', async () => {
+    const shape = { ...PHONE, deviceScaleFactor: 1 };
+    const context = await browser.newContext({ ...shape, acceptDownloads: true });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      assert.deepEqual(await canvasPixels(page), { width: 360, height: 740, cssWidth: 360, cssHeight: 740 });
+      await winLevelOne(page, shape, { touch: true });
+    } finally {
+      await context.close();
+    }
+  });
+
   test('after the first visit the game starts with the network off; a page at rest draws nothing; ' +
        'turned on its side it is a portrait column again', async () => {
     const context = await browser.newContext({ ...PHONE });
