@@ -160,27 +160,41 @@
   document.addEventListener('selectstart', stop);
 
   // --- the service worker (offline; a new build replaces the cached one) -----------------
-  // Each build's worker caches every file of that build under its own content version. A
-  // page runs wholly on one version: when a new worker has installed, this page asks it to
-  // take over and reloads on the change, so old and new files never mix.
+  // Each build's worker caches every file of that build under its own content version, and
+  // a page runs wholly on one version. A new build's worker installs in the background and
+  // waits: the page in use has every file it runs on, and a match in progress is not cut
+  // short. The next start of the page hands over to the waiting worker and reloads at once,
+  // before anything of the game is lost (a reload alone would keep the old worker).
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    const hadController = !!navigator.serviceWorker.controller;
+    let controlled = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
-      if (hadController) location.reload();
+      // A new build took over: start again on its files. (On the first visit the first
+      // worker takes charge of a page that runs on the same files: nothing to do.)
+      if (controlled) location.reload();
+      controlled = true;
     });
+    const build = document.documentElement.dataset.build;   // this page's version (build-web)
     window.addEventListener('load', () => {
       navigator.serviceWorker.register('sw.js').then((registration) => {
-        const offer = (worker) => {
-          if (worker && hadController) worker.postMessage({ type: 'activate' });
-        };
-        if (registration.waiting) offer(registration.waiting);
-        registration.addEventListener('updatefound', () => {
-          const worker = registration.installing;
-          if (!worker) return;
-          worker.addEventListener('statechange', () => {
-            if (worker.state === 'installed') offer(worker);
+        if (registration.waiting && controlled) {
+          registration.waiting.postMessage({ type: 'activate' });
+          return;
+        }
+        // The new worker may have taken over while this page was loading, before it could
+        // hear of it: its build's copy is then gone, and the page starts again on the new one.
+        if (controlled && build) {
+          // (Once a session: a copy the browser evicted must not make the page loop.)
+          return caches.has('dravolin-' + build).then((kept) => {
+            const once = 'dravolin-restarted-for-' + build;
+            try {
+              if (kept || sessionStorage.getItem(once)) return;
+              sessionStorage.setItem(once, '1');
+            } catch (e) {
+              return;
+            }
+            location.reload();
           });
-        });
+        }
       }).catch((e) => console.log('page: no offline copy (' + (e && e.message) + ')'));
     });
   }

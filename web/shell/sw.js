@@ -4,8 +4,8 @@
 //   HTTP cache, so the files are this build's);
 // - activate: the caches of other builds go;
 // - fetch: the page's files from this build's cache, anything else from the network.
-// A waiting worker takes over when the page asks (app.js does, then reloads), so a page
-// never runs on a mix of two builds.
+// A new worker waits until a page starts and asks it to take over (app.js, which then
+// reloads), so a page never runs on a mix of two builds.
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
@@ -24,7 +24,8 @@ self.addEventListener('activate', (event) => {
 });
 
 self.addEventListener('message', (event) => {
-  if (event.data && event.data.type === 'activate') self.skipWaiting();
+  // The worker is kept alive until it has taken over (a stopped worker would not).
+  if (event.data && event.data.type === 'activate') event.waitUntil(self.skipWaiting());
 });
 
 self.addEventListener('fetch', (event) => {

@@ -6,9 +6,12 @@
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { startServer } from '../serve.mjs';
 import {
-  DESKTOP, PHONE, canvasCss, gameLines, launchBrowser, makePlan, openPage, playPlan, serveDist, setTabHidden, tap,
+  DESKTOP, PHONE, canvasCss, distDir, gameLines, launchBrowser, makePlan, openPage, playPlan, serveDist, setTabHidden, tap,
   waitForLine, waitForRest,
 } from './harness.mjs';
 
@@ -148,6 +151,50 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       assert.deepEqual(page.dravolinLog.errors, []);
     } finally {
       await context.close();
+    }
+  });
+
+  test('a new build replaces the offline copy whole: it waits while the page plays, the next start runs on it alone',
+       async () => {
+    // A copy of the page on a server (an origin) of its own, which then becomes the next build.
+    const dir = mkdtempSync(path.join(tmpdir(), 'dravolin-dist-'));
+    cpSync(distDir, dir, { recursive: true });
+    const own = await startServer(dir, 0);
+    const context = await browser.newContext({ ...PHONE });
+    try {
+      const page = await openPage(context, own.url);
+      await waitForLine(page, FIRST_FRAME);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+      const worker = readFileSync(path.join(dir, 'sw.js'), 'utf8');
+      const version = /const VERSION = '([0-9a-f]+)'/.exec(worker)[1];
+      assert.deepEqual(await page.evaluate(() => caches.keys()), ['dravolin-' + version]);
+
+      // The next build: its worker and page carry a new version, and its app.js says so.
+      writeFileSync(path.join(dir, 'sw.js'), worker.replace(version, version + 'ee'));
+      const index = readFileSync(path.join(dir, 'index.html'), 'utf8');
+      writeFileSync(path.join(dir, 'index.html'), index.replace(`data-build="${version}"`, `data-build="${version}ee"`));
+      appendFileSync(path.join(dir, 'app.js'), "\nconsole.log('page: the next build');\n");
+      let mark = page.dravolinLog.lines.length;
+      // The page hears of the next build and its worker installs (then waits).
+      await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update();
+        for (let i = 0; i < 400 && !registration.waiting; ++i) await new Promise((r) => setTimeout(r, 50));
+      });
+      assert.ok(await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)),
+        'the next build\'s worker waits');
+      assert.deepEqual(page.dravolinLog.lines.slice(mark).filter((l) => FIRST_FRAME.test(l)), [], 'the page plays on');
+
+      mark = page.dravolinLog.lines.length;
+      await page.reload();
+      // It started on the old build's files, handed over, and started again on the new ones.
+      const next = await waitForLine(page, /^page: the next build$/, { from: mark, timeout: 20000 });
+      await waitForLine(page, FIRST_FRAME, { from: next.index });
+      assert.deepEqual(await page.evaluate(() => caches.keys()), ['dravolin-' + version + 'ee']);
+    } finally {
+      await context.close();
+      await own.close();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 
