@@ -6,13 +6,13 @@
 #include "host/HostClass.h"
 
 class AdmobHelper {
- public:
-  AdmobHelper() = delete;
+public:
+    AdmobHelper() = delete;
 
-  // The JNI path of the host class (shared with GameCenterHelper).
-  static constexpr const char* classPath = dravolin::host::kHostActivityClass;
+    // The JNI path of the host class (shared with GameCenterHelper).
+    static constexpr const char* classPath = dravolin::host::kHostActivityClass;
 
-  static void showAd();      // show the banner
-  static void hideAd();      // hide the banner
-  static void showFullAd();  // show a full-screen advertisement
+    static void showAd();      // show the banner
+    static void hideAd();      // hide the banner
+    static void showFullAd();  // show a full-screen advertisement
 };

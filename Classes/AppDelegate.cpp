@@ -57,13 +57,32 @@ void AppDelegate::applicationDidEnterBackground() { dv::Director::getInstance()-
 void AppDelegate::applicationWillEnterForeground() { dv::Director::getInstance()->startAnimation(); }
 
 const std::vector<std::string>& AppDelegate::assetNames() {
-    static const std::vector<std::string> names = {
-        "Marker Felt.ttf",     "defaultfont.fnt",      "defaultfont.png",     "img_char_frame_sheet.plist",
-        "img_char_frame_sheet.png", "img_forcusing_hexnode.png", "img_point_to_guide.png", "bg_pattern_1.png",
-        "img_lv_item_1.png",   "img_lv_item_2.png",    "img_lv_item_3.png",   "img_lv_item_4.png",
-        "img_small_logo.png",  "img_year2018.png",     "gameover_button_bg.png", "btn_hight_score.png",
-        "btn_next.png",        "btn_next_disable.png", "btn_rate.png",        "btn_replay.png",
-        "btn_share.png",       "crack.wav",            "getdoublepoint.wav",  "getpoint.wav",
-        "hitwall.wav",         "jump.wav",             "tap.wav"};
+    static const std::vector<std::string> names = {"Marker Felt.ttf",
+                                                   "defaultfont.fnt",
+                                                   "defaultfont.png",
+                                                   "img_char_frame_sheet.plist",
+                                                   "img_char_frame_sheet.png",
+                                                   "img_forcusing_hexnode.png",
+                                                   "img_point_to_guide.png",
+                                                   "bg_pattern_1.png",
+                                                   "img_lv_item_1.png",
+                                                   "img_lv_item_2.png",
+                                                   "img_lv_item_3.png",
+                                                   "img_lv_item_4.png",
+                                                   "img_small_logo.png",
+                                                   "img_year2018.png",
+                                                   "gameover_button_bg.png",
+                                                   "btn_hight_score.png",
+                                                   "btn_next.png",
+                                                   "btn_next_disable.png",
+                                                   "btn_rate.png",
+                                                   "btn_replay.png",
+                                                   "btn_share.png",
+                                                   "crack.wav",
+                                                   "getdoublepoint.wav",
+                                                   "getpoint.wav",
+                                                   "hitwall.wav",
+                                                   "jump.wav",
+                                                   "tap.wav"};
     return names;
 }

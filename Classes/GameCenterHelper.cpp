@@ -3,7 +3,7 @@
 #include "host/HostRouter.h"
 
 void GameCenterHelper::showShareOption(const char* path) {
-  dravolin::host::activeHost().showShareImagePath(path != nullptr ? path : "");
+    dravolin::host::activeHost().showShareImagePath(path != nullptr ? path : "");
 }
 void GameCenterHelper::submitScore(int score) { dravolin::host::activeHost().submitScore(score); }
 void GameCenterHelper::showLeaderBoard() { dravolin::host::activeHost().showLeaderBoard(); }

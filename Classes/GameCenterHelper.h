@@ -11,19 +11,19 @@
 #include "host/HostClass.h"
 
 class GameCenterHelper {
- public:
-  GameCenterHelper() = delete;
+public:
+    GameCenterHelper() = delete;
 
-  // The JNI path of the host class (shared with AdmobHelper).
-  static constexpr const char* classPath = dravolin::host::kHostActivityClass;
+    // The JNI path of the host class (shared with AdmobHelper).
+    static constexpr const char* classPath = dravolin::host::kHostActivityClass;
 
-  // Offers the picture at `path` (zero-terminated UTF-8; null counts as empty) for sharing.
-  static void showShareOption(const char* path);
-  // Posts `score` to the leaderboard.
-  static void submitScore(int score);
-  static void showLeaderBoard();
-  // Asks the user whether to quit, and quits if so.
-  static void confirmQuit();
-  // Opens the page where the user rates the game.
-  static void openRatePage();
+    // Offers the picture at `path` (zero-terminated UTF-8; null counts as empty) for sharing.
+    static void showShareOption(const char* path);
+    // Posts `score` to the leaderboard.
+    static void submitScore(int score);
+    static void showLeaderBoard();
+    // Asks the user whether to quit, and quits if so.
+    static void confirmQuit();
+    // Opens the page where the user rates the game.
+    static void openRatePage();
 };

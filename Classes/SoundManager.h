@@ -30,6 +30,5 @@ protected:
     SoundManager();  // only getInstance creates it
 
 private:
-
     dv::AudioEngine* audioEngine = nullptr;  // the engine's player, not owned
 };

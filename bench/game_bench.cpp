@@ -13,11 +13,11 @@
 #include "GameManager.h"
 #include "HeadlessGameRuntime.h"
 #include "Scenes/LevelScene.h"
-#include "game/GameConfig.h"
 #include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/Render.h"
 #include "dv/dv.h"
+#include "game/GameConfig.h"
 #include "game/GameServices.h"
 
 namespace {

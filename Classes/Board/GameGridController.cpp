@@ -10,11 +10,26 @@
 namespace {
 
 constexpr std::array<std::array<int, 2>, 6> kRing1Offsets{{
-    {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0},
+    {-1, 0},
+    {-1, 1},
+    {0, -1},
+    {0, 1},
+    {1, -1},
+    {1, 0},
 }};
 constexpr std::array<std::array<int, 2>, 12> kRing2Offsets{{
-    {-2, 0}, {-2, 1}, {-2, 2}, {-1, -1}, {-1, 2}, {0, -2},
-    {0, 2}, {1, 1}, {1, -2}, {2, 0}, {2, -1}, {2, -2},
+    {-2, 0},
+    {-2, 1},
+    {-2, 2},
+    {-1, -1},
+    {-1, 2},
+    {0, -2},
+    {0, 2},
+    {1, 1},
+    {1, -2},
+    {2, 0},
+    {2, -1},
+    {2, -2},
 }};
 
 bool insideHexagon(int row, int column, int size) {
@@ -31,8 +46,7 @@ void rankByCount(std::vector<LWFindIndexItem>& records) {
 
 // Stable ranking by ascending enemyDistance; records not below 1000 are dropped.
 void rankByDistance(std::vector<LWFindIndexItem>& records) {
-    std::erase_if(records,
-                  [](const LWFindIndexItem& r) { return r.enemyDistance >= LWFindIndexItem::kNoDistance; });
+    std::erase_if(records, [](const LWFindIndexItem& r) { return r.enemyDistance >= LWFindIndexItem::kNoDistance; });
     std::stable_sort(records.begin(), records.end(), [](const LWFindIndexItem& a, const LWFindIndexItem& b) {
         return a.enemyDistance < b.enemyDistance;
     });
@@ -136,8 +150,7 @@ BoardPoint GameGridController::pointFromIndex(int index) const {
     if (getValueAtIndex(index) == cell::kOutside) return {0.0f, 0.0f};
     const auto row = static_cast<float>(rowOf(index));
     const auto column = static_cast<float>(columnOf(index));
-    return {cornerPos.x + kCellWidth * column + (kCellWidth * row) / 2,
-            cornerPos.y + kCellHeight * row * 0.75f};
+    return {cornerPos.x + kCellWidth * column + (kCellWidth * row) / 2, cornerPos.y + kCellHeight * row * 0.75f};
 }
 
 BoardExtent GameGridController::getBoardExtent() const {
@@ -167,9 +180,7 @@ int GameGridController::getValue(int row, int column) const {
     return cells[static_cast<size_t>(index)];
 }
 
-int GameGridController::getIndex(int row, int column) const {
-    return getIndexEqualValue(row, column, cell::kEmpty);
-}
+int GameGridController::getIndex(int row, int column) const { return getIndexEqualValue(row, column, cell::kEmpty); }
 
 int GameGridController::getIndexEqualValue(int row, int column, int value) const {
     if (!inGrid(row, column)) return -1;
@@ -192,14 +203,16 @@ bool GameGridController::setValueAtIndex(int index, int value) {
 Ring1 GameGridController::getRound1(int index) const {
     Ring1 ring;
     const int row = rowOf(index), column = columnOf(index);
-    for (size_t k = 0; k < ring.size(); ++k) ring[k] = getIndex(row + kRing1Offsets[k][0], column + kRing1Offsets[k][1]);
+    for (size_t k = 0; k < ring.size(); ++k)
+        ring[k] = getIndex(row + kRing1Offsets[k][0], column + kRing1Offsets[k][1]);
     return ring;
 }
 
 Ring2 GameGridController::getRound2(int index) const {
     Ring2 ring;
     const int row = rowOf(index), column = columnOf(index);
-    for (size_t k = 0; k < ring.size(); ++k) ring[k] = getIndex(row + kRing2Offsets[k][0], column + kRing2Offsets[k][1]);
+    for (size_t k = 0; k < ring.size(); ++k)
+        ring[k] = getIndex(row + kRing2Offsets[k][0], column + kRing2Offsets[k][1]);
     return ring;
 }
 
@@ -345,7 +358,11 @@ int GameGridController::getBestIndexFromStart() const {
     const int size = rowCount;
     const int half = size / 2;
     const std::array<std::array<int, 2>, 5> places{{
-        {half + 1, 0}, {half, size - 1}, {0, half + 1}, {size - 1, half}, {size - 1, 0},
+        {half + 1, 0},
+        {half, size - 1},
+        {0, half + 1},
+        {size - 1, half},
+        {size - 1, 0},
     }};
     const int firstIndex = places[0][0] * columnCount + places[0][1];
     if (!lastPlayerMove) return firstIndex;
@@ -650,11 +667,11 @@ void rankSources(const BoardTables& t, const SearchTables& s, bool attach, Ranke
 
 // 3. Choose: one pass over the candidates in ranked order with a running best per rule.
 // `attach` is the phase of the collection (whether distances were computed).
-std::optional<Pick> chooseMove(const BoardTables& t, const SearchTables& s, const RankedSources& sources,
-                               bool attach, Rule rule) {
-    Pick best;       // Gain: first of top count with least aiAround; Nearest: see below
-    Pick firstTop;   // LastJump: first candidate of top count
-    Pick lastJump;   // LastJump: last jump of top count
+std::optional<Pick> chooseMove(const BoardTables& t, const SearchTables& s, const RankedSources& sources, bool attach,
+                               Rule rule) {
+    Pick best;      // Gain: first of top count with least aiAround; Nearest: see below
+    Pick firstTop;  // LastJump: first candidate of top count
+    Pick lastJump;  // LastJump: last jump of top count
     bool any = false;
 
     auto consider = [&](const Pick& c) {
@@ -714,7 +731,8 @@ std::optional<MoveList> GameGridController::findSolution() {
         if (!lastAIMove) {
             // The computer's first move of the match starts from an empty cell.
             const int start = getBestIndexFromStart();
-            if (start >= 0 && start < getCellCount()) sources.index[static_cast<size_t>(sources.count++)] = static_cast<std::int16_t>(start);
+            if (start >= 0 && start < getCellCount())
+                sources.index[static_cast<size_t>(sources.count++)] = static_cast<std::int16_t>(start);
         } else {
             dravolinLog("###### No found solution STOP");
         }

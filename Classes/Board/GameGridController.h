@@ -186,7 +186,7 @@ public:
     bool checkAICanMove() const;
     int checkUseWinWithCount(const PieceCounts& counts) const;  // after the player's move
     int checkAIWinWithCount(const PieceCounts& counts) const;   // after the computer's move
-    int getCountFriendFromIndex(int index) const;  // player pieces touching the cell
+    int getCountFriendFromIndex(int index) const;               // player pieces touching the cell
 
     // ---- Turns: the game, the protocol tool and the script generator play through these
 
@@ -242,7 +242,7 @@ public:
 
     // ---- Match state (read and written directly by the match controller) -----------
 
-    int countStep = 0;   // moves the computer has made in this match
+    int countStep = 0;  // moves the computer has made in this match
     // countStep after one more computer move; it stays at the largest int (only a position
     // set from outside, such as the protocol tool's `state`, gets near it).
     int nextCountStep() const { return countStep == std::numeric_limits<int>::max() ? countStep : countStep + 1; }
@@ -257,9 +257,7 @@ private:
     std::optional<MoveList> fallbackComputerMove();
     int rowOf(int index) const { return columnCount > 0 ? index / columnCount : 0; }
     int columnOf(int index) const { return columnCount > 0 ? index % columnCount : 0; }
-    bool inGrid(int row, int column) const {
-        return row >= 0 && row < rowCount && column >= 0 && column < columnCount;
-    }
+    bool inGrid(int row, int column) const { return row >= 0 && row < rowCount && column >= 0 && column < columnCount; }
 
     BoardPoint cornerPos;
     int columnCount = 0;

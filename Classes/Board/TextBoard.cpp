@@ -43,8 +43,8 @@ std::optional<GameGridController> parse(std::string_view text, std::string* erro
         const std::string_view line = lines[static_cast<size_t>(i)];
         for (int column = 0; column < size; ++column) {
             const long position = static_cast<long>(row) + 2L * column + shift;
-            const char c = position >= 0 && position < static_cast<long>(line.size())
-                               ? line[static_cast<size_t>(position)] : ' ';
+            const char c =
+                position >= 0 && position < static_cast<long>(line.size()) ? line[static_cast<size_t>(position)] : ' ';
             const int index = row * size + column;
             const bool inside = grid.getValueAtIndex(index) != -1;
             int value = -1;
@@ -52,9 +52,10 @@ std::optional<GameGridController> parse(std::string_view text, std::string* erro
                 case '.': value = 0; break;
                 case 'b': value = 1; break;
                 case 'w': value = 2; break;
-                case ' ': case '#': case '\r': value = -1; break;
-                default:
-                    return fail("unexpected '" + std::string(1, c) + "' at row " + std::to_string(row));
+                case ' ':
+                case '#':
+                case '\r': value = -1; break;
+                default: return fail("unexpected '" + std::string(1, c) + "' at row " + std::to_string(row));
             }
             if (inside != (value != -1)) {
                 return fail("cell (" + std::to_string(row) + ", " + std::to_string(column) +

@@ -76,8 +76,10 @@ std::array<dv::Vec2, 7> HexaDrawNode::hexagonPoints() const {
     std::array<dv::Vec2, 7> points;
     for (int i = 0; i < 6; ++i) {
         const float angle = static_cast<float>((60.0 * i - 30.0) * kDegreesToRadians);
-        const double x = static_cast<double>(center.x) + static_cast<double>(radius) * std::cos(static_cast<double>(angle));
-        const double y = static_cast<double>(center.y) + static_cast<double>(radius) * std::sin(static_cast<double>(angle));
+        const double x =
+            static_cast<double>(center.x) + static_cast<double>(radius) * std::cos(static_cast<double>(angle));
+        const double y =
+            static_cast<double>(center.y) + static_cast<double>(radius) * std::sin(static_cast<double>(angle));
         points[static_cast<size_t>(i)] = dv::Vec2(static_cast<float>(x), static_cast<float>(y));
     }
     points[6] = points[0];

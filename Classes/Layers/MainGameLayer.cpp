@@ -297,8 +297,8 @@ void MainGameLayer::placeFirstPiece(int index) {
 }
 
 void MainGameLayer::scheduleComputerTurn() {
-    runAction(dv::Sequence::create({dv::DelayTime::create(kComputerDelay),
-                                    dv::CallFunc::create([this] { AiWillContinuePlay(); })}));
+    runAction(dv::Sequence::create(
+        {dv::DelayTime::create(kComputerDelay), dv::CallFunc::create([this] { AiWillContinuePlay(); })}));
 }
 
 void MainGameLayer::AiWillContinuePlay() {
@@ -338,8 +338,8 @@ void MainGameLayer::AiWillContinuePlay() {
         moving->runAction(dv::Sequence::create({dv::ScaleTo::create(kComputerGrowSeconds, selectedPieceScale),
                                                 dv::DelayTime::create(kComputerPauseSeconds), finish}));
     } else {
-        runAction(dv::Sequence::create({dv::DelayTime::create(kComputerGrowSeconds),
-                                        dv::DelayTime::create(kComputerPauseSeconds), finish}));
+        runAction(dv::Sequence::create(
+            {dv::DelayTime::create(kComputerGrowSeconds), dv::DelayTime::create(kComputerPauseSeconds), finish}));
     }
 }
 

@@ -25,17 +25,17 @@ class HexaDrawNode;
 
 // What the board layer tells the scene that hosts it.
 struct MatchEvents {
-    std::function<void(int index, int count)> hit;  // the computer struck `index`, gaining `count`
-    std::function<void(int white, int black)> scores;  // the piece counts to show
+    std::function<void(int index, int count)> hit;                 // the computer struck `index`, gaining `count`
+    std::function<void(int white, int black)> scores;              // the piece counts to show
     std::function<void(bool won, int score, int level)> gameOver;  // the match has ended
-    std::function<void()> leave;  // the player asked to leave the match (the back key)
+    std::function<void()> leave;                                   // the player asked to leave the match (the back key)
 };
 
 class MainGameLayer : public PanZoomLayer {
 public:
     static constexpr float kPieceScale = 1.1f;
     static constexpr float kCellRadius = 44.0f;
-    static constexpr float kComputerDelay = 0.8f;      // player's move -> AiWillContinuePlay
+    static constexpr float kComputerDelay = 0.8f;  // player's move -> AiWillContinuePlay
     static constexpr float kComputerGrowSeconds = 0.1f;
     static constexpr float kComputerPauseSeconds = 0.3f;
     static constexpr float kPreviewFadeSeconds = 0.2f;
@@ -43,9 +43,9 @@ public:
     static constexpr float kConvertFadeSeconds = 0.5f;
     static constexpr float kGuideBlinkSeconds = 2.0f;
     static constexpr int kGuideBlinks = 5;
-    static constexpr int kGuideShowings = 2;           // selections that place the pointer
-    static constexpr int kFlashGainThreshold = 5;      // a gain above this flashes
-    static constexpr float kFlashStep = 0.03f;         // flash progress per frame
+    static constexpr int kGuideShowings = 2;       // selections that place the pointer
+    static constexpr int kFlashGainThreshold = 5;  // a gain above this flashes
+    static constexpr float kFlashStep = 0.03f;     // flash progress per frame
     static constexpr int kSpriteBatchZ = 1999;
     static constexpr int kGuidePointerZ = 2000;
     static constexpr int kCellZ = 1;
@@ -103,7 +103,7 @@ private:
     MatchEvents events;
 
     // board view
-    GameGridController* grid = nullptr;  // the board model, not owned
+    GameGridController* grid = nullptr;             // the board model, not owned
     std::vector<dv::Ptr<dv::Sprite>> pieceSprites;  // entry i: the sprite of board index i
     dv::SpriteBatchNode* spriteBatch = nullptr;     // child of the layer
     float pieceScale = kPieceScale;

@@ -21,7 +21,8 @@ public:
     static dv::Ptr<MiniMapLayer> create(const GameGridController* board = nullptr);
     ~MiniMapLayer() override;
 
-    // Scales and places the layer from its board and builds the cells and the marker. False only when the layer base's init fails.
+    // Scales and places the layer from its board and builds the cells and the marker. False only when the layer base's
+    // init fails.
     bool init() override;
     void setupGameGrid();
 

@@ -23,7 +23,7 @@ class PanZoomLayer : public BaseLayer {
 public:
     static constexpr float kMinScale = 0.4f;
     static constexpr float kMaxScale = 2.0f;
-    static constexpr float kTapSlop = 2.0f;          // points per move event
+    static constexpr float kTapSlop = 2.0f;           // points per move event
     static constexpr float kWheelZoomPerStep = 1.1f;  // scale factor of one wheel step
 
     static dv::Ptr<PanZoomLayer> create();

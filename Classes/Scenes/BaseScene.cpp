@@ -30,8 +30,7 @@ bool BaseScene::init() {
 
     // The whole visible rectangle, counter-clockwise from the lower-left corner; the
     // polygon fill repeats the pattern from that corner.
-    const std::vector<dv::Vec2> points = {
-        {0, 0}, {visibleWidth, 0}, {visibleWidth, visibleHeight}, {0, visibleHeight}};
+    const std::vector<dv::Vec2> points = {{0, 0}, {visibleWidth, 0}, {visibleWidth, visibleHeight}, {0, visibleHeight}};
     dv::Texture2D* texture = dv::TextureCache::getInstance()->addImage(kBackgroundPicture);
     if (texture == nullptr) return true;  // the cache has logged the missing picture
     if (auto background = dv::PRFilledPolygon::filledPolygonWithPointsAndTexture(points, texture)) {

@@ -92,8 +92,8 @@ void LevelScene::setUpCmdMenu() {
 
     auto highScore = dv::MenuItemImage::create("btn_hight_score.png", "btn_hight_score.png",
                                                [this](dv::Ref* sender) { onHighScoreButton(sender); });
-    auto rate = dv::MenuItemImage::create("btn_rate.png", "btn_rate.png",
-                                          [this](dv::Ref* sender) { onRateButton(sender); });
+    auto rate =
+        dv::MenuItemImage::create("btn_rate.png", "btn_rate.png", [this](dv::Ref* sender) { onRateButton(sender); });
 
     std::vector<dv::Ptr<dv::MenuItem>> items;
     if (rate) {
@@ -155,9 +155,10 @@ void LevelScene::reloadLevelList() {
 std::vector<dv::Ptr<dv::MenuItem>> LevelScene::makeLevelItemInfoForLevel(int) {
     const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
     const dv::Vec2 p(visible.width / 2, visible.height / 2);
-    const dv::Vec2 offsets[kLevelCount] = {
-        {-kGridOffset, kGridOffset}, {kGridOffset, kGridOffset},
-        {-kGridOffset, -kGridOffset}, {kGridOffset, -kGridOffset}};
+    const dv::Vec2 offsets[kLevelCount] = {{-kGridOffset, kGridOffset},
+                                           {kGridOffset, kGridOffset},
+                                           {-kGridOffset, -kGridOffset},
+                                           {kGridOffset, -kGridOffset}};
 
     std::vector<dv::Ptr<dv::MenuItem>> items;
     for (int i = 0; i < kLevelCount; ++i) {
@@ -181,8 +182,7 @@ dv::Ptr<dv::MenuItem> LevelScene::createItemUnlockPageAtPosition(const dv::Vec2&
     }
     image->setPosition(0, 0);
 
-    auto item = dv::MenuItemSprite::create(image, nullptr, nullptr,
-                                           [this](dv::Ref* sender) { Menu_Handler(sender); });
+    auto item = dv::MenuItemSprite::create(image, nullptr, nullptr, [this](dv::Ref* sender) { Menu_Handler(sender); });
     if (!item) return nullptr;
     item->setPosition(position);
     item->setTag(level);

@@ -68,5 +68,4 @@ public:
     static dv::Ptr<VisibleLevelLayer> create();
     VisibleLevelLayer() = default;
     void onBackmenuButton() override;
-
 };

@@ -17,7 +17,7 @@ constexpr const char* kNoPicture = "btn_no.png";
 dv::DialogStyle gameDialogStyle() {
     dv::DialogStyle style;
     style.panelPicture = kPanelPicture;
-    style.panelBorder = 44;   // the panel's rounded corners and double rim
+    style.panelBorder = 44;  // the panel's rounded corners and double rim
     style.panelWidth = 500;
     style.titleFont = kTitleFont;
     style.titleSize = 52;

@@ -5,8 +5,8 @@
 
 #include "DebugLog.h"
 #include "GameManager.h"
-#include "game/GameDialogs.h"
 #include "dv/Services.h"
+#include "game/GameDialogs.h"
 #include "host/HostRouter.h"
 #include "host/SystemOpen.h"
 
@@ -39,9 +39,7 @@ std::string UserDefaultSettingsStore::lastFlushProblem() const {
 
 bool EngineHostPlatform::headless() const { return dv::platform::isHeadless(); }
 
-std::string EngineHostPlatform::writablePath() const {
-    return dv::FileUtils::getInstance()->getWritablePath();
-}
+std::string EngineHostPlatform::writablePath() const { return dv::FileUtils::getInstance()->getWritablePath(); }
 
 void EngineHostPlatform::showMessage(const std::string& title, const std::string& text) { showNotice(title, text); }
 

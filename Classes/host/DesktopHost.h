@@ -38,43 +38,43 @@ inline constexpr const char* kQuitTitle = "Quit Dravolin";
 inline constexpr const char* kQuitQuestion = "Do you want to quit the game?";
 
 class DesktopHost final : public HostServices {
- public:
-  using DateSource = std::function<std::string()>;
+public:
+    using DateSource = std::function<std::string()>;
 
-  // `platform` must outlive the host. `today` yields the date stored with a new score.
-  explicit DesktopHost(HostPlatform& platform, DateSource today = localIsoDate);
+    // `platform` must outlive the host. `today` yields the date stored with a new score.
+    explicit DesktopHost(HostPlatform& platform, DateSource today = localIsoDate);
 
-  // The rate page setting; anything but an http:// or https:// address is ignored
-  // (with one log line) in favour of kDefaultRatePageUrl.
-  void setRatePageUrl(std::string url);
-  const std::string& ratePageUrl() const { return ratePageUrl_; }
+    // The rate page setting; anything but an http:// or https:// address is ignored
+    // (with one log line) in favour of kDefaultRatePageUrl.
+    void setRatePageUrl(std::string url);
+    const std::string& ratePageUrl() const { return ratePageUrl_; }
 
-  // The leaderboard file, or empty when the platform reports no writable directory.
-  std::string leaderboardPath() const;
-  struct StoredBoard {
-    Leaderboard board;     // the good entries
-    bool damaged = false;  // some line or the whole file could not be read
-  };
-  // The board as stored now; logs what it could not read.
-  StoredBoard readLeaderboard() const;
-  Leaderboard loadLeaderboard() const { return readLeaderboard().board; }
+    // The leaderboard file, or empty when the platform reports no writable directory.
+    std::string leaderboardPath() const;
+    struct StoredBoard {
+        Leaderboard board;     // the good entries
+        bool damaged = false;  // some line or the whole file could not be read
+    };
+    // The board as stored now; logs what it could not read.
+    StoredBoard readLeaderboard() const;
+    Leaderboard loadLeaderboard() const { return readLeaderboard().board; }
 
-  void showAd() override;
-  void hideAd() override;
-  void showFullAd() override;
-  void showShareImagePath(std::string_view path) override;
-  void submitScore(int score) override;
-  void showLeaderBoard() override;
-  void confirmQuitApp() override;
-  void openRatePage() override;
+    void showAd() override;
+    void hideAd() override;
+    void showFullAd() override;
+    void showShareImagePath(std::string_view path) override;
+    void submitScore(int score) override;
+    void showLeaderBoard() override;
+    void confirmQuitApp() override;
+    void openRatePage() override;
 
- private:
-  bool headless() const;
+private:
+    bool headless() const;
 
-  HostPlatform& platform_;
-  DateSource today_;
-  std::string ratePageUrl_ = kDefaultRatePageUrl;
-  HeadlessHost headlessHost_;
+    HostPlatform& platform_;
+    DateSource today_;
+    std::string ratePageUrl_ = kDefaultRatePageUrl;
+    HeadlessHost headlessHost_;
 };
 
 }  // namespace dravolin::host

@@ -14,19 +14,19 @@ HostPlatform::~HostPlatform() = default;
 void logHostCall(const char* name) { dravolinLog("host %s", name); }
 
 void logHostCall(const char* name, std::string_view argument) {
-  std::string printable;
-  printable.reserve(argument.size());
-  for (const char c : argument) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      printable += escaped;
-    } else {
-      printable += c;
+    std::string printable;
+    printable.reserve(argument.size());
+    for (const char c : argument) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            printable += escaped;
+        } else {
+            printable += c;
+        }
     }
-  }
-  dravolinLog("host %s %s", name, printable.c_str());
+    dravolinLog("host %s %s", name, printable.c_str());
 }
 
 void HeadlessHost::showAd() { logHostCall("showAd"); }

@@ -7,15 +7,15 @@
 namespace dravolin::host {
 
 class HeadlessHost final : public HostServices {
- public:
-  void showAd() override;
-  void hideAd() override;
-  void showFullAd() override;
-  void showShareImagePath(std::string_view path) override;
-  void submitScore(int score) override;
-  void showLeaderBoard() override;
-  void confirmQuitApp() override;
-  void openRatePage() override;
+public:
+    void showAd() override;
+    void hideAd() override;
+    void showFullAd() override;
+    void showShareImagePath(std::string_view path) override;
+    void submitScore(int score) override;
+    void showLeaderBoard() override;
+    void confirmQuitApp() override;
+    void openRatePage() override;
 };
 
 // Writes "host NAME" (no argument) or "host NAME ARG"; control characters in the argument

@@ -16,25 +16,25 @@
 namespace dravolin::host {
 
 struct HostPlatform {
-  virtual ~HostPlatform();
+    virtual ~HostPlatform();
 
-  // True when there is no window: host calls then only log their "host NAME [ARG]" line.
-  virtual bool headless() const = 0;
-  // The application's writable directory, as the engine reports it.
-  virtual std::string writablePath() const = 0;
-  // A notice with one button.
-  virtual void showMessage(const std::string& title, const std::string& text) = 0;
-  // A question with Yes and No; `answer` gets true for Yes.
-  virtual void askYesNo(const std::string& title, const std::string& text, std::function<void(bool yes)> answer) = 0;
-  // A table of rows (cells left to right) under a title, with one button; `emptyText`
-  // stands in for a table without rows.
-  virtual void showTable(const std::string& title, const std::vector<std::vector<std::string>>& rows,
-                         const std::string& emptyText) = 0;
-  // Ends the application at the engine's next opportunity.
-  virtual void requestQuit() = 0;
-  // Opens a URL or a local file with the system's default application (openWithSystem()
-  // is a ready implementation); false when it could not be started.
-  virtual bool openExternal(const std::string& urlOrPath) = 0;
+    // True when there is no window: host calls then only log their "host NAME [ARG]" line.
+    virtual bool headless() const = 0;
+    // The application's writable directory, as the engine reports it.
+    virtual std::string writablePath() const = 0;
+    // A notice with one button.
+    virtual void showMessage(const std::string& title, const std::string& text) = 0;
+    // A question with Yes and No; `answer` gets true for Yes.
+    virtual void askYesNo(const std::string& title, const std::string& text, std::function<void(bool yes)> answer) = 0;
+    // A table of rows (cells left to right) under a title, with one button; `emptyText`
+    // stands in for a table without rows.
+    virtual void showTable(const std::string& title, const std::vector<std::vector<std::string>>& rows,
+                           const std::string& emptyText) = 0;
+    // Ends the application at the engine's next opportunity.
+    virtual void requestQuit() = 0;
+    // Opens a URL or a local file with the system's default application (openWithSystem()
+    // is a ready implementation); false when it could not be started.
+    virtual bool openExternal(const std::string& urlOrPath) = 0;
 };
 
 }  // namespace dravolin::host

@@ -9,17 +9,17 @@
 namespace dravolin::host {
 
 struct HostServices {
-  virtual ~HostServices();
+    virtual ~HostServices();
 
-  virtual void showAd() = 0;
-  virtual void hideAd() = 0;
-  virtual void showFullAd() = 0;
-  // `path` is UTF-8 text (not necessarily valid).
-  virtual void showShareImagePath(std::string_view path) = 0;
-  virtual void submitScore(int score) = 0;
-  virtual void showLeaderBoard() = 0;
-  virtual void confirmQuitApp() = 0;
-  virtual void openRatePage() = 0;
+    virtual void showAd() = 0;
+    virtual void hideAd() = 0;
+    virtual void showFullAd() = 0;
+    // `path` is UTF-8 text (not necessarily valid).
+    virtual void showShareImagePath(std::string_view path) = 0;
+    virtual void submitScore(int score) = 0;
+    virtual void showLeaderBoard() = 0;
+    virtual void confirmQuitApp() = 0;
+    virtual void openRatePage() = 0;
 };
 
 }  // namespace dravolin::host

@@ -47,15 +47,15 @@ void detachJavaVM();
 JNIEnv* currentJniEnv();
 
 class JniHost final : public HostServices {
- public:
-  void showAd() override;
-  void hideAd() override;
-  void showFullAd() override;
-  void showShareImagePath(std::string_view path) override;
-  void submitScore(int score) override;
-  void showLeaderBoard() override;
-  void confirmQuitApp() override;
-  void openRatePage() override;
+public:
+    void showAd() override;
+    void hideAd() override;
+    void showFullAd() override;
+    void showShareImagePath(std::string_view path) override;
+    void submitScore(int score) override;
+    void showLeaderBoard() override;
+    void confirmQuitApp() override;
+    void openRatePage() override;
 };
 
 #endif

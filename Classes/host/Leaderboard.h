@@ -16,40 +16,40 @@
 namespace dravolin::host {
 
 struct LeaderboardEntry {
-  int score = 0;
-  std::string date;  // ISO date, "YYYY-MM-DD"
+    int score = 0;
+    std::string date;  // ISO date, "YYYY-MM-DD"
 
-  bool operator==(const LeaderboardEntry&) const = default;
+    bool operator==(const LeaderboardEntry&) const = default;
 };
 
 class Leaderboard {
- public:
-  static constexpr std::size_t kCapacity = 10;
+public:
+    static constexpr std::size_t kCapacity = 10;
 
-  const std::vector<LeaderboardEntry>& entries() const { return entries_; }
+    const std::vector<LeaderboardEntry>& entries() const { return entries_; }
 
-  // Enters the score if it belongs among the ten best and is not on the board yet;
-  // true when the board changed.
-  bool add(int score, std::string_view isoDate);
+    // Enters the score if it belongs among the ten best and is not on the board yet;
+    // true when the board changed.
+    bool add(int score, std::string_view isoDate);
 
-  std::string toText() const;
+    std::string toText() const;
 
-  struct BadLine {
-    int line = 0;        // 1-based
-    std::string reason;  // printable, at most a few dozen bytes of the line itself
-  };
-  struct Parsed;
-  // The entries of every good line (out of order or repeated ones normalised); each
-  // malformed line is listed in badLines.
-  static Parsed parse(std::string_view text);
+    struct BadLine {
+        int line = 0;        // 1-based
+        std::string reason;  // printable, at most a few dozen bytes of the line itself
+    };
+    struct Parsed;
+    // The entries of every good line (out of order or repeated ones normalised); each
+    // malformed line is listed in badLines.
+    static Parsed parse(std::string_view text);
 
- private:
-  std::vector<LeaderboardEntry> entries_;
+private:
+    std::vector<LeaderboardEntry> entries_;
 };
 
 struct Leaderboard::Parsed {
-  Leaderboard board;
-  std::vector<BadLine> badLines;
+    Leaderboard board;
+    std::vector<BadLine> badLines;
 };
 
 // True for "YYYY-MM-DD" with a month 01-12 and a day 01-31.

@@ -20,24 +20,24 @@
 namespace dravolin::host {
 
 class WebHost final : public HostServices {
- public:
-  // `platform` must outlive the host.
-  explicit WebHost(HostPlatform& platform, DesktopHost::DateSource today = localIsoDate)
-      : desktop_(platform, std::move(today)) {}
+public:
+    // `platform` must outlive the host.
+    explicit WebHost(HostPlatform& platform, DesktopHost::DateSource today = localIsoDate)
+        : desktop_(platform, std::move(today)) {}
 
-  DesktopHost& boardKeeper() { return desktop_; }
+    DesktopHost& boardKeeper() { return desktop_; }
 
-  void showAd() override { desktop_.showAd(); }
-  void hideAd() override { desktop_.hideAd(); }
-  void showFullAd() override { desktop_.showFullAd(); }
-  void showShareImagePath(std::string_view path) override { desktop_.showShareImagePath(path); }
-  void submitScore(int score) override { desktop_.submitScore(score); }
-  void showLeaderBoard() override { desktop_.showLeaderBoard(); }
-  void confirmQuitApp() override { logHostCall("confirmQuitApp"); }
-  void openRatePage() override { desktop_.openRatePage(); }
+    void showAd() override { desktop_.showAd(); }
+    void hideAd() override { desktop_.hideAd(); }
+    void showFullAd() override { desktop_.showFullAd(); }
+    void showShareImagePath(std::string_view path) override { desktop_.showShareImagePath(path); }
+    void submitScore(int score) override { desktop_.submitScore(score); }
+    void showLeaderBoard() override { desktop_.showLeaderBoard(); }
+    void confirmQuitApp() override { logHostCall("confirmQuitApp"); }
+    void openRatePage() override { desktop_.openRatePage(); }
 
- private:
-  DesktopHost desktop_;
+private:
+    DesktopHost desktop_;
 };
 
 }  // namespace dravolin::host

@@ -112,7 +112,9 @@ private:
     }
 
     // A cell inside the hexagon, from its row and column words.
-    int cellAt(std::string_view rowWord, std::string_view columnWord) const { return cellAt(grid, rowWord, columnWord); }
+    int cellAt(std::string_view rowWord, std::string_view columnWord) const {
+        return cellAt(grid, rowWord, columnWord);
+    }
     static int cellAt(const GameGridController& grid, std::string_view rowWord, std::string_view columnWord) {
         const int row = parseInt(rowWord, "ROW");
         const int column = parseInt(columnWord, "COL");
@@ -122,7 +124,8 @@ private:
             throw CommandError{"cell " + where + " is off the grid"};
         }
         const int index = row * grid.getColumn() + column;
-        if (grid.getValueAtIndex(index) == cell::kOutside) throw CommandError{"cell " + where + " is outside the hexagon"};
+        if (grid.getValueAtIndex(index) == cell::kOutside)
+            throw CommandError{"cell " + where + " is outside the hexagon"};
         return index;
     }
 
@@ -158,7 +161,10 @@ private:
         } else {
             grid.loadDataLevel(level);
         }
-        return Json{{"ok", "new"}, {"level", level}, {"size", grid.getRow()}, {"board", boardString()},
+        return Json{{"ok", "new"},
+                    {"level", level},
+                    {"size", grid.getRow()},
+                    {"board", boardString()},
                     {"countStep", grid.countStep}};
     }
 
@@ -167,14 +173,11 @@ private:
         requireBoard();
         const int index = cellAt(words[1], words[2]);
         switch (grid.placeFirstPiece(index)) {
-            case GameGridController::Placement::Placed:
-                break;
+            case GameGridController::Placement::Placed: break;
             case GameGridController::Placement::NotBeforeComputer:
                 throw CommandError{"the first piece is placed only before the computer's first move"};
-            case GameGridController::Placement::PlayerHasPiece:
-                throw CommandError{"the player already has a piece"};
-            case GameGridController::Placement::CellNotEmpty:
-                throw CommandError{"the cell is not empty"};
+            case GameGridController::Placement::PlayerHasPiece: throw CommandError{"the player already has a piece"};
+            case GameGridController::Placement::CellNotEmpty: throw CommandError{"the cell is not empty"};
         }
         return Json{{"ok", "place"}, {"counts", countsJson(grid.countItems())}};
     }
@@ -190,7 +193,10 @@ private:
         if (!list) throw CommandError{"illegal move: the target must be empty and at most two cells away"};
         grid.updatePlayerHit(*list);
         const PieceCounts counts = grid.countItems();
-        return Json{{"ok", "move"}, {"list", listJson(*list)}, {"gained", gained}, {"counts", countsJson(counts)},
+        return Json{{"ok", "move"},
+                    {"list", listJson(*list)},
+                    {"gained", gained},
+                    {"counts", countsJson(counts)},
                     {"result", grid.checkUseWinWithCount(counts)}};
     }
 

@@ -31,7 +31,7 @@ std::string programDir(const char* argv0) {
 std::string firstAssetDir(const std::string& base, const std::vector<std::string>& relatives) {
     std::string first;
     for (const std::string& rel : relatives) {
-        const fs::path candidate = fs::path(base) / rel;   // an absolute rel replaces base
+        const fs::path candidate = fs::path(base) / rel;  // an absolute rel replaces base
         const std::string text = candidate.lexically_normal().string();
         if (first.empty()) first = text;
         std::error_code ec;

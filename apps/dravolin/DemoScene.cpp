@@ -89,7 +89,8 @@ bool DemoScene::initWithPage(int page) {
 }
 
 void DemoScene::addBackgroundAndTitles(float w, float h) {
-    auto bg = dv::PRFilledPolygon::filledPolygonWithPointsAndTexture({{0, 0}, {w, 0}, {w, h}, {0, h}}, patternTexture());
+    auto bg =
+        dv::PRFilledPolygon::filledPolygonWithPointsAndTexture({{0, 0}, {w, 0}, {w, h}, {0, h}}, patternTexture());
     if (bg) addChild(bg, 0);
 
     auto banner = dv::LayerColor::create({20, 110, 60, 230}, w, 170);
@@ -112,7 +113,6 @@ void DemoScene::addBackgroundAndTitles(float w, float h) {
             addChild(bm, 2, "bmfont");
         }
     }
-
 }
 
 // A honeycomb of draw-node hexagons.
@@ -124,10 +124,10 @@ void DemoScene::addHoneycomb(float w, float h) {
             if (std::abs(q + rr) > 2) continue;
             dv::Vec2 c{w / 2 + dx * (q + rr / 2.0f), h / 2 + 40 + dy * rr};
             bool centre = q == 0 && rr == 0;
-            addHexagon(this, c, r - 2, centre ? dv::Color4F{0.95f, 0.75f, 0.2f, 1} : dv::Color4F{0.15f, 0.3f, 0.45f, 0.9f},
+            addHexagon(this, c, r - 2,
+                       centre ? dv::Color4F{0.95f, 0.75f, 0.2f, 1} : dv::Color4F{0.15f, 0.3f, 0.45f, 0.9f},
                        dv::Color4F{0.6f, 0.85f, 1, 1});
         }
-
 }
 
 // Pieces in one batch, with actions: a slide, a fade-in, an elastic pop and a blink.
@@ -155,10 +155,9 @@ void DemoScene::addPieces(float w, float h) {
     lightPiece->setPosition(w / 2, h / 2 + 40);
     lightPiece->setScale(0.2f);
     addChild(lightPiece, 4, "light");
-    group.push_back(dv::TargetedAction::create(
-        lightPiece, dv::EaseElasticOut::create(dv::ScaleTo::create(0.8f, 1.3f), 0.3f)));
+    group.push_back(
+        dv::TargetedAction::create(lightPiece, dv::EaseElasticOut::create(dv::ScaleTo::create(0.8f, 1.3f), 0.3f)));
     runAction(dv::Spawn::create(group));
-
 }
 
 void DemoScene::addMenu(float w) {
@@ -184,7 +183,6 @@ void DemoScene::addMenu(float w) {
     if (blinker) items.push_back(blinker);
     auto menu = dv::Menu::createWithArray(items);
     addChild(menu, 5, "menu");
-
 }
 
 void DemoScene::listenForInput() {

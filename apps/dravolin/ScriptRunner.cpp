@@ -70,7 +70,7 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
         } else if (cmd == "down" || cmd == "move" || cmd == "up") {
             if (!args(3) || !toInt(w[1], c.id) || c.id < 0 || !toFloat(w[2], c.x) || !toFloat(w[3], c.y))
                 return fail("usage: " + cmd + " ID X Y (ID a whole number from 0)");
-            c.kind = cmd == "down" ? ScriptCommand::Kind::Down
+            c.kind = cmd == "down"   ? ScriptCommand::Kind::Down
                      : cmd == "move" ? ScriptCommand::Kind::Move
                                      : ScriptCommand::Kind::Up;
         } else if (cmd == "cancel") {
@@ -81,7 +81,7 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
             c.kind = w[1] == "back" ? ScriptCommand::Kind::KeyBack : ScriptCommand::Kind::KeyEnter;
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
             if (!args(0)) return fail(cmd + " takes no arguments");
-            c.kind = cmd == "background" ? ScriptCommand::Kind::Background
+            c.kind = cmd == "background"   ? ScriptCommand::Kind::Background
                      : cmd == "foreground" ? ScriptCommand::Kind::Foreground
                                            : ScriptCommand::Kind::Quit;
         } else if (cmd == "shot") {
@@ -101,9 +101,8 @@ bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::s
     // /dev/zero would never end.
     auto file = dravolin::store::readRegularFile(path, kMaxScriptBytes);
     if (file.status != dravolin::store::ReadStatus::Read) {
-        error = path + ": cannot read the script: " + (file.status == dravolin::store::ReadStatus::Missing
-                                                            ? std::string("no such file")
-                                                            : file.problem);
+        error = path + ": cannot read the script: " +
+                (file.status == dravolin::store::ReadStatus::Missing ? std::string("no such file") : file.problem);
         return false;
     }
     return parseScript(file.bytes, path, out, error);
@@ -126,11 +125,26 @@ int runScript(dv::Runtime& rt, const std::vector<ScriptCommand>& commands) {
                 dv::input::touchUp(0, {c.x, c.y});
                 inputPending = true;
                 break;
-            case K::Down: dv::input::touchDown(c.id, {c.x, c.y}); inputPending = true; break;
-            case K::Move: dv::input::touchMove(c.id, {c.x, c.y}); inputPending = true; break;
-            case K::Up: dv::input::touchUp(c.id, {c.x, c.y}); inputPending = true; break;
-            case K::Cancel: dv::input::touchCancel(c.id); inputPending = true; break;
-            case K::KeyBack: dv::input::keyBack(); inputPending = true; break;
+            case K::Down:
+                dv::input::touchDown(c.id, {c.x, c.y});
+                inputPending = true;
+                break;
+            case K::Move:
+                dv::input::touchMove(c.id, {c.x, c.y});
+                inputPending = true;
+                break;
+            case K::Up:
+                dv::input::touchUp(c.id, {c.x, c.y});
+                inputPending = true;
+                break;
+            case K::Cancel:
+                dv::input::touchCancel(c.id);
+                inputPending = true;
+                break;
+            case K::KeyBack:
+                dv::input::keyBack();
+                inputPending = true;
+                break;
             case K::KeyEnter:
                 dv::input::keyPress(dv::KeyCode::ENTER);
                 dv::input::keyRelease(dv::KeyCode::ENTER);

@@ -32,8 +32,8 @@ namespace dravolin::app {
 struct ScriptCommand {
     enum class Kind { Frames, Tap, Down, Move, Up, Cancel, KeyBack, KeyEnter, Background, Foreground, Shot, Quit } kind;
     int line = 0;
-    int count = 0;     // frames
-    int id = 0;        // touch id
+    int count = 0;  // frames
+    int id = 0;     // touch id
     float x = 0, y = 0;
     std::string file;  // shot
 };
@@ -42,8 +42,7 @@ inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
 inline constexpr std::size_t kMaxScriptLineBytes = 4096;
 
 // Parses a script's text; on failure returns false and sets `error` to "NAME:LINE: why".
-bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptCommand>& out,
-                 std::string& error);
+bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptCommand>& out, std::string& error);
 
 // Reads and parses a script file (same error format; an unreadable file is "NAME: why").
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);

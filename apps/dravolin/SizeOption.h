@@ -16,9 +16,9 @@
 namespace dravolin::app {
 
 struct SizeOption {
-    int width = 0, height = 0;   // points
+    int width = 0, height = 0;  // points
     float pixelScale = 1;
-    bool scaleGiven = false;      // "@S" was written
+    bool scaleGiven = false;  // "@S" was written
 };
 
 bool parseSizeOption(const std::string& text, SizeOption& out, std::string& error);

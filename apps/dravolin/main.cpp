@@ -16,10 +16,10 @@
 #include "AssetLocation.h"
 #include "DataDirLock.h"
 #include "DemoScene.h"
+#include "Scenes/BaseScene.h"
 #include "ScriptRunner.h"
 #include "SizeOption.h"
 #include "dv/dv.h"
-#include "Scenes/BaseScene.h"
 #include "game/GameConfig.h"
 #include "game/GameDialogs.h"
 
@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kHeadlessFrames = 600;   // a headless run without a script: 10 s of game time
+constexpr int kHeadlessFrames = 600;  // a headless run without a script: 10 s of game time
 
 void usage(FILE* out, const std::string& defaultAssets) {
     std::fprintf(out,
@@ -66,12 +66,11 @@ std::string defaultSettingsDir() {
     return "./dravolin-data";
 }
 
-
 // The asset folder must be a readable directory and, for the game, hold the game's assets.
 // Returns why not (empty: usable). Single missing files are only warned about: the game
 // plays on without any one of them.
 std::string checkAssetFolder(const std::string& dir, bool game) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(dir.c_str(), &info) != 0) return "--assets " + dir + ": no such directory";
     if (!S_ISDIR(info.st_mode)) return "--assets " + dir + ": not a directory";
     DIR* listing = ::opendir(dir.c_str());
@@ -80,7 +79,7 @@ std::string checkAssetFolder(const std::string& dir, bool game) {
     if (game) {
         std::vector<std::string> missing;
         for (const std::string& name : AppDelegate::assetNames()) {
-            struct stat file{};
+            struct stat file {};
             const std::string path = dir + "/" + name;
             if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) missing.push_back(name);
         }
@@ -165,8 +164,8 @@ std::optional<int> readOptions(int argc, char** argv, Options& options) {
         }
     }
     if (options.size.scaleGiven && !options.headless)
-        return badUsage(defaultAssets, "--size WxH@S is for --headless runs; a window draws at its screen's pixel scale",
-                        nullptr);
+        return badUsage(defaultAssets,
+                        "--size WxH@S is for --headless runs; a window draws at its screen's pixel scale", nullptr);
     return std::nullopt;
 }
 

@@ -17,21 +17,19 @@ using Json = nlohmann::json;
 
 // Any problem with a source or an output; main() prints it and exits non-zero.
 struct Error : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // An RGBA picture with straight (not premultiplied) alpha, rows top to bottom.
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
 
-  Image() = default;
-  Image(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
-  std::uint8_t* at(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
-  const std::uint8_t* at(int x, int y) const {
-    return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-  }
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    std::uint8_t* at(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
 };
 
 std::string readText(const fs::path& path);
@@ -61,11 +59,11 @@ std::string scaledName(const std::string& name, int scale);
 // Builders; each reads its part of the manifest and writes its files into outDir, at one
 // scale (every size of the manifest, in design units, times that scale).
 struct SheetFrame {
-  std::string name;
-  int x, y, w, h;
+    std::string name;
+    int x, y, w, h;
 };
-std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot,
-                                         const fs::path& outDir, int scale);
+std::vector<SheetFrame> buildSpriteSheet(const Json& desc, const fs::path& sourceRoot, const fs::path& outDir,
+                                         int scale);
 void buildBitmapFont(const Json& desc, const fs::path& outDir, int scale);
 // With "unicodes" in desc, keeps only those characters (subsetTool: the path of pyftsubset).
 void copyTrueTypeFont(const Json& desc, const fs::path& outDir, const std::string& subsetTool);

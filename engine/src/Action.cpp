@@ -60,7 +60,7 @@ void MoveTo::startWithTarget(Node* t) {
 }
 void MoveTo::update(float p) {
     if (!target_) return;
-    target_->setPosition(p == 1.0f ? end_ : start_ + delta_ * p);   // eases may overshoot
+    target_->setPosition(p == 1.0f ? end_ : start_ + delta_ * p);  // eases may overshoot
 }
 
 Ptr<MoveBy> MoveBy::create(float s, const Vec2& d) {
@@ -183,7 +183,7 @@ void CallFunc::startWithTarget(Node* t) {
 void CallFunc::update(float) {
     if (called_) return;
     called_ = true;
-    Ptr<Action> keep(this);   // the function may stop or drop this action
+    Ptr<Action> keep(this);  // the function may stop or drop this action
     if (fn_) fn_();
 }
 
@@ -207,7 +207,7 @@ double Sequence::step(double dt) {
     while (current_ < parts_.size()) {
         Ptr<FiniteTimeAction> part = parts_[current_];
         left = part->step(left);
-        if (done_ || !target_) return 0;   // stopped from inside a part
+        if (done_ || !target_) return 0;  // stopped from inside a part
         if (!part->isDone()) return 0;
         part->stop();
         ++current_;

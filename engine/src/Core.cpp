@@ -54,7 +54,7 @@ void CoreState::start(const RuntimeConfig& cfg, WindowBackend* win, AudioBackend
         logSinkInstalled = true;
         setLogSink(cfg.logSink);
     }
-    settings.reset();   // read on first use, from the writable path above
+    settings.reset();  // read on first use, from the writable path above
     audio = aud;
     audioEngine.reset();
 }
@@ -73,8 +73,8 @@ void CoreState::shutdown() {
         setLogSink(logSinkBefore);
         logSinkInstalled = false;
     }
-    userDefault.reset();   // flushes pending changes
-    audioEngine.reset();   // frees every loaded effect
+    userDefault.reset();  // flushes pending changes
+    audioEngine.reset();  // frees every loaded effect
     audio = nullptr;
 
     files.reset();

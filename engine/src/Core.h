@@ -41,7 +41,7 @@ struct Director::State {
     double interval = 1.0 / 60;
     bool stopped = false;
     std::vector<Ptr<Scene>> stack;
-    Ptr<Scene> running;            // the scene in front
+    Ptr<Scene> running;  // the scene in front
     Ptr<TransitionScene> transition;
     enum class Op { Run, Push, Pop, Replace };
     struct Pending {
@@ -72,14 +72,14 @@ struct QueuedInput {
     float steps = 0;
 };
 
-class TrueTypeFace;   // TrueType.h
+class TrueTypeFace;  // TrueType.h
 
 using LogSink = void (*)(const std::string& line);
 
 struct CoreState {
     // --- run -----------------------------------------------------------------------------
     RuntimeConfig config;
-    bool runtimeAlive = false;   // one Runtime at a time
+    bool runtimeAlive = false;  // one Runtime at a time
     bool started = false;
     bool headless = true;
     bool quit = false;
@@ -88,16 +88,16 @@ struct CoreState {
     // --- director and rendering ------------------------------------------------------------
     Director::State director;
     RenderBackend* render = nullptr;
-    uint64_t renderGeneration = 1;   // changes every time a backend starts or stops
-    uint64_t frame = 0;              // frame number being stepped
-    uint64_t nodeArrival = 0;        // sibling order of addChild
+    uint64_t renderGeneration = 1;  // changes every time a backend starts or stops
+    uint64_t frame = 0;             // frame number being stepped
+    uint64_t nodeArrival = 0;       // sibling order of addChild
 
     // --- caches ----------------------------------------------------------------------------
     TextureCache textures;
     SpriteFrameCache spriteFrames;
     std::unordered_map<std::string, std::shared_ptr<Label::BMFont>> bitmapFonts;
     std::unordered_map<std::string, std::shared_ptr<TrueTypeFace>> ttfFonts;
-    std::unordered_set<std::string> ttfWarned;   // fonts whose damaged glyphs were reported
+    std::unordered_set<std::string> ttfWarned;  // fonts whose damaged glyphs were reported
     std::string textButtonFont;
     float textButtonFontSize = 32;
     PixelFormat defaultPixelFormat = PixelFormat::RGBA8888;
@@ -107,8 +107,8 @@ struct CoreState {
     std::map<int, std::unique_ptr<Touch>> touches;
 
     // --- log sink ----------------------------------------------------------------------------
-    LogSink logSink = nullptr;         // null: standard error
-    LogSink logSinkBefore = nullptr;   // restored at shutdown when the config installed one
+    LogSink logSink = nullptr;        // null: standard error
+    LogSink logSinkBefore = nullptr;  // restored at shutdown when the config installed one
     bool logSinkInstalled = false;
 
     // --- files and user settings -------------------------------------------------------------

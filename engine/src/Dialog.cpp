@@ -17,15 +17,13 @@ namespace dv {
 namespace {
 
 constexpr float kTableColumnGap = 26;
-constexpr float kRowSpacing = 1.2f;        // line height of message and table rows, in text sizes
+constexpr float kRowSpacing = 1.2f;  // line height of message and table rows, in text sizes
 constexpr float kCaptionGap = 4;
 constexpr Color3B kPressedTint{170, 170, 170};
 constexpr float kAppearSeconds = 0.45f;
 constexpr float kAppearScale = 0.7f;
 
-bool isBitmapFont(const std::string& font) {
-    return font.size() > 4 && font.compare(font.size() - 4, 4, ".fnt") == 0;
-}
+bool isBitmapFont(const std::string& font) { return font.size() > 4 && font.compare(font.size() - 4, 4, ".fnt") == 0; }
 
 // One line of text, scaled so that a line is `size` design units high. Null when the font
 // cannot be loaded (its loader has logged why).
@@ -74,8 +72,10 @@ std::vector<Ptr<Label>> makeLines(const std::string& font, float size, const std
                 fitted = probe;
             }
         }
-        if (fitted) lines.push_back(fitted);
-        else if (!paragraph.empty() || end < text.size()) lines.push_back(makeLine(font, size, " ", color));
+        if (fitted)
+            lines.push_back(fitted);
+        else if (!paragraph.empty() || end < text.size())
+            lines.push_back(makeLine(font, size, " ", color));
         start = end + 1;
     }
     lines.erase(std::remove(lines.begin(), lines.end(), nullptr), lines.end());
@@ -89,7 +89,8 @@ std::vector<Ptr<Label>> makeLines(const std::string& font, float size, const std
 Ptr<Node> makePanel(const DialogStyle& style, float width, float height) {
     Ptr<Node> panel = Node::create();
     panel->setContentSize(Size(width, height));
-    Texture2D* texture = style.panelPicture.empty() ? nullptr : TextureCache::getInstance()->addImage(style.panelPicture);
+    Texture2D* texture =
+        style.panelPicture.empty() ? nullptr : TextureCache::getInstance()->addImage(style.panelPicture);
     if (!texture) {
         auto plain = LayerColor::create(style.plainPanelColor, width, height);
         panel->addChild(plain);
@@ -98,7 +99,8 @@ Ptr<Node> makePanel(const DialogStyle& style, float width, float height) {
     const Size points = texture->getContentSize();
     const float pxPerPointX = texture->getPixelsWide() / std::max(points.width, 1.0f);
     const float pxPerPointY = texture->getPixelsHigh() / std::max(points.height, 1.0f);
-    const float border = std::clamp(style.panelBorder, 0.0f, std::min({points.width, points.height, width, height}) / 2);
+    const float border =
+        std::clamp(style.panelBorder, 0.0f, std::min({points.width, points.height, width, height}) / 2);
     // Source columns and rows in points, left to right and bottom to top; destination sizes.
     const float srcX[4] = {0, border, points.width - border, points.width};
     const float srcY[4] = {0, border, points.height - border, points.height};
@@ -230,15 +232,18 @@ bool Dialog::init() {
     auto keys = EventListenerKeyboard::create();
     keys->onKeyPressed = [this](int code, Event* event) {
         event->stopPropagation();
-        if (std::find(pressedKeys_.begin(), pressedKeys_.end(), code) == pressedKeys_.end()) pressedKeys_.push_back(code);
+        if (std::find(pressedKeys_.begin(), pressedKeys_.end(), code) == pressedKeys_.end())
+            pressedKeys_.push_back(code);
     };
     keys->onKeyReleased = [this](int code, Event* event) {
         event->stopPropagation();
         auto seen = std::find(pressedKeys_.begin(), pressedKeys_.end(), code);
-        if (seen == pressedKeys_.end()) return;   // pressed before the dialog opened
+        if (seen == pressedKeys_.end()) return;  // pressed before the dialog opened
         pressedKeys_.erase(seen);
-        if (code == KeyCode::BACK) answer(false);
-        else if (code == KeyCode::ENTER) answer(true);
+        if (code == KeyCode::BACK)
+            answer(false);
+        else if (code == KeyCode::ENTER)
+            answer(true);
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
 
@@ -258,7 +263,8 @@ void Dialog::build() {
     std::vector<Ptr<Label>> titleLines;
     if (!content_.title.empty()) titleLines = makeLines(titleFont, s.titleSize, content_.title, s.titleColor, inner);
     std::vector<Ptr<Label>> messageLines;
-    if (!content_.message.empty()) messageLines = makeLines(s.textFont, s.textSize, content_.message, s.textColor, inner);
+    if (!content_.message.empty())
+        messageLines = makeLines(s.textFont, s.textSize, content_.message, s.textColor, inner);
 
     Ptr<Node> table = content_.table.empty() ? nullptr : makeTable(s, content_.table, inner);
 
@@ -321,9 +327,9 @@ void Dialog::addButtons(Node* panel, float cx) {
     const float buttonY = s.padding + s.captionSize * kRowSpacing + kCaptionGap + s.buttonSize / 2;
     auto addButton = [&](const std::string& picture, const Color4B& plain, const std::string& caption, float x,
                          bool yes) -> MenuItem* {
-        auto item = MenuItemSprite::create(buttonFace(picture, s.buttonSize, plain, false),
-                                           buttonFace(picture, s.buttonSize, plain, true),
-                                           [this, yes](Ref*) { answer(yes); });
+        auto item =
+            MenuItemSprite::create(buttonFace(picture, s.buttonSize, plain, false),
+                                   buttonFace(picture, s.buttonSize, plain, true), [this, yes](Ref*) { answer(yes); });
         if (!item) return nullptr;
         const float w = item->getContentSize().width;
         if (w > 0) item->setScale(s.buttonSize / w);
@@ -347,7 +353,7 @@ void Dialog::addButtons(Node* panel, float cx) {
 void Dialog::answer(bool yes) {
     if (answered_) return;
     answered_ = true;
-    Ptr<Dialog> keep(this);   // the answer may run after the scene let go of the dialog
+    Ptr<Dialog> keep(this);  // the answer may run after the scene let go of the dialog
     Answer fn = std::move(answerFn_);
     answerFn_ = nullptr;
     log("dialog: \"%s\" answered %s", content_.title.c_str(), yes ? "yes" : "no");

@@ -54,7 +54,8 @@ void Director::setOpenGLView(Ptr<GLView> v) {
 }
 Size Director::getVisibleSize() const {
     const State& s = state();
-    if (!s.view) return Size(static_cast<float>(core().config.designWidth), static_cast<float>(core().config.designHeight));
+    if (!s.view)
+        return Size(static_cast<float>(core().config.designWidth), static_cast<float>(core().config.designHeight));
     Size d = s.view->getDesignResolutionSize();
     Size f = s.view->getFrameSize();
     if (s.view->getResolutionPolicy() == ResolutionPolicy::FIXED_WIDTH && f.width > 0)
@@ -136,7 +137,7 @@ float Director::getFramePixelScale() const {
 }
 
 int Director::assetScaleFor(float pixelScale) {
-    if (!(pixelScale > 1.0f + 1e-3f)) return 1;   // also NaN
+    if (!(pixelScale > 1.0f + 1e-3f)) return 1;  // also NaN
     if (pixelScale <= 2.0f + 1e-3f) return 2;
     return 3;
 }
@@ -198,13 +199,13 @@ void Director::step(float dt) {
     core().frame = s.frames;
     s.total += dt;
 
-    applyPendingSceneChanges(s);        // 1. scene-stack changes asked for during the last frame
+    applyPendingSceneChanges(s);  // 1. scene-stack changes asked for during the last frame
     if (s.ended) return;
-    advanceTransition(s, dt);           // 2. the transition's clock, then actions and updates
+    advanceTransition(s, dt);  // 2. the transition's clock, then actions and updates
     advanceNodes(s, dt);
     // 3. Input (not during a transition).
     s.dispatcher.dispatchQueued(s.running.get(), !s.transition && s.running);
-    drawFrame(s);                       // 4. draw
+    drawFrame(s);  // 4. draw
 }
 
 void Director::applyPendingSceneChanges(State& s) {
@@ -258,7 +259,7 @@ void Director::applyPendingSceneChanges(State& s) {
 void Director::advanceTransition(State& s, float dt) {
     auto t = s.transition;
     if (!t) return;
-    markFrameDirty();   // the fade's colour changes every frame
+    markFrameDirty();  // the fade's colour changes every frame
     if (!t->isRunning()) t->onEnter();
     t->elapsed_ += dt;
     double half = t->duration_ / 2;
@@ -276,12 +277,12 @@ void Director::advanceTransition(State& s, float dt) {
 }
 
 void Director::advanceNodes(State& s, float dt) {
-    s.animating = false;   // runAction and scheduleUpdate set it again from here on
+    s.animating = false;  // runAction and scheduleUpdate set it again from here on
     std::vector<Ptr<Node>> nodes;
     nodes.reserve(256);
     if (s.running) NodeAccess::collectRunning(s.running.get(), nodes);
     const uint64_t frame = s.frames;
-    bool moving = false;   // something still advances by itself after this frame
+    bool moving = false;  // something still advances by itself after this frame
     for (auto& n : nodes) {
         const Node::Impl& im = NodeAccess::impl(n.get());
         if (im.running && !im.actions.empty()) moving |= NodeAccess::stepActions(n.get(), dt, frame);
@@ -298,7 +299,7 @@ void Director::advanceNodes(State& s, float dt) {
 
 void Director::drawFrame(State& s) {
     s.drewLastFrame = false;
-    if (!s.drawEveryFrame && !s.dirty) return;   // at rest: the frame target keeps its picture
+    if (!s.drawEveryFrame && !s.dirty) return;  // at rest: the frame target keeps its picture
     Renderer& r = s.renderer;
     r.setBackend(backend_state::current());
     r.resetDrawCallCount();

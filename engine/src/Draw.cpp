@@ -61,7 +61,7 @@ void DrawNode::drawPolygon(const Vec2* pts, int count, const Color4F& fill, floa
         Vec2 d = b - a;
         float len = d.length();
         if (len == 0) return Vec2();
-        return Vec2(d.y / len * side, -d.x / len * side);   // outward
+        return Vec2(d.y / len * side, -d.x / len * side);  // outward
     };
     Color4B bc = toColor4B(borderColor);
     int base = static_cast<int>(vertices_.size());
@@ -74,7 +74,7 @@ void DrawNode::drawPolygon(const Vec2* pts, int count, const Color4F& fill, floa
         if (ml > 1e-4f) {
             m = m / ml;
             float cosA = m.x * n1.x + m.y * n1.y;
-            float len = half / std::max(cosA, 0.25f);   // limit very sharp mitres
+            float len = half / std::max(cosA, 0.25f);  // limit very sharp mitres
             offset = m * len;
         }
         vertices_.push_back({cur + offset, bc});
@@ -135,7 +135,7 @@ float cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - 
 
 bool inTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     float d1 = cross(a, b, p), d2 = cross(b, c, p), d3 = cross(c, a, p);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -170,7 +170,7 @@ std::vector<int> triangulate(const std::vector<Vec2>& pts) {
             clipped = true;
             break;
         }
-        if (!clipped) break;   // degenerate: fall back to a fan of what is left
+        if (!clipped) break;  // degenerate: fall back to a fan of what is left
     }
     for (size_t i = 1; i + 1 < idx.size(); ++i) out.insert(out.end(), {idx[0], idx[i], idx[i + 1]});
     return out;
@@ -248,7 +248,7 @@ void PRFilledPolygon::build(const std::vector<Vec2>& points) {
     indices_.clear();
     float s = Director::getInstance()->getContentScaleFactor() * texture_->getScale();
     float w = static_cast<float>(texture_->getPixelsWide());
-    float tile = w / s;   // points per repetition, both axes
+    float tile = w / s;  // points per repetition, both axes
     float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
     for (auto& p : points) {
         minX = std::min(minX, p.x);

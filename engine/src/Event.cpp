@@ -237,7 +237,7 @@ void EventDispatcher::dispatchTouch(const QueuedInput& q, const std::vector<Ptr<
         t->setTouchInfo(q.id, q.p);
         found = tmap.emplace(q.id, std::move(t)).first;
     } else {
-        if (found == tmap.end()) return;   // never went down (or dropped): nothing to tell
+        if (found == tmap.end()) return;  // never went down (or dropped): nothing to tell
         if (q.kind != QueuedInput::Cancel) found->second->setTouchInfo(q.id, q.p);
     }
     Touch* touch = found->second.get();
@@ -290,10 +290,18 @@ void EventDispatcher::touchAllAtOnce(const QueuedInput& q, Touch* touch, Event& 
         auto* a = dynamic_cast<EventListenerTouchAllAtOnce*>(l.get());
         if (!a || !active(a)) continue;
         switch (q.kind) {
-            case QueuedInput::Down: if (a->onTouchesBegan) a->onTouchesBegan(list, &ev); break;
-            case QueuedInput::Move: if (a->onTouchesMoved) a->onTouchesMoved(list, &ev); break;
-            case QueuedInput::Up: if (a->onTouchesEnded) a->onTouchesEnded(list, &ev); break;
-            case QueuedInput::Cancel: if (a->onTouchesCancelled) a->onTouchesCancelled(list, &ev); break;
+            case QueuedInput::Down:
+                if (a->onTouchesBegan) a->onTouchesBegan(list, &ev);
+                break;
+            case QueuedInput::Move:
+                if (a->onTouchesMoved) a->onTouchesMoved(list, &ev);
+                break;
+            case QueuedInput::Up:
+                if (a->onTouchesEnded) a->onTouchesEnded(list, &ev);
+                break;
+            case QueuedInput::Cancel:
+                if (a->onTouchesCancelled) a->onTouchesCancelled(list, &ev);
+                break;
             default: break;
         }
         if (ev.isStopped()) break;

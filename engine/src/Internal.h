@@ -50,8 +50,8 @@ struct NodeAccess {
 // Backend state the engine's files share (kept by the core, Core.h).
 namespace backend_state {
 RenderBackend* current();
-uint64_t generation();     // changes every time a backend starts or stops
-uint64_t currentFrame();   // frame number being stepped (Director)
+uint64_t generation();    // changes every time a backend starts or stops
+uint64_t currentFrame();  // frame number being stepped (Director)
 }  // namespace backend_state
 
 // Image decoding (libpng) and encoding (stb). Pictures are PNG files only (by their signature);
@@ -65,8 +65,8 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
 // `problem` set when the picture is not on disk whole.
 [[nodiscard]] bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba,
                             std::string& problem);
-[[nodiscard]] bool writeJpegRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb,
-                                int quality, std::string& problem);
+[[nodiscard]] bool writeJpegRgb(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, int quality,
+                                std::string& problem);
 
 Color4B toColor4B(const Color4F& c);
 inline Color4B tintColor(Color4B c, const Tint& t) {

@@ -177,8 +177,7 @@ std::string checkPages(Label::BMFont& font, DroppedLines& dropped) {
 
 }  // namespace
 
-std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error,
-                                                 std::string* dropped) {
+std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error, std::string* dropped) {
     auto font = std::make_shared<BMFont>();
     std::istringstream in(text);
     std::string line;
@@ -250,7 +249,7 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntName, const std::string
     std::shared_ptr<BMFont> font;
     auto it = fontCache().find(fntFile);
     if (it != fontCache().end()) {
-        font = it->second;   // a font that failed stays failed (and logged once) until the caches are cleared
+        font = it->second;  // a font that failed stays failed (and logged once) until the caches are cleared
         if (!font) return nullptr;
     } else {
         std::vector<unsigned char> bytes;
@@ -281,7 +280,7 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntName, const std::string
             return nullptr;
         }
         Texture2D* t = TextureCache::getInstance()->addImage(dir + p);
-        if (!t) {   // the picture's own log line says why
+        if (!t) {  // the picture's own log line says why
             fontCache()[fntFile] = nullptr;
             return nullptr;
         }
@@ -429,10 +428,10 @@ std::vector<Label::TextLine> breakLines(const Label::BMFont& f, const std::vecto
             cur.clear();
             continue;
         }
-        if (width > 0 && cur.empty() && cps[i] == ' ' && !lines.empty()) continue;   // no leading space after a wrap
+        if (width > 0 && cur.empty() && cps[i] == ' ' && !lines.empty()) continue;  // no leading space after a wrap
         cur.push_back(cps[i]);
         if (width > 0 && measure(f, cur) > width && cur.size() > 1) {
-            if (cps[i] == ' ') {   // the space that overflows becomes the break
+            if (cps[i] == ' ') {  // the space that overflows becomes the break
                 cur.pop_back();
                 pushLine(f, cur, lines);
                 cur.clear();
@@ -457,7 +456,8 @@ void Label::layout() {
         auto f = loadTtf(ttfFile_);
         const float cs = Director::getInstance()->getContentScaleFactor();
         if (!f || text_.empty()) {
-            setContentSize(Size(text_.empty() ? 0 : ttfSize_ * 0.6f * text_.size() / cs, text_.empty() ? 0 : ttfSize_ / cs));
+            setContentSize(
+                Size(text_.empty() ? 0 : ttfSize_ * 0.6f * text_.size() / cs, text_.empty() ? 0 : ttfSize_ / cs));
             return;
         }
         float pixelScale = Director::getInstance()->getFramePixelScale();
@@ -501,7 +501,7 @@ void Label::placeGlyphs(const std::vector<TextLine>& lines) {
         float x = 0;
         if (alignment_ == TextHAlignment::CENTER) x = (boxW - l.width) / 2;
         if (alignment_ == TextHAlignment::RIGHT) x = boxW - l.width;
-        float top = totalH - f.lineHeight * li;   // y up, top of this line
+        float top = totalH - f.lineHeight * li;  // y up, top of this line
         for (size_t i = 0; i < l.cps.size(); ++i) {
             auto it = f.chars.find(l.cps[i]);
             if (it == f.chars.end()) continue;
@@ -541,7 +541,8 @@ void Label::draw(Renderer& r, const Mat3& m, const Tint& t) {
         float u0 = g.source.origin.x / tw, u1 = (g.source.origin.x + g.source.size.width) / tw;
         float v0 = g.source.origin.y / th, v1 = (g.source.origin.y + g.source.size.height) / th;
         Vec2 p0 = m.apply({x0, y1}), p1 = m.apply({x1, y1}), p2 = m.apply({x1, y0}), p3 = m.apply({x0, y0});
-        Vertex q[4] = {{p0.x, p0.y, c, u0, v0}, {p1.x, p1.y, c, u1, v0}, {p2.x, p2.y, c, u1, v1}, {p3.x, p3.y, c, u0, v1}};
+        Vertex q[4] = {
+            {p0.x, p0.y, c, u0, v0}, {p1.x, p1.y, c, u1, v0}, {p2.x, p2.y, c, u1, v1}, {p3.x, p3.y, c, u0, v1}};
         r.addQuad(tex, BlendMode::Alpha, q);
     }
 }

@@ -27,8 +27,8 @@ void MenuItem::unselected() { selected_ = false; }
 bool MenuItem::isSelected() const { return selected_; }
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
-    Ptr<MenuItem> keep(this);      // the callback may remove the item from its menu
-    Callback cb = callback_;       // ... or replace its own callback
+    Ptr<MenuItem> keep(this);  // the callback may remove the item from its menu
+    Callback cb = callback_;   // ... or replace its own callback
     cb(this);
 }
 Rect MenuItem::rect() const { return getBoundingBox(); }
@@ -71,8 +71,10 @@ void MenuItemSprite::unselected() {
 }
 void MenuItemSprite::updateImages() {
     Node* show = normal_.get();
-    if (!enabled_ && disabled_) show = disabled_.get();
-    else if (enabled_ && selected_ && selectedImage_) show = selectedImage_.get();
+    if (!enabled_ && disabled_)
+        show = disabled_.get();
+    else if (enabled_ && selected_ && selectedImage_)
+        show = selectedImage_.get();
     for (Node* n : {normal_.get(), selectedImage_.get(), disabled_.get()})
         if (n) n->setVisible(n == show);
 }
@@ -152,7 +154,7 @@ MenuItem* Menu::getSelectedItem() const { return selected_.get(); }
 MenuItem* Menu::itemForTouch(Touch* touch) const {
     Vec2 p = touch->getLocation();
     auto& kids = getChildren();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {   // drawn on top first
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {  // drawn on top first
         auto* item = dynamic_cast<MenuItem*>(it->get());
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         Vec2 local = convertToNodeSpace(p);

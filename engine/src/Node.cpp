@@ -185,8 +185,7 @@ Mat3 Node::getNodeToWorldTransform() const {
 Rect Node::getBoundingBox() const {
     Mat3 m = getNodeToParentTransform();
     const Size& s = impl_->contentSize;
-    Vec2 pts[4] = {m.apply({0, 0}), m.apply({s.width, 0}), m.apply({s.width, s.height}),
-                   m.apply({0, s.height})};
+    Vec2 pts[4] = {m.apply({0, 0}), m.apply({s.width, 0}), m.apply({s.width, s.height}), m.apply({0, s.height})};
     float minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
     for (auto& p : pts) {
         minX = std::min(minX, p.x);
@@ -227,7 +226,7 @@ void Node::setCascadeColorEnabled(bool on) { setIfChanged(impl_->cascadeColor, o
 // --- life cycle -------------------------------------------------------------------------
 void Node::onEnter() {
     impl_->running = true;
-    auto kids = impl_->children;   // a child's onEnter may change the list
+    auto kids = impl_->children;  // a child's onEnter may change the list
     for (auto& c : kids)
         if (c->parent_ == this && !c->impl_->running) c->onEnter();
 }
@@ -289,8 +288,8 @@ bool NodeAccess::stepActions(Node* n, double dt, uint64_t frame) {
     for (auto& a : snapshot) {
         if (!im.running) break;
         auto& v = im.actions;
-        if (std::find(v.begin(), v.end(), a) == v.end()) continue;   // stopped meanwhile
-        if (a->startFrame_ >= frame) continue;                        // started this frame
+        if (std::find(v.begin(), v.end(), a) == v.end()) continue;  // stopped meanwhile
+        if (a->startFrame_ >= frame) continue;                      // started this frame
         a->step(dt);
         if (a->isDone()) {
             auto it = std::find(v.begin(), v.end(), a);
@@ -320,8 +319,8 @@ void Node::visit(Renderer& r, const Mat3& parentTransform, const Tint& parentTin
     // sprites rest at scale 0 between the cells).
     if (im.scaleX == 0.0f || im.scaleY == 0.0f) return;
     Mat3 m = parentTransform * getNodeToParentTransform();
-    Tint t{parentTint.r * im.color.r / 255.0f, parentTint.g * im.color.g / 255.0f,
-           parentTint.b * im.color.b / 255.0f, parentTint.a * im.opacity / 255.0f};
+    Tint t{parentTint.r * im.color.r / 255.0f, parentTint.g * im.color.g / 255.0f, parentTint.b * im.color.b / 255.0f,
+           parentTint.a * im.opacity / 255.0f};
     // Colour and opacity reach the children only through a cascading parent.
     Tint childTint{im.cascadeColor ? t.r : 1.0f, im.cascadeColor ? t.g : 1.0f, im.cascadeColor ? t.b : 1.0f,
                    im.cascadeOpacity ? t.a : 1.0f};

@@ -12,8 +12,8 @@ Renderer::~Renderer() = default;
 Renderer::Renderer(Renderer&&) noexcept = default;
 Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 
-Vertex* Renderer::beginShape(Texture2D* texture, BlendMode blend, int vertexCount, int indexCount,
-                             int*& indicesOut, int& baseOut) {
+Vertex* Renderer::beginShape(Texture2D* texture, BlendMode blend, int vertexCount, int indexCount, int*& indicesOut,
+                             int& baseOut) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend) {
         Batch b;
         b.texture = texture;
@@ -61,7 +61,7 @@ void Renderer::flush() {
     drawCalls_ += batches_.size();
     if (backend_ && submit_) {
         if (deferMain_ && !offscreen_) {
-            if (kept_.batches.empty()) {   // the usual case, one flush per frame: no copy
+            if (kept_.batches.empty()) {  // the usual case, one flush per frame: no copy
                 kept_.vertices.swap(vertices_);
                 kept_.indices.swap(indices_);
                 kept_.batches.swap(batches_);

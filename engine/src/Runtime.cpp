@@ -21,7 +21,7 @@ struct Runtime::Impl {
     // interval of game time (the wall time in between was rest, not play).
     bool rested = true;
     TouchTracker touches;
-    FrameRect frameRect;   // where the frame lies in the drawable, pixels
+    FrameRect frameRect;  // where the frame lies in the drawable, pixels
 };
 
 Runtime::Runtime(const RuntimeConfig& given) : impl_(std::make_unique<Impl>()) {
@@ -51,7 +51,7 @@ Runtime::Runtime(const RuntimeConfig& given) : impl_(std::make_unique<Impl>()) {
     core().runtimeAlive = true;
     im.owner = true;
     im.backends = createBackends(config);
-    if (!im.backends.window || !im.backends.window->ok()) return;   // the backend said why
+    if (!im.backends.window || !im.backends.window->ok()) return;  // the backend said why
     core().start(config, im.backends.window.get(), im.backends.audio.get());
     im.ok = true;
     outputResized();
@@ -134,9 +134,7 @@ int Runtime::runWindowLoop() {
     return impl_->backends.window->runLoop(*this);
 }
 
-bool Runtime::wantsFrame() const {
-    return impl_->ok && !impl_->background && Director::getInstance()->needsFrame();
-}
+bool Runtime::wantsFrame() const { return impl_->ok && !impl_->background && Director::getInstance()->needsFrame(); }
 
 void Runtime::frame(double secondsSinceLastFrame) {
     if (!impl_->ok) return;
@@ -161,7 +159,7 @@ void Runtime::outputResized() {
     Director* d = Director::getInstance();
     const Size visible = d->getVisibleSize();
     const FrameRect rect = fitFrame(visible, w.outputSizePx());
-    if (rect.width <= 0 || rect.height <= 0) return;   // minimised to nothing: keep the last
+    if (rect.width <= 0 || rect.height <= 0) return;  // minimised to nothing: keep the last
     impl_->frameRect = rect;
     w.setFrameRect(rect);
     d->setFramePixelScale(static_cast<float>(rect.width) / visible.width);

@@ -74,7 +74,7 @@ bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& ou
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
         out.insert(out.end(), buf, buf + n);
-        if (out.size() > kMaxAssetBytes) {   // grew while being read
+        if (out.size() > kMaxAssetBytes) {  // grew while being read
             std::fclose(f);
             return fail("larger than " + std::to_string(kMaxAssetBytes >> 20) + " MiB");
         }
@@ -117,7 +117,7 @@ std::string FileUtils::variantFor(const std::string& file, int scale, int& chose
             return named(k);
         }
     chosenScale = 1;
-    return file;   // missing altogether: the caller's read names the file asked for
+    return file;  // missing altogether: the caller's read names the file asked for
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
@@ -163,7 +163,7 @@ void UserDefault::setBoolForKey(const char* key, bool v) {
 bool UserDefault::flush() {
     auto& f = openSettings();
     if (!f.isDirty()) return true;
-    const bool saved = f.save();   // a failure is logged by the file itself
+    const bool saved = f.save();  // a failure is logged by the file itself
     saveProblem_ = saved ? std::string() : f.lastSaveProblem();
     return saved;
 }
@@ -270,7 +270,7 @@ void RenderTexture::end() {
     ren.setOffscreen(false);
     ren.setProjection(savedProjection_);
     drawing_ = false;
-    markFrameDirty();   // its picture may be on screen
+    markFrameDirty();  // its picture may be on screen
     if (auto* be = backend_state::current()) be->setTarget(0);
 }
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include <png.h>
-#include <pugixml.hpp>
 #include <stb_image_write.h>
+#include <pugixml.hpp>
 
 #include "AtomicFile.h"
 #include "Core.h"
@@ -73,7 +73,7 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
         png_image_free(&image);
         return false;
     }
-    image.format = PNG_FORMAT_RGBA;   // 8 bits a channel, straight alpha
+    image.format = PNG_FORMAT_RGBA;  // 8 bits a channel, straight alpha
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         error = std::string("damaged PNG: ") + image.message;
@@ -250,7 +250,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     const std::string file = variantKey(name);
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second.get();
-    if (failed_.count(file)) return nullptr;   // logged when it failed
+    if (failed_.count(file)) return nullptr;  // logged when it failed
     Ptr<Texture2D> t = Texture2D::createWithFile(file);
     if (!t) {
         failed_.insert(file);
@@ -266,7 +266,8 @@ Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
 }
 Texture2D* TextureCache::addImageFromPixels(const std::string& key, int w, int h, const uint8_t* rgba) {
     if (!rgba || w <= 0 || h <= 0) return nullptr;
-    Ptr<Texture2D> t = Texture2D::createWithPixels(w, h, std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(w) * h * 4));
+    Ptr<Texture2D> t =
+        Texture2D::createWithPixels(w, h, std::vector<uint8_t>(rgba, rgba + static_cast<size_t>(w) * h * 4));
     if (!t) return nullptr;
     textures_[key] = t;
     failed_.erase(key);
@@ -452,7 +453,8 @@ bool SpriteFrameCache::parseSheet(const std::string& text, std::vector<SheetFram
         float fmt = 0;
         if (fv && !numberOf(fv, fmt)) return fail("format is not a finite number");
         // Range-checked as a number before it becomes an integer.
-        if (fmt < 0 || fmt > 3 || fmt != std::floor(fmt)) return fail("unknown format " + std::string(fv.text().get()).substr(0, 32));
+        if (fmt < 0 || fmt > 3 || fmt != std::floor(fmt))
+            return fail("unknown format " + std::string(fv.text().get()).substr(0, 32));
         format = static_cast<int>(fmt);
         pugi::xml_node tn = dictValue(meta, "textureFileName");
         if (tn) textureFile = tn.text().get();
@@ -475,7 +477,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     int sheetScale = 1;
     const std::string plist =
         FileUtils::getInstance()->variantFor(plistName, Director::getInstance()->getAssetScale(), sheetScale);
-    if (failed_.count(plist)) return false;   // logged when it failed
+    if (failed_.count(plist)) return false;  // logged when it failed
     auto fail = [&](const std::string& why) {
         log("SpriteFrameCache: rejected \"%s\": %s", plist.c_str(), why.c_str());
         failed_.insert(plist);
@@ -499,9 +501,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistName) {
     } else if (textureName.find('/') == std::string::npos) {
         textureName = dirOf(plist) + textureName;
     }
-    if (!FileUtils::getInstance()->isFileExist(textureName)) return fail("its texture \"" + textureName + "\" is missing");
+    if (!FileUtils::getInstance()->isFileExist(textureName))
+        return fail("its texture \"" + textureName + "\" is missing");
     Texture2D* tex = TextureCache::getInstance()->addImage(textureName);
-    if (!tex) {   // the picture's own log line says why
+    if (!tex) {  // the picture's own log line says why
         failed_.insert(plist);
         return false;
     }
@@ -589,7 +592,7 @@ void Sprite::draw(Renderer& r, const Mat3& m, const Tint& t) {
     float cs = Director::getInstance()->getContentScaleFactor() * tex->getScale();
     const Rect& fr = frame_->getRect();
     const Size& orig = frame_->getOriginalSize();
-    float w = fr.size.width, h = fr.size.height;   // untrimmed part, pixels
+    float w = fr.size.width, h = fr.size.height;  // untrimmed part, pixels
     // Quad of the trimmed picture inside the content box, in points.
     float x0 = ((orig.width - w) / 2 + frame_->getOffset().x) / cs;
     float y0 = ((orig.height - h) / 2 + frame_->getOffset().y) / cs;

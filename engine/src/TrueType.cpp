@@ -11,7 +11,7 @@
 namespace dv {
 
 struct TrueTypeFace::Impl {
-    std::vector<unsigned char> bytes;   // FreeType reads the face from here: kept alive with it
+    std::vector<unsigned char> bytes;  // FreeType reads the face from here: kept alive with it
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     ~Impl() {
@@ -65,8 +65,8 @@ std::unique_ptr<TrueTypeFace> TrueTypeFace::open(std::vector<unsigned char> byte
         error = freetypeError("cannot start FreeType", e);
         return nullptr;
     }
-    if (FT_Error e = FT_New_Memory_Face(im.library, im.bytes.data(), static_cast<FT_Long>(im.bytes.size()), 0,
-                                        &im.face)) {
+    if (FT_Error e =
+            FT_New_Memory_Face(im.library, im.bytes.data(), static_cast<FT_Long>(im.bytes.size()), 0, &im.face)) {
         im.face = nullptr;
         error = freetypeError("not a font FreeType can read", e);
         return nullptr;
@@ -102,7 +102,7 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
         }
     }
     long ascent = pixels(face->size->metrics.ascender);
-    long descent = -pixels(face->size->metrics.descender);   // below the baseline, positive
+    long descent = -pixels(face->size->metrics.descender);  // below the baseline, positive
     const long limit = 4L * static_cast<long>(px);
     if (ascent <= 0 || descent < 0 || ascent + descent <= 0 || ascent > limit || descent > limit) {
         ascent = std::lround(px * 0.8);
@@ -113,7 +113,7 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
     // rendered at its own fractional offset.
     struct Placed {
         FT_UInt glyph;
-        FT_Pos pen;   // 26.6 from the line's left margin
+        FT_Pos pen;  // 26.6 from the line's left margin
     };
     std::vector<Placed> placed;
     placed.reserve(cps.size());
@@ -125,7 +125,8 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
         FT_UInt g = FT_Get_Char_Index(face, cp);
         if (kerning && previous && g) {
             FT_Vector k{};
-            if (FT_Get_Kerning(face, previous, g, FT_KERNING_UNFITTED, &k) == 0) pen += std::clamp<FT_Pos>(k.x, -limit26, limit26);
+            if (FT_Get_Kerning(face, previous, g, FT_KERNING_UNFITTED, &k) == 0)
+                pen += std::clamp<FT_Pos>(k.x, -limit26, limit26);
         }
         if (FT_Load_Glyph(face, g, FT_LOAD_NO_HINTING) != 0) {
             ++out.skippedGlyphs;
@@ -133,7 +134,7 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
             continue;
         }
         placed.push_back({g, pen});
-        pen += std::clamp<FT_Pos>(face->glyph->linearHoriAdvance >> 10, 0, limit26);   // 16.16 -> 26.6
+        pen += std::clamp<FT_Pos>(face->glyph->linearHoriAdvance >> 10, 0, limit26);  // 16.16 -> 26.6
         previous = g;
         if (pen > (static_cast<FT_Pos>(kMaxLinePixels) << 6)) break;
     }

@@ -29,9 +29,9 @@
 namespace dv {
 
 struct TrueTypeLine {
-    int width = 0, height = 0;     // pixels, margins included
-    int baseline = 0;              // rows from the top to the baseline
-    std::vector<uint8_t> alpha;    // width * height coverage values
+    int width = 0, height = 0;   // pixels, margins included
+    int baseline = 0;            // rows from the top to the baseline
+    std::vector<uint8_t> alpha;  // width * height coverage values
     int skippedGlyphs = 0;
 };
 

@@ -2,9 +2,9 @@
 // installed layout first, then the build tree; never a path fixed at build time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "AssetLocation.h"
 
@@ -29,9 +29,9 @@ TEST_F(AssetLocation, PicksTheFirstCandidateThatIsAFolder) {
     const std::vector<std::string> order = {"../share/games/dravolin", "assets"};
     struct Case {
         const char* what;
-        std::vector<const char*> folders;   // made under prefix/
-        const char* file = nullptr;         // a plain file made under prefix/ (not a folder)
-        const char* expected;               // relative to prefix/
+        std::vector<const char*> folders;  // made under prefix/
+        const char* file = nullptr;        // a plain file made under prefix/ (not a folder)
+        const char* expected;              // relative to prefix/
     } cases[] = {
         {"installed only", {"share/games/dravolin"}, nullptr, "share/games/dravolin"},
         {"build tree only", {"games/assets"}, nullptr, "games/assets"},

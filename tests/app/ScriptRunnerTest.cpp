@@ -14,10 +14,11 @@ namespace {
 TEST(Script, ParsesEveryCommandAndRoundsWaitsToFrames) {
     std::vector<ScriptCommand> c;
     std::string err;
-    ASSERT_TRUE(parseScript("# comment\n\nwait 0.8\nwait 0.01  # trailing comment\nframes 3\ntap 10 20.5\n"
-                            "down 1 1 2\nmove 1 3 4\nup 1 5 6\ncancel 2\nkey back\nbackground\nforeground\n"
-                            "shot out.png\nquit\n",
-                            "s.txt", c, err))
+    ASSERT_TRUE(
+        parseScript("# comment\n\nwait 0.8\nwait 0.01  # trailing comment\nframes 3\ntap 10 20.5\n"
+                    "down 1 1 2\nmove 1 3 4\nup 1 5 6\ncancel 2\nkey back\nbackground\nforeground\n"
+                    "shot out.png\nquit\n",
+                    "s.txt", c, err))
         << err;
     ASSERT_EQ(c.size(), 13u);
     EXPECT_EQ(c[0].kind, K::Frames);
@@ -123,7 +124,7 @@ TEST(Script, QuitAndTheGamesOwnEndStopTheRun) {
     ASSERT_TRUE(parseScript("frames 2\nquit\nframes 100\n", "s", c, err));
     EXPECT_EQ(runScript(rt, c), 0);
     EXPECT_EQ(dv::Director::getInstance()->getFrameCount(), 2u);
-    dv::Director::getInstance()->popScene();   // the last scene: the game ends itself
+    dv::Director::getInstance()->popScene();  // the last scene: the game ends itself
     ASSERT_TRUE(parseScript("frames 100\n", "s", c, err));
     EXPECT_EQ(runScript(rt, c), 0);
     EXPECT_EQ(dv::Director::getInstance()->getFrameCount(), 3u);

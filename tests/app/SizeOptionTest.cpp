@@ -14,7 +14,7 @@ TEST(SizeOption, GoodForms) {
         int width, height;
         float scale;
     };
-    const Case cases[] = {{"640x1136", 640, 1136, 1},    {"640x1136@2", 640, 1136, 2}, {"320x568@3", 320, 568, 3},
+    const Case cases[] = {{"640x1136", 640, 1136, 1},        {"640x1136@2", 640, 1136, 2}, {"320x568@3", 320, 568, 3},
                           {"768x1024@1.5", 768, 1024, 1.5f}, {"640x1136@1", 640, 1136, 1}, {"16x16@4", 16, 16, 4},
                           {"2048x4096@2", 2048, 4096, 2}};
     for (const Case& c : cases) {
@@ -34,14 +34,27 @@ TEST(SizeOption, BadFormsSayWhatIsWrong) {
         const char* text;
         const char* says;
     };
-    const Case cases[] = {
-        {"", "WxH"},           {"640", "WxH"},          {"x1136", "WxH"},       {"640x", "WxH"},
-        {"15x1136", "WxH"},    {"640x9000", "WxH"},     {"-640x1136", "WxH"},   {"640x1136x2", "WxH"},
-        {"640 x1136", "WxH"},  {"640x1136@", "pixel scale"}, {"640x1136@0", "pixel scale"},
-        {"640x1136@0.5", "pixel scale"}, {"640x1136@5", "pixel scale"}, {"640x1136@-2", "pixel scale"},
-        {"640x1136@2x", "pixel scale"},  {"640x1136@1e1", "pixel scale"}, {"640x1136@nan", "pixel scale"},
-        {"640x1136@1.255", "pixel scale"}, {"640x1136@2@2", "pixel scale"}, {"640x1136@.5", "pixel scale"},
-        {"4096x4096@3", "8192"}};
+    const Case cases[] = {{"", "WxH"},
+                          {"640", "WxH"},
+                          {"x1136", "WxH"},
+                          {"640x", "WxH"},
+                          {"15x1136", "WxH"},
+                          {"640x9000", "WxH"},
+                          {"-640x1136", "WxH"},
+                          {"640x1136x2", "WxH"},
+                          {"640 x1136", "WxH"},
+                          {"640x1136@", "pixel scale"},
+                          {"640x1136@0", "pixel scale"},
+                          {"640x1136@0.5", "pixel scale"},
+                          {"640x1136@5", "pixel scale"},
+                          {"640x1136@-2", "pixel scale"},
+                          {"640x1136@2x", "pixel scale"},
+                          {"640x1136@1e1", "pixel scale"},
+                          {"640x1136@nan", "pixel scale"},
+                          {"640x1136@1.255", "pixel scale"},
+                          {"640x1136@2@2", "pixel scale"},
+                          {"640x1136@.5", "pixel scale"},
+                          {"4096x4096@3", "8192"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         SizeOption s;

@@ -1,8 +1,8 @@
 // dravolin-cli end to end: the built binary driven through its standard input.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,8 +123,11 @@ TEST(Cli, TheGeneratorsFreshStateIsTheOneOfAFreshProcess) {
         GameGridController grid;
         grid.loadDataLevel(1);
         std::string board;
-        for (int value : grid.getCells()) board.push_back(value == cell::kEmpty ? '.' : value == cell::kComputer ? 'b'
-                                                          : value == cell::kPlayer ? 'w' : '#');
+        for (int value : grid.getCells())
+            board.push_back(value == cell::kEmpty      ? '.'
+                            : value == cell::kComputer ? 'b'
+                            : value == cell::kPlayer   ? 'w'
+                                                       : '#');
         EXPECT_EQ(answer["board"], board);
     }
     restoreFreshRandom();  // other tests here expect this process's draws to start fresh
@@ -200,10 +203,20 @@ TEST(Cli, APlayedExchange) {
 
 TEST(Cli, StudyPositionsAndTheEndOfAMatch) {
     const auto a = answers({
-        "new 2", "set 6 6 1", "set 6 8 2", "set 5 8 2", "state 9 0", "lastai 6 6 6 6 1 copy",
-        "lastplayer 5 8 5 8 1 jump", "ai", "board",
+        "new 2",
+        "set 6 6 1",
+        "set 6 8 2",
+        "set 5 8 2",
+        "state 9 0",
+        "lastai 6 6 6 6 1 copy",
+        "lastplayer 5 8 5 8 1 jump",
+        "ai",
+        "board",
         // Capture the last computer piece: the player wins at once.
-        "new 1 0 4", "set 3 8 0", "set 2 6 2", "move 2 6 2 7",
+        "new 1 0 4",
+        "set 3 8 0",
+        "set 2 6 2",
+        "move 2 6 2 7",
     });
     EXPECT_EQ(a[7]["move"], (Json{{"from", 84}, {"to", 72}, {"count", 2}, {"isCopy", true}}));
     EXPECT_EQ(a[7]["list"], Json::parse("[[72,1],[73,1]]"));
@@ -217,7 +230,8 @@ TEST(Cli, StudyPositionsAndTheEndOfAMatch) {
 }
 
 TEST(Cli, NoComputerMove) {
-    const auto a = answers({"new 1 0 4", "lastai none", "lastai 0 4 0 5 1 copy", "set 3 8 0", "set 2 8 0", "ai", "board"});
+    const auto a =
+        answers({"new 1 0 4", "lastai none", "lastai 0 4 0 5 1 copy", "set 3 8 0", "set 2 8 0", "ai", "board"});
     EXPECT_EQ(a[1], (Json{{"ok", "lastai"}}));
     EXPECT_EQ(a[5]["ok"], "ai");
     EXPECT_TRUE(a[5]["move"].is_null());
@@ -238,12 +252,44 @@ TEST(Cli, AiPlaysTheFallbackJumpOfTheGame) {
 
 TEST(Cli, BadCommandsAreRefusedAndChangeNothing) {
     const std::vector<std::string> bad = {
-        "", "   ", "dance", "NEW 2", "new", "new x", "new 2 3", "new 99999999999", "board now", "ai 1",
-        "place 0 6 7", "place -1 6", "place 13 6", "place 0 0", "place 6 6", "move 6 6 6 7", "move 0 6 0 9",
-        "move 0 6 0 7 8", "move 0 6 12 12", "move 0 6 1 5", "set 0 0 1", "set 6 6 3", "set 6 6 -1", "set 6 6",
-        "state -1 0", "state 2147483647 0", "state 1 2", "state 1", "state 1 0x1", "lastplayer", "lastplayer 0 6 0 6 1 hop",
-        "lastplayer 0 6 0 6 -1 copy", "lastai 0 6 0 6 1", "lastai none now", "quit now", "place 6\t6 ",
-        "\x01\x02\xff\xfe", std::string(100000, 'x'),
+        "",
+        "   ",
+        "dance",
+        "NEW 2",
+        "new",
+        "new x",
+        "new 2 3",
+        "new 99999999999",
+        "board now",
+        "ai 1",
+        "place 0 6 7",
+        "place -1 6",
+        "place 13 6",
+        "place 0 0",
+        "place 6 6",
+        "move 6 6 6 7",
+        "move 0 6 0 9",
+        "move 0 6 0 7 8",
+        "move 0 6 12 12",
+        "move 0 6 1 5",
+        "set 0 0 1",
+        "set 6 6 3",
+        "set 6 6 -1",
+        "set 6 6",
+        "state -1 0",
+        "state 2147483647 0",
+        "state 1 2",
+        "state 1",
+        "state 1 0x1",
+        "lastplayer",
+        "lastplayer 0 6 0 6 1 hop",
+        "lastplayer 0 6 0 6 -1 copy",
+        "lastai 0 6 0 6 1",
+        "lastai none now",
+        "quit now",
+        "place 6\t6 ",
+        "\x01\x02\xff\xfe",
+        std::string(100000, 'x'),
     };
     // The player's first piece on (0,6) and a computer piece on (1,5).
     std::vector<std::string> commands = {"new 2", "place 0 6", "set 1 5 1", "board"};
@@ -301,9 +347,10 @@ TEST(Cli, DebugLogGoesToStandardError) {
 // tool, and each gets exactly one line of JSON.
 TEST(Cli, SurvivesRandomInput) {
     std::mt19937 rng(4242);
-    const std::vector<std::string> words = {"new", "place", "move", "ai", "board", "set", "state", "lastplayer",
-                                            "lastai", "none", "copy", "jump", "0", "1", "2", "3", "4", "6",
-                                            "8", "12", "20", "-1", "99", "2147483648", "x", "", "\t"};
+    const std::vector<std::string> words = {"new",        "place",  "move",       "ai",   "board", "set", "state",
+                                            "lastplayer", "lastai", "none",       "copy", "jump",  "0",   "1",
+                                            "2",          "3",      "4",          "6",    "8",     "12",  "20",
+                                            "-1",         "99",     "2147483648", "x",    "",      "\t"};
     std::string input;
     int lines = 0;
     for (int k = 0; k < 3000; ++k) {

@@ -39,21 +39,39 @@ TEST_F(Actions, IntervalsCompleteOnTheirLastFrameWithTheExactEndState) {
     };
     std::vector<Case> cases = {
         {"delay 0.8", [] { return DelayTime::create(0.8f); }, 48, [](Node*) {}},
-        {"move to", [] { return MoveTo::create(0.25f, {33.3f, -7}); }, 15,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(33.3f, -7)); }},
-        {"move by", [] { return MoveBy::create(0.5f, {10, 20}); }, 30,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(10, 20)); }},
+        {"move to",
+         [] {
+             return MoveTo::create(0.25f, {33.3f, -7});
+         },
+         15, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(33.3f, -7)); }},
+        {"move by",
+         [] {
+             return MoveBy::create(0.5f, {10, 20});
+         },
+         30, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(10, 20)); }},
         {"scale to", [] { return ScaleTo::create(0.1f, 1.1f); }, 6,
-         [](Node* n) { EXPECT_EQ(n->getScaleX(), 1.1f); EXPECT_EQ(n->getScaleY(), 1.1f); }},
+         [](Node* n) {
+             EXPECT_EQ(n->getScaleX(), 1.1f);
+             EXPECT_EQ(n->getScaleY(), 1.1f);
+         }},
         {"fade out", [] { return FadeOut::create(0.5f); }, 30, [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
         {"fade to", [] { return FadeTo::create(1.0f, 128); }, 60, [](Node* n) { EXPECT_EQ(n->getOpacity(), 128); }},
         {"blink", [] { return Blink::create(2.0f, 5); }, 120, [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
-        {"elastic", [] { return EaseElasticOut::create(MoveTo::create(1.0f, {100, 0}), 0.3f); }, 60,
-         [](Node* n) { EXPECT_EQ(n->getPositionX(), 100); }},
-        {"sequence", [] { return Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.5f, {5, 5})}); }, 60,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(5, 5)); }},
-        {"spawn", [] { return Spawn::create({DelayTime::create(0.2f), ScaleTo::create(0.7f, 3)}); }, 42,
-         [](Node* n) { EXPECT_EQ(n->getScale(), 3); }},
+        {"elastic",
+         [] {
+             return EaseElasticOut::create(MoveTo::create(1.0f, {100, 0}), 0.3f);
+         },
+         60, [](Node* n) { EXPECT_EQ(n->getPositionX(), 100); }},
+        {"sequence",
+         [] {
+             return Sequence::create({DelayTime::create(0.5f), MoveTo::create(0.5f, {5, 5})});
+         },
+         60, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(5, 5)); }},
+        {"spawn",
+         [] {
+             return Spawn::create({DelayTime::create(0.2f), ScaleTo::create(0.7f, 3)});
+         },
+         42, [](Node* n) { EXPECT_EQ(n->getScale(), 3); }},
         {"call", [] { return CallFunc::create([] {}); }, 1, [](Node*) {}},
     };
     for (auto& c : cases) {
@@ -74,9 +92,8 @@ TEST_F(Actions, AnActionStartedDuringAFrameWaitsForTheNext) {
     // Started from inside frame k by a callback: its own first dt comes in frame k + 1.
     node->runAction(CallFunc::create([&] {
         calls.push_back(d->getFrameCount());
-        node->runAction(Sequence::create({DelayTime::create(1.0f / 60), CallFunc::create([&] {
-                                              calls.push_back(d->getFrameCount());
-                                          })}));
+        node->runAction(Sequence::create(
+            {DelayTime::create(1.0f / 60), CallFunc::create([&] { calls.push_back(d->getFrameCount()); })}));
     }));
     frames(3);
     ASSERT_EQ(calls.size(), 2u);
@@ -90,7 +107,7 @@ TEST_F(Actions, SequenceCarriesLeftoverTimeIntoAFollowingCall) {
                                       })}));
     int start = static_cast<int>(Director::getInstance()->getFrameCount());
     frames(15);
-    EXPECT_EQ(doneAt, start + 15);   // the call runs in the frame the move ends
+    EXPECT_EQ(doneAt, start + 15);  // the call runs in the frame the move ends
     EXPECT_EQ(node->getPositionX(), 10);
 }
 
@@ -137,8 +154,8 @@ TEST_F(Actions, TargetedActionsInASpawnOnALayerDriveOtherNodes) {
     layer->addChild(a);
     layer->addChild(b);
     b->setOpacity(0);
-    layer->runAction(Spawn::create({TargetedAction::create(a, MoveTo::create(0.25f, {50, 60})),
-                                    TargetedAction::create(b, FadeIn::create(0.5f))}));
+    layer->runAction(Spawn::create(
+        {TargetedAction::create(a, MoveTo::create(0.25f, {50, 60})), TargetedAction::create(b, FadeIn::create(0.5f))}));
     frames(15);
     EXPECT_EQ(a->getPosition(), Vec2(50, 60));
     EXPECT_GT(b->getOpacity(), 100);
@@ -147,7 +164,7 @@ TEST_F(Actions, TargetedActionsInASpawnOnALayerDriveOtherNodes) {
     frames(15);
     EXPECT_EQ(b->getOpacity(), 255);
     EXPECT_EQ(layer->getNumberOfRunningActions(), 0u);
-    EXPECT_EQ(a->getNumberOfRunningActions(), 0u);   // the targets run nothing themselves
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0u);  // the targets run nothing themselves
 }
 
 TEST_F(Actions, StoppingAndRemovalDropActionsWithoutEndState) {

@@ -29,12 +29,12 @@ TEST_F(Core, PointersGetTheSmallestFreeTouchIdAndLeavingCancelsWhatIsHeld) {
     t.fingerDown(700, {1, 1});
     t.fingerDown(900, {2, 2});
     t.fingerUp(700, {1, 1});
-    t.fingerDown(800, {3, 3});   // takes id 1 again
-    t.mouseMove({4, 4});         // no button held: nothing
+    t.fingerDown(800, {3, 3});  // takes id 1 again
+    t.mouseMove({4, 4});        // no button held: nothing
     t.mouseDown({4, 4});
-    t.fingerUp(555, {5, 5});     // never went down: nothing
+    t.fingerUp(555, {5, 5});  // never went down: nothing
     frames(1);
-    rt->enterBackground();       // the window goes away: what is held is cancelled
+    rt->enterBackground();  // the window goes away: what is held is cancelled
     rt->enterForeground();
     frames(1);
     EXPECT_EQ(seen, (std::vector<std::string>{"down 1", "down 2", "up 1", "down 1", "down 0", "cancel 0", "cancel 1",
@@ -66,11 +66,11 @@ TEST_F(Core, TheTextButtonFontComesFromTheConfigurationAndComesBackAtTheNextStar
         EXPECT_EQ(MenuItemFont::getFontName(), "buttons.ttf");
         EXPECT_EQ(MenuItemFont::getFontSize(), 20);
         MenuItemFont::setFontName("other.ttf");
-        EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(640, 1136));   // frame = design size
+        EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(640, 1136));  // frame = design size
     }
     c.textButtonFont.clear();
     Runtime two(c);
-    EXPECT_EQ(MenuItemFont::getFontName(), "");   // the engine has no font of its own
+    EXPECT_EQ(MenuItemFont::getFontName(), "");  // the engine has no font of its own
 }
 
 }  // namespace

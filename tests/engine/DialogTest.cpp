@@ -17,7 +17,7 @@ class Dialogs : public dvtest::EngineTest {
 public:
     void SetUp() override {
         EngineTest::SetUp();
-        dvtest::writeSolidPng(assets + "/font.png", 64, 64, {255, 255, 255, 255});   // glyphs are blocks
+        dvtest::writeSolidPng(assets + "/font.png", 64, 64, {255, 255, 255, 255});  // glyphs are blocks
         dvtest::writeSolidPng(assets + "/panel.png", 120, 120, {20, 90, 40, 255});
         dvtest::writeSolidPng(assets + "/yes.png", 60, 60, {40, 200, 40, 255});
         dvtest::writeSolidPng(assets + "/no.png", 60, 60, {200, 40, 40, 255});
@@ -58,7 +58,7 @@ public:
 
     Dialog* open(const DialogContent& content) {
         Dialog* d = Dialog::show(style, content, [this](bool yes) { answers.push_back(yes); });
-        frames(30);   // past the pop-in
+        frames(30);  // past the pop-in
         return d;
     }
     static DialogContent question() {
@@ -108,7 +108,7 @@ public:
 TEST_F(Dialogs, NothingBeneathHearsTouchesWheelOrKeys) {
     Dialog* d = open(question());
     ASSERT_TRUE(onScene(d));
-    Ptr<Dialog> keep(d);   // for the checks after it closed
+    Ptr<Dialog> keep(d);  // for the checks after it closed
     // Off the panel, on the panel, a second finger at once, a drag across the screen.
     tap({20, 20});
     tap(centreOf(d->getPanel()));
@@ -166,12 +166,12 @@ TEST_F(Dialogs, ButtonsAndKeysAnswerOnceAndClose) {
         EXPECT_EQ(answers, std::vector<bool>{c.yes});
         EXPECT_FALSE(onScene(d));
         EXPECT_TRUE(d->isAnswered());
-        d->answer(!c.yes);   // a second answer changes nothing
+        d->answer(!c.yes);  // a second answer changes nothing
         key(KeyCode::ENTER);
         EXPECT_EQ(answers, std::vector<bool>{c.yes});
     }
     EXPECT_EQ(heard.oneByOne + heard.allAtOnce + heard.item, 0);
-    EXPECT_EQ(heard.keys, 2 * 7);   // only the Enter pressed after each close
+    EXPECT_EQ(heard.keys, 2 * 7);  // only the Enter pressed after each close
 }
 
 TEST_F(Dialogs, AButtonNeedsItsReleaseOnIt) {
@@ -191,7 +191,8 @@ TEST_F(Dialogs, TheReleaseOfTheKeyThatOpenedItDoesNothing) {
     auto opener = EventListenerKeyboard::create();
     Dialog* d = nullptr;
     opener->onKeyPressed = [&](int code, Event*) {
-        if (code == KeyCode::BACK && !d) d = Dialog::show(style, question(), [this](bool yes) { answers.push_back(yes); });
+        if (code == KeyCode::BACK && !d)
+            d = Dialog::show(style, question(), [this](bool yes) { answers.push_back(yes); });
     };
     auto holder = Node::create();
     scene->addChild(holder);
@@ -203,7 +204,7 @@ TEST_F(Dialogs, TheReleaseOfTheKeyThatOpenedItDoesNothing) {
     frames(1);
     EXPECT_TRUE(onScene(d));
     EXPECT_TRUE(answers.empty());
-    key(KeyCode::BACK);   // a whole press of its own answers
+    key(KeyCode::BACK);  // a whole press of its own answers
     EXPECT_EQ(answers, std::vector<bool>{false});
 }
 
@@ -248,7 +249,7 @@ TEST_F(Dialogs, PanelGrowsWithItsContentAndHoldsIt) {
     DialogContent longText = notice();
     longText.message = "";
     for (int i = 0; i < 12; ++i) longText.message += "ABAB ";
-    longText.message += "\nBA";   // at least four lines
+    longText.message += "\nBA";  // at least four lines
     DialogContent shortText = notice();
 
     auto heightOf = [&](const DialogContent& c) {
@@ -278,7 +279,7 @@ TEST_F(Dialogs, PanelGrowsWithItsContentAndHoldsIt) {
     };
     const float shortH = heightOf(shortText);
     EXPECT_GT(heightOf(longText), shortH + 3 * 30);
-    EXPECT_GT(heightOf(board), shortH + 200);     // ten rows
+    EXPECT_GT(heightOf(board), shortH + 200);  // ten rows
 }
 
 TEST_F(Dialogs, DrawsTheLookItIsGiven) {
@@ -302,9 +303,9 @@ TEST_F(Dialogs, DrawsTheLookItIsGiven) {
     EXPECT_LT(no.g, 80);
     const Rect panel = worldBox(d->getPanel());
     const Color4B face = at({panel.getMinX() + 10, panel.getMidY()});
-    EXPECT_NEAR(face.g, 90, 4);   // the panel picture
+    EXPECT_NEAR(face.g, 90, 4);  // the panel picture
     const Color4B shaded = at({5, 5});
-    EXPECT_LT(shaded.b, 80 * 0.5);   // the blue scene beneath, shaded
+    EXPECT_LT(shaded.b, 80 * 0.5);  // the blue scene beneath, shaded
     EXPECT_GT(shaded.b, 10);
 }
 

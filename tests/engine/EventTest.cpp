@@ -19,7 +19,10 @@ protected:
     Ptr<EventListenerTouchOneByOne> oneByOne(Node* node, const std::string& name, bool claim, bool swallow) {
         auto l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
-        l->onTouchBegan = [=, this](Touch*, Event*) { journal.push_back(name + " began"); return claim; };
+        l->onTouchBegan = [=, this](Touch*, Event*) {
+            journal.push_back(name + " began");
+            return claim;
+        };
         l->onTouchMoved = [=, this](Touch*, Event*) { journal.push_back(name + " moved"); };
         l->onTouchEnded = [=, this](Touch*, Event*) { journal.push_back(name + " ended"); };
         l->onTouchCancelled = [=, this](Touch*, Event*) { journal.push_back(name + " cancelled"); };
@@ -52,10 +55,10 @@ protected:
 
 TEST_F(Events, TopDrawnHearsFirstAndOneByOneBeforeAllAtOnce) {
     auto low = child(0), high = child(5);
-    allAtOnce(high.get(), "multi");   // on top, but all-at-once listeners come after
+    allAtOnce(high.get(), "multi");  // on top, but all-at-once listeners come after
     oneByOne(low.get(), "low", false, false);
     oneByOne(high.get(), "high", false, false);
-    oneByOne(scene.get(), "scene", false, false);   // the scene is drawn under its children
+    oneByOne(scene.get(), "scene", false, false);  // the scene is drawn under its children
     input::touchDown(0, {1, 1});
     frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"high began", "low began", "scene began", "multi began 1"}));
@@ -69,7 +72,9 @@ TEST_F(Events, AClaimedTouchGoesOnlyToItsClaimersAndSwallowingHidesItFromTheRest
     };
     std::vector<Case> cases = {
         {"claimed and swallowed", true, true, {"top began", "top moved", "top ended"}},
-        {"claimed, not swallowed", true, false,
+        {"claimed, not swallowed",
+         true,
+         false,
          {"top began", "under began", "multi began 1", "top moved", "multi moved", "top ended", "multi ended"}},
         {"not claimed", false, true, {"top began", "under began", "multi began 1", "multi moved", "multi ended"}},
     };
@@ -128,7 +133,7 @@ TEST_F(Events, TheBackKeyReachesEveryKeyLayerOfTheRunningSceneAsCode6) {
     scene->addChild(b);
     a->setKeyboardEnabled(true);
     b->setKeyboardEnabled(true);
-    offStage->setKeyboardEnabled(true);   // in no running scene
+    offStage->setKeyboardEnabled(true);  // in no running scene
     input::keyBack();
     input::keyRelease(KeyCode::MENU);
     frames(1);
@@ -144,11 +149,11 @@ TEST_F(Events, TheBackKeyReachesEveryKeyLayerOfTheRunningSceneAsCode6) {
 
 TEST_F(Events, StrayTouchEventsAreIgnored) {
     oneByOne(scene.get(), "s", true, true);
-    input::touchMove(9, {1, 1});   // never went down
+    input::touchMove(9, {1, 1});  // never went down
     input::touchUp(9, {1, 1});
     input::touchCancel(9);
     input::touchDown(1, {1, 1});
-    input::touchDown(1, {2, 2});   // already down
+    input::touchDown(1, {2, 2});  // already down
     input::touchCancel(1);
     frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"s began", "s cancelled"}));
@@ -161,7 +166,7 @@ TEST_F(Events, AListenerRemovedDuringDispatchHearsNoMore) {
     auto l = EventListenerTouchOneByOne::create();
     l->onTouchBegan = [&](Touch*, Event*) {
         journal.push_back("a began");
-        b->removeFromParent();   // drops b and its listener mid-dispatch
+        b->removeFromParent();  // drops b and its listener mid-dispatch
         return false;
     };
     dispatcher()->addEventListenerWithSceneGraphPriority(l, a);

@@ -49,13 +49,13 @@ TEST_F(Menus, ATapActivatesTheItemUnderTheTouchAndSwallowsIt) {
     touch(0, {190, 210});
     EXPECT_EQ(m->getState(), Menu::State::TRACKING_TOUCH);
     EXPECT_TRUE(m->getSelectedItem()->isSelected());
-    touch(1, {395, 200});   // moving selects what is under the touch
+    touch(1, {395, 200});  // moving selects what is under the touch
     EXPECT_EQ(m->getSelectedItem()->getTag(), 2);
     touch(2, {395, 200});
     EXPECT_EQ(activated, (std::vector<int>{2}));
     EXPECT_EQ(m->getState(), Menu::State::WAITING);
-    EXPECT_EQ(sceneSaw, 0);   // swallowed
-    touch(0, {300, 500});     // misses every item: not claimed
+    EXPECT_EQ(sceneSaw, 0);  // swallowed
+    touch(0, {300, 500});    // misses every item: not claimed
     touch(2, {300, 500});
     EXPECT_EQ(sceneSaw, 1);
     EXPECT_EQ(activated.size(), 1u);
@@ -69,7 +69,7 @@ TEST_F(Menus, DisabledItemsShowTheirDisabledImageAndNeverActivate) {
     a->setOpacity(128);
     EXPECT_FALSE(a->getNormalImage()->isVisible());
     EXPECT_TRUE(a->getDisabledImage()->isVisible());
-    EXPECT_EQ(a->getNormalImage()->getDisplayedOpacity(), 128);   // items cascade opacity
+    EXPECT_EQ(a->getNormalImage()->getDisplayedOpacity(), 128);  // items cascade opacity
     touch(0, {200, 200});
     touch(2, {200, 200});
     EXPECT_TRUE(activated.empty());
@@ -100,15 +100,15 @@ TEST_F(Menus, FlexibleModeSelectsLeavesTheTouchAndWaitsForItsOwner) {
     touch(0, {200, 200});
     EXPECT_EQ(m->getState(), Menu::State::TRACKING_TOUCH);
     EXPECT_EQ(m->getSelectedItem()->getTag(), 1);
-    EXPECT_EQ(owner, (std::vector<std::string>{"began"}));   // the menu left it unclaimed
-    touch(1, {400, 200});   // the menu hears no moves: the selection stays
+    EXPECT_EQ(owner, (std::vector<std::string>{"began"}));  // the menu left it unclaimed
+    touch(1, {400, 200});                                   // the menu hears no moves: the selection stays
     EXPECT_EQ(m->getSelectedItem()->getTag(), 1);
     // A second touch-down while tracking is refused.
     Touch other;
     other.setTouchInfo(5, {400, 200});
     EXPECT_FALSE(m->onTouchBegan(&other, nullptr));
     EXPECT_EQ(m->getSelectedItem()->getTag(), 1);
-    touch(2, {600, 900});   // lifted anywhere: the owner's touch-up activates
+    touch(2, {600, 900});  // lifted anywhere: the owner's touch-up activates
     EXPECT_EQ(activated, (std::vector<int>{1}));
     EXPECT_EQ(m->getState(), Menu::State::WAITING);
     EXPECT_FALSE(static_cast<MenuItem*>(m->getChildByTag(1))->isSelected());
@@ -116,10 +116,10 @@ TEST_F(Menus, FlexibleModeSelectsLeavesTheTouchAndWaitsForItsOwner) {
     cancelOnEnd = true;
     touch(0, {400, 200});
     touch(2, {400, 200});
-    EXPECT_EQ(activated.size(), 1u);   // cancelled: nothing
+    EXPECT_EQ(activated.size(), 1u);  // cancelled: nothing
     EXPECT_EQ(m->getState(), Menu::State::WAITING);
 
-    touch(0, {10, 10});   // outside the items: nothing selected, still waiting
+    touch(0, {10, 10});  // outside the items: nothing selected, still waiting
     EXPECT_EQ(m->getState(), Menu::State::WAITING);
     touch(2, {10, 10});
 }

@@ -17,8 +17,8 @@ TEST(AssetScale, SmallestVariantNotBelowThePixelScale) {
     const struct {
         float pixelScale;
         int variant;
-    } cases[] = {{0.5f, 1}, {1, 1}, {1.0001f, 1}, {1.2f, 2}, {1.5f, 2}, {2, 2}, {2.01f, 3}, {2.625f, 3},
-                 {3, 3},    {4, 3}, {0, 1},       {-2, 1},   {nan, 1}};
+    } cases[] = {{0.5f, 1},   {1, 1}, {1.0001f, 1}, {1.2f, 2}, {1.5f, 2}, {2, 2},  {2.01f, 3},
+                 {2.625f, 3}, {3, 3}, {4, 3},       {0, 1},    {-2, 1},   {nan, 1}};
     for (const auto& c : cases) EXPECT_EQ(Director::assetScaleFor(c.pixelScale), c.variant) << c.pixelScale;
 }
 
@@ -61,7 +61,9 @@ protected:
         rt = std::make_unique<Runtime>(c);
         ASSERT_TRUE(rt->ok());
     }
-    void png(const std::string& name, int w, int h) { dvtest::writeSolidPng(assets + "/" + name, w, h, {9, 9, 9, 255}); }
+    void png(const std::string& name, int w, int h) {
+        dvtest::writeSolidPng(assets + "/" + name, w, h, {9, 9, 9, 255});
+    }
     static int pngWidth(const std::string& path) {
         int w = 0, h = 0, n = 0;
         if (!stbi_info(path.c_str(), &w, &h, &n)) return -1;
@@ -81,7 +83,7 @@ TEST_F(PixelScale, PicturesLoadTheirVariantAtTheSameDesignSize) {
     const struct {
         int w, h;
         float scale;
-        int a, b, c;   // texture widths in pixels
+        int a, b, c;                             // texture widths in pixels
     } screens[] = {{320, 568, 1, 8, 8, 8},       // half a pixel a unit: the 1x pictures
                    {640, 1136, 1, 8, 8, 8},      // one pixel a unit
                    {640, 1136, 2, 16, 24, 16},   // two: b has no 2x, its 3x is the smallest above
@@ -100,7 +102,9 @@ TEST_F(PixelScale, PicturesLoadTheirVariantAtTheSameDesignSize) {
         }
         // One texture per variant: the plain name and the variant's own name meet in the cache.
         EXPECT_EQ(TextureCache::getInstance()->addImage("a.png"),
-                  TextureCache::getInstance()->addImage(s.a == 8 ? "a.png" : s.a == 16 ? "a@2x.png" : "a@3x.png"));
+                  TextureCache::getInstance()->addImage(s.a == 8    ? "a.png"
+                                                        : s.a == 16 ? "a@2x.png"
+                                                                    : "a@3x.png"));
     }
 }
 
@@ -140,7 +144,7 @@ TEST_F(PixelScale, SheetsAndBitmapFontsLoadTheirVariant) {
     EXPECT_EQ(sheetPixels[1], 128);
     EXPECT_EQ(sheetFrame[0], Size(32, 32));
     EXPECT_EQ(sheetFrame[1], Size(32, 32));
-    EXPECT_EQ(label[0], label[1]);   // 11 + 12 - 1 units wide, 16 high, from either font
+    EXPECT_EQ(label[0], label[1]);  // 11 + 12 - 1 units wide, 16 high, from either font
     EXPECT_EQ(label[0], Size(22, 16));
 }
 

@@ -52,7 +52,7 @@ TEST_F(Rendering, ConsecutiveDrawsOfOneTextureAreOneDrawCall) {
     scene->addChild(d3, 4);
     frames(1);
     EXPECT_EQ(Director::getInstance()->getLastDrawCallCount(), 4u);
-    other->setVisible(false);   // hidden nodes draw nothing
+    other->setVisible(false);  // hidden nodes draw nothing
     frames(1);
     EXPECT_EQ(Director::getInstance()->getLastDrawCallCount(), 2u);
 }
@@ -77,11 +77,13 @@ TEST_F(Rendering, RenderTargetJpegHasNoAlphaAndShowsItsClearColour) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 64);
-    EXPECT_EQ(n, 3);   // no alpha channel
-    auto at = [&](int x, int y) { return Color4B{p[(y * w + x) * 3], p[(y * w + x) * 3 + 1], p[(y * w + x) * 3 + 2], 255}; };
+    EXPECT_EQ(n, 3);  // no alpha channel
+    auto at = [&](int x, int y) {
+        return Color4B{p[(y * w + x) * 3], p[(y * w + x) * 3 + 1], p[(y * w + x) * 3 + 2], 255};
+    };
     Color4B inside = at(30, 64 - 30), outside = at(60, 4);
     EXPECT_NEAR(inside.r, 255, 6);
-    EXPECT_NEAR(inside.g, 127, 10);   // half red over white
+    EXPECT_NEAR(inside.g, 127, 10);  // half red over white
     EXPECT_NEAR(outside.r, 255, 4);
     EXPECT_NEAR(outside.g, 255, 4);
     EXPECT_NEAR(outside.b, 255, 4);
@@ -100,7 +102,7 @@ TEST_F(Rendering, FilledPolygonTilesItsTextureUprightFromTheLowerLeft) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             uint8_t* q = &px[(y * 16 + x) * 4];
-            bool top = y < 8;   // rows are stored top first
+            bool top = y < 8;  // rows are stored top first
             q[0] = top ? 255 : 0;
             q[1] = top ? 0 : 255;
             q[2] = top ? 255 : 0;
@@ -117,7 +119,7 @@ TEST_F(Rendering, FilledPolygonTilesItsTextureUprightFromTheLowerLeft) {
     Director::getInstance()->setContentScaleFactor(1);
     scene->addChild(poly);
     stop();
-    start(640, 1136);   // one pixel per design unit for exact reading
+    start(640, 1136);  // one pixel per design unit for exact reading
     scene = Scene::create();
     t = TextureCache::getInstance()->addImageFromPixels("pattern", 16, 16, px.data());
     scene->addChild(PRFilledPolygon::filledPolygonWithPointsAndTexture({{0, 0}, {640, 0}, {640, 1136}, {0, 1136}}, t));
@@ -132,8 +134,8 @@ TEST_F(Rendering, FilledPolygonTilesItsTextureUprightFromTheLowerLeft) {
     Color4B green{0, 255, 0, 255}, magenta{255, 0, 255, 255};
     for (int tile : {0, 1, 17, 39}) {
         SCOPED_TRACE(tile);
-        EXPECT_EQ(designAt(tile * 16 + 3, tile * 16 + 2), green);     // lower part of each tile
-        EXPECT_EQ(designAt(tile * 16 + 12, tile * 16 + 13), magenta); // upper part
+        EXPECT_EQ(designAt(tile * 16 + 3, tile * 16 + 2), green);      // lower part of each tile
+        EXPECT_EQ(designAt(tile * 16 + 12, tile * 16 + 13), magenta);  // upper part
     }
 }
 

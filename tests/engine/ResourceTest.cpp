@@ -45,7 +45,7 @@ TEST_F(Resources, SpriteSheetsGiveFramesAndSprites) {
     EXPECT_EQ(s->getSpriteFrameName(), "red");
     s->setSpriteFrame("blue");
     EXPECT_EQ(s->getSpriteFrameName(), "blue");
-    s->setSpriteFrame("nope");   // unknown: unchanged, one log line
+    s->setSpriteFrame("nope");  // unknown: unchanged, one log line
     EXPECT_EQ(s->getSpriteFrameName(), "blue");
     EXPECT_TRUE(dvtest::logContains("nope"));
     EXPECT_EQ(Sprite::createWithSpriteFrameName("nope"), nullptr);
@@ -61,7 +61,7 @@ TEST_F(Resources, SpriteSheetsGiveFramesAndSprites) {
     ASSERT_TRUE(rt->saveScreenshot(writable + "/s.png"));
     int w, h, n;
     unsigned char* p = stbi_load((writable + "/s.png").c_str(), &w, &h, &n, 4);
-    int cx = 50, cy = h - 50;   // design (100, 100) at half scale
+    int cx = 50, cy = h - 50;  // design (100, 100) at half scale
     EXPECT_EQ(p[(cy * w + cx) * 4 + 2], 255);
     EXPECT_EQ(p[(cy * w + cx) * 4 + 0], 0);
     stbi_image_free(p);
@@ -69,8 +69,9 @@ TEST_F(Resources, SpriteSheetsGiveFramesAndSprites) {
 
 TEST_F(Resources, MalformedSheetsAreRejectedWithOneClearLine) {
     const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
-    const std::string meta = "<key>metadata</key><dict><key>format</key><integer>2</integer>"
-                             "<key>textureFileName</key><string>sheet.png</string></dict>";
+    const std::string meta =
+        "<key>metadata</key><dict><key>format</key><integer>2</integer>"
+        "<key>textureFileName</key><string>sheet.png</string></dict>";
     struct Case {
         const char* what;
         std::string text;
@@ -81,21 +82,31 @@ TEST_F(Resources, MalformedSheetsAreRejectedWithOneClearLine) {
         {"empty", "", "not valid XML"},
         {"no dict", "<?xml version=\"1.0\"?><plist/>", "no <plist><dict>"},
         {"no frames", head + meta + "</dict></plist>", "no \"frames\""},
-        {"bad rect", head + "<key>frames</key><dict><key>a</key><dict><key>frame</key><string>{{0,0},{x,1}}</string>"
-                            "</dict></dict>" + meta + "</dict></plist>", "frame"},
-        {"outside texture", head + "<key>frames</key><dict><key>a</key><dict><key>frame</key>"
-                                   "<string>{{40,0},{32,32}}</string></dict></dict>" + meta + "</dict></plist>",
+        {"bad rect",
+         head +
+             "<key>frames</key><dict><key>a</key><dict><key>frame</key><string>{{0,0},{x,1}}</string>"
+             "</dict></dict>" +
+             meta + "</dict></plist>",
+         "frame"},
+        {"outside texture",
+         head +
+             "<key>frames</key><dict><key>a</key><dict><key>frame</key>"
+             "<string>{{40,0},{32,32}}</string></dict></dict>" +
+             meta + "</dict></plist>",
          "outside its texture"},
-        {"missing texture", head + "<key>frames</key><dict></dict><key>metadata</key><dict><key>format</key>"
-                                   "<integer>2</integer><key>textureFileName</key><string>gone.png</string></dict>"
-                                   "</dict></plist>", "gone.png"},
-        {"frame not a dict", head + "<key>frames</key><dict><key>a</key><string>x</string></dict>" + meta +
-                                 "</dict></plist>", "not a dictionary"},
+        {"missing texture",
+         head + "<key>frames</key><dict></dict><key>metadata</key><dict><key>format</key>"
+                "<integer>2</integer><key>textureFileName</key><string>gone.png</string></dict>"
+                "</dict></plist>",
+         "gone.png"},
+        {"frame not a dict",
+         head + "<key>frames</key><dict><key>a</key><string>x</string></dict>" + meta + "</dict></plist>",
+         "not a dictionary"},
     };
     // Numbers that are not finite or lie outside the largest texture (4096).
     auto frame = [&](const std::string& rect, const std::string& extra = "") {
-        return head + "<key>frames</key><dict><key>a</key><dict><key>frame</key><string>" + rect + "</string>" +
-               extra + "</dict></dict>" + meta + "</dict></plist>";
+        return head + "<key>frames</key><dict><key>a</key><dict><key>frame</key><string>" + rect + "</string>" + extra +
+               "</dict></dict>" + meta + "</dict></plist>";
     };
     auto withFormat = [&](const std::string& format) {
         return head + "<key>frames</key><dict></dict><key>metadata</key><dict><key>format</key>" + format +
@@ -129,7 +140,7 @@ TEST_F(Resources, MalformedSheetsAreRejectedWithOneClearLine) {
         const std::string file = "bad_" + std::to_string(&c - cases.data()) + ".plist";
         dvtest::writeFile(assets + "/" + file, c.text);
         EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file));
-        EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file));   // logged once
+        EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file));  // logged once
         ASSERT_EQ(dvtest::logLines().size(), 1u);
         EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
         EXPECT_NE(dvtest::logLines()[0].find(c.reason), std::string::npos) << dvtest::logLines()[0];
@@ -141,15 +152,17 @@ TEST_F(Resources, MalformedSheetsAreRejectedWithOneClearLine) {
 TEST_F(Resources, BitmapFontLabelsLayOutWithKerningWrappingAndAlignment) {
     auto l = Label::createWithBMFont("font.fnt", "AB");
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->getContentSize(), Size(11 - 1 + 12, 16));   // advances with the kerning pair
+    EXPECT_EQ(l->getContentSize(), Size(11 - 1 + 12, 16));  // advances with the kerning pair
     l->setString("A B\nA");
     EXPECT_EQ(l->getContentSize().height, 32);
-    l->setWidth(15);   // "A B" no longer fits: wraps at the space
+    l->setWidth(15);  // "A B" no longer fits: wraps at the space
     EXPECT_EQ(l->getContentSize(), Size(15, 48));
     l->setWidth(0);
     l->setString("");
     EXPECT_EQ(l->getContentSize().width, 0);
-    l->setString("A\xff" "B");   // a stray byte is skipped, not a crash
+    l->setString(
+        "A\xff"
+        "B");  // a stray byte is skipped, not a crash
     EXPECT_GT(l->getContentSize().width, 0);
     EXPECT_EQ(l->getAnchorPoint(), Vec2(0.5f, 0.5f));
 }
@@ -179,7 +192,7 @@ TEST_F(Resources, MalformedFontsAreRejectedWithOneClearLine) {
         dvtest::writeFile(assets + "/" + file, c.text);
         dvtest::logLines().clear();
         EXPECT_EQ(Label::createWithBMFont(file, "A"), nullptr);
-        EXPECT_EQ(Label::createWithBMFont(file, "A"), nullptr);   // the failure is logged once
+        EXPECT_EQ(Label::createWithBMFont(file, "A"), nullptr);  // the failure is logged once
         ASSERT_EQ(dvtest::logLines().size(), 1u);
         EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
         EXPECT_NE(dvtest::logLines()[0].find(c.reason), std::string::npos) << dvtest::logLines()[0];
@@ -190,8 +203,9 @@ TEST_F(Resources, MalformedFontsAreRejectedWithOneClearLine) {
 TEST_F(Resources, BadFontLinesAreDroppedWithOneLogLineAndTheRestIsUsed) {
     // 'A' is good; each case adds a bad line for 'B' (or a bad kerning pair): the label "AB"
     // is as wide as 'A' alone, and one log line names the file and the first bad line.
-    const std::string good = "common lineHeight=16 base=13\npage id=0 file=\"font.png\"\n"
-                             "char id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=11 page=0\n";
+    const std::string good =
+        "common lineHeight=16 base=13\npage id=0 file=\"font.png\"\n"
+        "char id=65 x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=11 page=0\n";
     auto charB = [](const std::string& fields) { return "char " + fields + "\n"; };
     const std::string b = "x=0 y=0 width=10 height=12 xoffset=0 yoffset=2 xadvance=12";
     struct Case {
@@ -225,7 +239,7 @@ TEST_F(Resources, BadFontLinesAreDroppedWithOneLogLineAndTheRestIsUsed) {
         auto l = Label::createWithBMFont(file, "AB");
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->getContentSize().width, 11);
-        EXPECT_NE(Label::createWithBMFont(file, "A"), nullptr);   // parsed (and logged) once
+        EXPECT_NE(Label::createWithBMFont(file, "A"), nullptr);  // parsed (and logged) once
         ASSERT_EQ(dvtest::logLines().size(), 1u);
         EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
         EXPECT_NE(dvtest::logLines()[0].find("dropped 1 bad line"), std::string::npos) << dvtest::logLines()[0];
@@ -242,7 +256,7 @@ std::string pngHeader(uint32_t w, uint32_t h, const std::string& rest = std::str
 }
 
 TEST_F(Resources, BrokenPicturesGiveNullAndOneLogLine) {
-    EXPECT_EQ(Texture2D::getMaxSize(), 4096);   // the software renderer sets no smaller limit
+    EXPECT_EQ(Texture2D::getMaxSize(), 4096);  // the software renderer sets no smaller limit
     struct Case {
         const char* what;
         std::string bytes;
@@ -266,7 +280,7 @@ TEST_F(Resources, BrokenPicturesGiveNullAndOneLogLine) {
         dvtest::writeFile(assets + "/" + file, c.bytes);
         dvtest::logLines().clear();
         EXPECT_EQ(Sprite::create(file), nullptr);
-        EXPECT_EQ(TextureCache::getInstance()->addImage(file), nullptr);   // refused once, logged once
+        EXPECT_EQ(TextureCache::getInstance()->addImage(file), nullptr);  // refused once, logged once
         ASSERT_EQ(dvtest::logLines().size(), 1u);
         EXPECT_NE(dvtest::logLines()[0].find(file), std::string::npos) << dvtest::logLines()[0];
         EXPECT_NE(dvtest::logLines()[0].find(c.reason), std::string::npos) << dvtest::logLines()[0];
@@ -291,7 +305,7 @@ TEST_F(Resources, SettingsSurviveARestart) {
     u->setIntegerForKey("bestlevel", 3);
     u->setBoolForKey("runatfirsttime", false);
     ASSERT_TRUE(u->flush());
-    stop();   // a new process, as far as the engine can tell
+    stop();  // a new process, as far as the engine can tell
     start();
     EXPECT_EQ(u->getIntegerForKey("bestlevel", 1), 3);
     EXPECT_FALSE(u->getBoolForKey("runatfirsttime", true));
@@ -356,7 +370,7 @@ TEST_F(Resources, PicturesLetTheirPixelsGoOnceUploaded) {
     auto leftOfCentre = [&](Texture2D* t) {
         auto scene = Scene::create();
         auto sprite = Sprite::createWithTexture(t);
-        sprite->setScale(8);   // 512 x 256 design units about the centre
+        sprite->setScale(8);  // 512 x 256 design units about the centre
         sprite->setPosition(320, 568);
         scene->addChild(sprite);
         Director::getInstance()->replaceScene(scene);

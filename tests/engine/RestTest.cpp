@@ -47,7 +47,7 @@ TEST_F(Rest, EachChangeWakesTheEngineForAsLongAsItRuns) {
     struct Case {
         const char* what;
         std::function<void(Rest&)> change;
-        int busy;   // frames until rest
+        int busy;  // frames until rest
     };
     const std::vector<Case> cases = {
         {"same position again", [](Rest& t) { t.sprite->setPosition(t.sprite->getPosition()); }, 0},
@@ -56,19 +56,28 @@ TEST_F(Rest, EachChangeWakesTheEngineForAsLongAsItRuns) {
         {"visibility", [](Rest& t) { t.sprite->setVisible(false); }, 1},
         {"a label's text", [](Rest& t) { t.label->setString("BA"); }, 1},
         {"a label's same text", [](Rest& t) { t.label->setString("BA"); }, 0},
-        {"a touch", [](Rest&) { input::touchDown(0, {1, 1}); }, 1},
-        {"a 0.1 s move", [](Rest& t) { t.sprite->runAction(MoveBy::create(0.1f, {5, 0})); }, 6},
+        {"a touch",
+         [](Rest&) {
+             input::touchDown(0, {1, 1});
+         },
+         1},
+        {"a 0.1 s move",
+         [](Rest& t) {
+             t.sprite->runAction(MoveBy::create(0.1f, {5, 0}));
+         },
+         6},
         {"a 0.1 s delay", [](Rest& t) { t.sprite->runAction(DelayTime::create(0.1f)); }, 6},
         {"a child removed", [](Rest& t) { t.sprite->removeFromParent(); }, 1},
         {"a scene change", [](Rest&) { Director::getInstance()->replaceScene(Scene::create()); }, 1},
-        {"a 0.5 s fade", [](Rest&) { Director::getInstance()->replaceScene(TransitionFade::create(0.5f, Scene::create())); }, 30},
+        {"a 0.5 s fade",
+         [](Rest&) { Director::getInstance()->replaceScene(TransitionFade::create(0.5f, Scene::create())); }, 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(wants());
         c.change(*this);
         EXPECT_EQ(busyFrames(), c.busy);
-        input::touchUp(0, {1, 1});   // the touch row's touch ends; nothing else is down
+        input::touchUp(0, {1, 1});  // the touch row's touch ends; nothing else is down
         frames(1);
     }
 }

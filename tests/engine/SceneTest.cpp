@@ -30,14 +30,14 @@ public:
 
 class SceneStack : public EngineTest {
 protected:
-    std::vector<std::string> j;   // outlives the runtime's teardown, which exits the scenes
+    std::vector<std::string> j;  // outlives the runtime's teardown, which exits the scenes
 };
 
 TEST_F(SceneStack, PushPopReplaceTakeEffectAtTheNextStep) {
     auto* d = Director::getInstance();
     auto a = ProbeScene::make("a", &j), b = ProbeScene::make("b", &j), c = ProbeScene::make("c", &j);
     d->runWithScene(a);
-    EXPECT_EQ(d->getRunningScene(), nullptr);   // not before the next step
+    EXPECT_EQ(d->getRunningScene(), nullptr);  // not before the next step
     frames(1);
     EXPECT_EQ(d->getRunningScene(), a.get());
     d->pushScene(b);
@@ -56,7 +56,7 @@ TEST_F(SceneStack, PushPopReplaceTakeEffectAtTheNextStep) {
     EXPECT_TRUE(a->isRunning());
     EXPECT_EQ(j, (std::vector<std::string>{"enter a", "exit a", "enter b", "exit b", "enter c", "exit c", "enter a"}));
     EXPECT_FALSE(d->isEnded());
-    d->popScene();   // the last scene: the main loop ends
+    d->popScene();  // the last scene: the main loop ends
     frames(1);
     EXPECT_TRUE(d->isEnded());
     EXPECT_TRUE(rt->quitRequested());
@@ -100,11 +100,11 @@ TEST_F(SceneStack, FadeGoesThroughBlack) {
         stbi_image_free(p);
         return c;
     };
-    frames(7);   // a quarter: white half covered
+    frames(7);  // a quarter: white half covered
     Color4B q = centre();
     EXPECT_NEAR(q.r, 128, 12);
     EXPECT_NEAR(q.b, 128, 12);
-    frames(8);   // the midpoint: black
+    frames(8);  // the midpoint: black
     Color4B m = centre();
     EXPECT_LE(m.r + m.g + m.b, 3);
     frames(15);  // done: blue
@@ -162,7 +162,7 @@ TEST_F(Graph, ChildrenSortByZThenArrivalAndLookUpByNameAndTag) {
     root->addChild(a, 2, "a");
     root->addChild(b, -1, 7);
     root->addChild(c, 2, "c");
-    root->addChild(e);   // z 0
+    root->addChild(e);  // z 0
     std::vector<Node*> order;
     for (auto& k : root->getChildren()) order.push_back(k.get());
     EXPECT_EQ(order, (std::vector<Node*>{b.get(), e.get(), a.get(), c.get()}));
@@ -172,7 +172,7 @@ TEST_F(Graph, ChildrenSortByZThenArrivalAndLookUpByNameAndTag) {
     EXPECT_EQ(root->getChildByTag(7), b.get());
     EXPECT_EQ(root->getChildByName("zzz"), nullptr);
     EXPECT_EQ(root->getChildByTag(99), nullptr);
-    EXPECT_EQ(root->getChildByName<Sprite>("c"), nullptr);   // not a sprite
+    EXPECT_EQ(root->getChildByName<Sprite>("c"), nullptr);  // not a sprite
 }
 
 TEST_F(Graph, NegativeZDrawsUnderTheParent) {
@@ -189,19 +189,19 @@ TEST_F(Graph, NegativeZDrawsUnderTheParent) {
     ASSERT_TRUE(rt->saveScreenshot(writable + "/z.png"));
     int w, h, n;
     unsigned char* p = stbi_load((writable + "/z.png").c_str(), &w, &h, &n, 4);
-    auto at = [&](float x, float y) {   // design units -> pixels (0.5 px per unit)
+    auto at = [&](float x, float y) {  // design units -> pixels (0.5 px per unit)
         int px = static_cast<int>(x / 2), py = h - 1 - static_cast<int>(y / 2);
         return Color4B{p[(py * w + px) * 4], p[(py * w + px) * 4 + 1], p[(py * w + px) * 4 + 2], 255};
     };
-    EXPECT_EQ(at(75, 75), (Color4B{255, 0, 0, 255}));   // the parent over its z -1 child
-    EXPECT_EQ(at(20, 20), (Color4B{0, 0, 255, 255}));   // the z 1 child over the parent
+    EXPECT_EQ(at(75, 75), (Color4B{255, 0, 0, 255}));  // the parent over its z -1 child
+    EXPECT_EQ(at(20, 20), (Color4B{0, 0, 255, 255}));  // the z 1 child over the parent
     stbi_image_free(p);
 }
 
 TEST_F(Graph, PositionPlacesTheAnchorAndLayersScaleAboutTheirCentre) {
     auto n = Node::create();
     n->setContentSize({100, 50});
-    n->setPosition(200, 300);   // anchor (0.5, 0.5)
+    n->setPosition(200, 300);  // anchor (0.5, 0.5)
     Rect r = n->getBoundingBox();
     EXPECT_FLOAT_EQ(r.origin.x, 150);
     EXPECT_FLOAT_EQ(r.origin.y, 275);
@@ -210,7 +210,7 @@ TEST_F(Graph, PositionPlacesTheAnchorAndLayersScaleAboutTheirCentre) {
     EXPECT_FLOAT_EQ(r.origin.x, 100);
     EXPECT_FLOAT_EQ(r.size.width, 200);
 
-    auto layer = Layer::create();   // 640 x 1136, its position is its lower-left corner
+    auto layer = Layer::create();  // 640 x 1136, its position is its lower-left corner
     layer->setPosition(10, 20);
     EXPECT_FLOAT_EQ(layer->getBoundingBox().origin.x, 10);
     EXPECT_FLOAT_EQ(layer->getBoundingBox().origin.y, 20);
@@ -221,7 +221,7 @@ TEST_F(Graph, PositionPlacesTheAnchorAndLayersScaleAboutTheirCentre) {
     EXPECT_NEAR(centre.y, 568, 1e-3);
     Vec2 corner = layer->convertToWorldSpace({0, 0});
     EXPECT_NEAR(corner.x, 32, 1e-3);
-    layer->setAnchorPoint({0, 0});   // scales about its lower-left corner now
+    layer->setAnchorPoint({0, 0});  // scales about its lower-left corner now
     EXPECT_NEAR(layer->convertToWorldSpace({0, 0}).x, 0, 1e-3);
     EXPECT_NEAR(layer->convertToNodeSpace({90, 90}).x, 100, 1e-3);
 }
@@ -243,7 +243,7 @@ TEST_F(Graph, RemovingWithCleanupStopsActionsUpdatesAndListeners) {
     d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, child);
     d->runWithScene(s);
     frames(3);
-    EXPECT_EQ(t->ticks, 3);   // the scene enters at the start of frame 1 and updates in it
+    EXPECT_EQ(t->ticks, 3);  // the scene enters at the start of frame 1 and updates in it
     size_t listeners = d->getEventDispatcher()->getListenerCount();
     t->removeFromParent();
     EXPECT_EQ(child->getNumberOfRunningActions(), 0u);

@@ -28,10 +28,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Starts the runtime (SetUp does it; tests that restart call stop() then start()).
-    void start(int w = 320, int h = 568);   // visible size 640 x 1136 either way
+    void start(int w = 320, int h = 568);  // visible size 640 x 1136 either way
     void stop();
     void frames(int n) { rt->frames(n); }
-    std::string assets;     // folder with the fixtures and generated pictures
+    std::string assets;  // folder with the fixtures and generated pictures
     std::string writable;
     std::unique_ptr<dv::Runtime> rt;
 };

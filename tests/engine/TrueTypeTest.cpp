@@ -59,9 +59,9 @@ TEST_F(TrueTypeText, DamagedFontsGiveOneLogLineAndLabelsWithoutText) {
         const char* name;
         size_t length;
     };
-    const Cut cuts[] = {{"empty", 0},       {"one byte", 1},     {"header only", 12},
-                        {"directory", 200}, {"1 KB", 1024},      {"64 KB", 65536},
-                        {"half", whole.size() / 2}, {"all but one byte", whole.size() - 1}};
+    const Cut cuts[] = {
+        {"empty", 0},   {"one byte", 1},  {"header only", 12},        {"directory", 200},
+        {"1 KB", 1024}, {"64 KB", 65536}, {"half", whole.size() / 2}, {"all but one byte", whole.size() - 1}};
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
         const std::string file = std::string("cut_") + std::to_string(cut.length) + ".ttf";
@@ -77,7 +77,7 @@ TEST_F(TrueTypeText, DamagedFontsGiveOneLogLineAndLabelsWithoutText) {
             scene->addChild(label);
         }
         Director::getInstance()->replaceScene(scene);
-        frames(2);   // drawing the labels reads nothing of the broken file
+        frames(2);  // drawing the labels reads nothing of the broken file
         // A file that opens but has broken glyphs may still draw the good ones; either way
         // the file is named at most once, however many labels use it.
         EXPECT_LE(linesNaming(file), 1);
@@ -95,7 +95,7 @@ TEST_F(TrueTypeText, DegenerateMetricsKeepFiniteSizes) {
     ASSERT_NE(head, 0u);
     struct Case {
         const char* name;
-        int ascender, descender, unitsPerEm;   // hhea and OS/2 (typo and win) alike
+        int ascender, descender, unitsPerEm;  // hhea and OS/2 (typo and win) alike
     };
     const Case cases[] = {{"zero height", 0, 0, 2048},
                           {"upside down", -800, 900, 2048},
@@ -120,7 +120,7 @@ TEST_F(TrueTypeText, DegenerateMetricsKeepFiniteSizes) {
         TrueTypeLine line;
         if (!face->render({'Q', 'u', 'i', 't'}, 40, line, err)) continue;
         EXPECT_GT(line.width, 2);
-        EXPECT_GE(line.height, 40);        // the fallback box: the pixel size plus margins
+        EXPECT_GE(line.height, 40);  // the fallback box: the pixel size plus margins
         EXPECT_LE(line.height, 4 * 40 * 2 + 2);
         EXPECT_EQ(line.alpha.size(), static_cast<size_t>(line.width) * line.height);
     }
@@ -143,9 +143,9 @@ TEST_F(TrueTypeText, TextIsRasterisedAtThePixelSize) {
     stop();
     start(1280, 2272);
     const Drawn two = draw();
-    EXPECT_NEAR(half.size.width, two.size.width, 8);   // hinting and the one-pixel margins
-    EXPECT_NEAR(half.size.height, two.size.height, 6);   // whole-pixel line metrics at 20 px
-    EXPECT_NEAR(two.size.height, 40 + 1, 2);   // the size is the line's height (+ the margins)
+    EXPECT_NEAR(half.size.width, two.size.width, 8);    // hinting and the one-pixel margins
+    EXPECT_NEAR(half.size.height, two.size.height, 6);  // whole-pixel line metrics at 20 px
+    EXPECT_NEAR(two.size.height, 40 + 1, 2);            // the size is the line's height (+ the margins)
     EXPECT_NEAR(half.texelsHigh, half.size.height * 0.5f, 1);
     EXPECT_NEAR(two.texelsHigh, two.size.height * 2, 2);
 }

@@ -35,8 +35,8 @@ TEST_P(AppStartTest, LaunchSetsUpTheViewAndShowsTheLevelSelection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AppStartTest,
-                         ::testing::Values(Screen{640, 1136}, Screen{750, 1334}, Screen{1080, 2400},
-                                           Screen{768, 1024}, Screen{480, 800}, Screen{1136, 640}),
+                         ::testing::Values(Screen{640, 1136}, Screen{750, 1334}, Screen{1080, 2400}, Screen{768, 1024},
+                                           Screen{480, 800}, Screen{1136, 640}),
                          [](const ::testing::TestParamInfo<Screen>& p) {
                              return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
                          });

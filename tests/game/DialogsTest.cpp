@@ -13,7 +13,7 @@ namespace {
 
 constexpr dv::Vec2 kLevel1{210, 678};
 constexpr dv::Vec2 kLeaderboard{220, 268};
-constexpr int kSettleFrames = 40;   // the dialog's pop-in, a fade
+constexpr int kSettleFrames = 40;  // the dialog's pop-in, a fade
 
 // The game's engine platform, but taken for a window: host calls show their dialogs.
 struct WindowedPlatform final : dravolin::host::HostPlatform {
@@ -102,22 +102,22 @@ TEST_F(GameDialogsTest, BackKeyAsksInTheGameEscapeGoesOnEnterQuits) {
     EXPECT_NE(runningAs<LevelScene>(), nullptr);
     EXPECT_EQ(lines(), std::vector<std::string>{});
 
-    key(dv::KeyCode::BACK);   // no
+    key(dv::KeyCode::BACK);  // no
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_FALSE(runtime->quitRequested());
-    EXPECT_EQ(count("host confirmQuitApp"), 0);   // the Escape went to the question only
+    EXPECT_EQ(count("host confirmQuitApp"), 0);  // the Escape went to the question only
 
     // The game goes on: the level selection hears taps again.
     tap(kLevel1);
     frames(kSettleFrames);
     EXPECT_NE(runningAs<MainScene>(), nullptr);
-    key(dv::KeyCode::BACK);   // back to the level selection
+    key(dv::KeyCode::BACK);  // back to the level selection
     frames(kSettleFrames);
     ASSERT_NE(runningAs<LevelScene>(), nullptr);
 
     key(dv::KeyCode::BACK);
     ASSERT_NE(openDialog(), nullptr);
-    key(dv::KeyCode::ENTER);   // yes
+    key(dv::KeyCode::ENTER);  // yes
     EXPECT_TRUE(runtime->quitRequested());
 }
 
@@ -185,8 +185,9 @@ TEST_F(GameDialogsTest, NoticeClosesOnOkAndTellsItsCaller) {
         [&] { ++closed; });
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isQuestion());
-    EXPECT_TRUE(has("notice: Progress not saved: The game could not write its save file, so this run's progress "
-                    "will be lost."));
+    EXPECT_TRUE(
+        has("notice: Progress not saved: The game could not write its save file, so this run's progress "
+            "will be lost."));
     frames(kSettleFrames);
     shot("notice.png");
     expectNoLoadFailure();
@@ -216,11 +217,11 @@ TEST_F(MatchDialogsTest, LeaderboardOverTheGameOverOverlayKeepsTheMatchUntilClos
     tap(quitButtonCentre(match));
     frames(kSettleFrames);
     EXPECT_EQ(runningAs<MainScene>(), match);
-    key(dv::KeyCode::BACK);   // closes the leaderboard only
+    key(dv::KeyCode::BACK);  // closes the leaderboard only
     frames(kSettleFrames);
     EXPECT_EQ(openDialog(), nullptr);
     EXPECT_EQ(runningAs<MainScene>(), match);
-    key(dv::KeyCode::BACK);   // now leaves the match
+    key(dv::KeyCode::BACK);  // now leaves the match
     frames(kSettleFrames);
     EXPECT_NE(runningAs<LevelScene>(), nullptr);
 }

@@ -104,7 +104,7 @@ protected:
     };
     struct Reported {
         std::vector<std::pair<int, int>> hits;  // (index, count) of each computer move
-        int white = -1;                          // the last piece counts reported
+        int white = -1;                         // the last piece counts reported
         int black = -1;
         std::vector<GameOverReport> gameOvers;
         int leaves = 0;

@@ -48,13 +48,12 @@ TEST_P(OverlayProgressTest, RecordsTheProgressOfTheMatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Results, OverlayProgressTest,
-    ::testing::Values(
-        ProgressCase{"WinAtHighestUnlocks", 1, 12, 1, true, 30, "You Win", true, 2, 30, 30},
-        ProgressCase{"WinBelowOldBestSubmitsTheBest", 1, 50, 1, true, 30, "You Win", true, 2, 50, 50},
-        ProgressCase{"WinOfAPassedLevelKeepsBestLevel", 3, 0, 1, true, 7, "You Win", true, 3, 7, 7},
-        ProgressCase{"WinScoringNothingSubmitsNothing", 1, 0, 1, true, 0, "You Win", true, 2, 0, -1},
-        ProgressCase{"LossAtHighestChangesNothing", 1, 20, 1, false, 40, "You Lose", false, 1, 20, -1},
-        ProgressCase{"LossOfAPassedLevelAllowsNext", 3, 20, 2, false, 5, "You Lose", true, 3, 20, -1}),
+    ::testing::Values(ProgressCase{"WinAtHighestUnlocks", 1, 12, 1, true, 30, "You Win", true, 2, 30, 30},
+                      ProgressCase{"WinBelowOldBestSubmitsTheBest", 1, 50, 1, true, 30, "You Win", true, 2, 50, 50},
+                      ProgressCase{"WinOfAPassedLevelKeepsBestLevel", 3, 0, 1, true, 7, "You Win", true, 3, 7, 7},
+                      ProgressCase{"WinScoringNothingSubmitsNothing", 1, 0, 1, true, 0, "You Win", true, 2, 0, -1},
+                      ProgressCase{"LossAtHighestChangesNothing", 1, 20, 1, false, 40, "You Lose", false, 1, 20, -1},
+                      ProgressCase{"LossOfAPassedLevelAllowsNext", 3, 20, 2, false, 5, "You Lose", true, 3, 20, -1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MatchSceneTest, AFailedSaveIsShownOnceAndTheMatchGoesOn) {
@@ -69,7 +68,7 @@ TEST_F(MatchSceneTest, AFailedSaveIsShownOnceAndTheMatchGoesOn) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isNextEnabled()) << "level 2 is open for this run all the same";
     EXPECT_EQ(countPrefix("notice: Progress not saved: Your progress could not be saved: rename failed"), 1);
-    EXPECT_EQ(countPrefix("dialog: \"Progress not saved\" shown"), 1);   // in the game window
+    EXPECT_EQ(countPrefix("dialog: \"Progress not saved\" shown"), 1);  // in the game window
 
     const int failures = countPrefix("progress not saved: rename failed");
     EXPECT_GE(failures, 1);
@@ -266,7 +265,7 @@ TEST_F(MissingAssetsTest, LevelSelectionMatchAndOverlayGoOn) {
     auto* menu = overlay->getChildByName("menu");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->getChildrenCount(), 4u);  // no share button
-    EXPECT_EQ(menu->getOpacity(), 255);        // the appearance did not stall
+    EXPECT_EQ(menu->getOpacity(), 255);       // the appearance did not stall
     EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 2);
     tap(kReplayButton);
     frames(kFadeFrames);
@@ -302,8 +301,9 @@ TEST_P(DamagedMenuFontTest, MatchOpensAndQuitStillWorks) {
     ASSERT_NE(scene, nullptr);
     frames(2);
     const auto& lines = game_test::capturedLogLines();
-    const auto naming = std::count_if(lines.begin(), lines.end(),
-                                      [](const std::string& l) { return l.find("Marker Felt.ttf") != std::string::npos; });
+    const auto naming = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Marker Felt.ttf") != std::string::npos;
+    });
     EXPECT_LE(naming, 1);
     if (GetParam() < 0.5) {
         EXPECT_EQ(naming, 1);
@@ -318,8 +318,9 @@ TEST_P(DamagedMenuFontTest, MatchOpensAndQuitStillWorks) {
 // 0 bytes, the first few bytes, a cut inside the tables, and one inside the glyph data.
 INSTANTIATE_TEST_SUITE_P(Cuts, DamagedMenuFontTest, ::testing::Values(0.0, 0.0001, 0.01, 0.2, 0.9),
                          [](const ::testing::TestParamInfo<double>& p) {
-                             return p.param == 0 ? std::string("Empty")
-                                                 : "Kept" + std::to_string(static_cast<int>(p.param * 10000)) + "PerTenThousand";
+                             return p.param == 0
+                                        ? std::string("Empty")
+                                        : "Kept" + std::to_string(static_cast<int>(p.param * 10000)) + "PerTenThousand";
                          });
 
 }  // namespace

@@ -77,7 +77,10 @@ protected:
     }
 
     static dv::Scene* running() { return dv::Director::getInstance()->getRunningScene(); }
-    template <class T> static T* runningAs() { return dynamic_cast<T*>(running()); }
+    template <class T>
+    static T* runningAs() {
+        return dynamic_cast<T*>(running());
+    }
 
     static const std::vector<std::string>& lines() { return capturedLogLines(); }
     static int count(const std::string& line) {

@@ -25,7 +25,11 @@ TEST_F(HexCellTest, Variants) {
         std::vector<std::string> children;
     };
     const Case cases[] = {
-        {"board cell", HexaDrawNode::create(at, 44, false), 44, {0, 0, 0, 1}, {0.65f, 0.6f, 0.65f, 0.7f},
+        {"board cell",
+         HexaDrawNode::create(at, 44, false),
+         44,
+         {0, 0, 0, 1},
+         {0.65f, 0.6f, 0.65f, 0.7f},
          {"drawer", "flashbg"}},
         {"highlighted", HexaDrawNode::create(at, 44, true), 39.6f, {1, 1, 1, 0.2f}, {1, 1, 1, 0.6f}, {"drawer"}},
         {"filled", HexaDrawNode::create(at, 10, dv::Color4F{0, 0, 0, 1}), 10, {0, 0, 0, 0}, {0, 0, 0, 1}, {"drawer"}},
@@ -53,7 +57,8 @@ TEST_F(HexCellTest, Corners) {
     auto node = HexaDrawNode::create(dv::Vec2(50, 60), 44, false);
     const auto points = node->hexagonPoints();
     const float half = 44 * std::sqrt(3.0f) / 2;
-    const dv::Vec2 expected[] = {{50 + half, 38}, {50 + half, 82}, {50, 104}, {50 - half, 82}, {50 - half, 38}, {50, 16}};
+    const dv::Vec2 expected[] = {{50 + half, 38}, {50 + half, 82}, {50, 104},
+                                 {50 - half, 82}, {50 - half, 38}, {50, 16}};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_NEAR(points[i].x, expected[i].x, 1e-4f) << i;
         EXPECT_NEAR(points[i].y, expected[i].y, 1e-4f) << i;
@@ -107,8 +112,8 @@ TEST_F(HexCellTest, DrawsTheFilledHexagon) {
         EXPECT_NEAR(c.r, grey.r, 3) << p.x << "," << p.y;
         EXPECT_NEAR(c.g, grey.g, 3) << p.x << "," << p.y;
     }
-    EXPECT_LT(pixel(320 + 86.6f, 568).r, 60);   // the black outline on the right edge
-    EXPECT_EQ(pixel(320, 568 - 110).r, 255);    // outside: the white behind
+    EXPECT_LT(pixel(320 + 86.6f, 568).r, 60);  // the black outline on the right edge
+    EXPECT_EQ(pixel(320, 568 - 110).r, 255);   // outside: the white behind
 }
 
 }  // namespace

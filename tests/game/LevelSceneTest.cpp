@@ -1,8 +1,8 @@
 // The level selection: locked items, tap versus drag, the command buttons, the back key
 // and the refresh on return from a match.
-#include "ScenesFixture.h"
 #include "Scenes/LevelScene.h"
 #include "Scenes/MainScene.h"
+#include "ScenesFixture.h"
 
 namespace scenes_test {
 namespace {
@@ -136,17 +136,21 @@ TEST_P(LevelGestureTest, OnlyATapThatStaysWithinTenPointsOpensTheLevel) {
 // Item 1 spans x 112..308: a lift at x 105 is 7 points outside the picture.
 INSTANTIATE_TEST_SUITE_P(
     Touches, LevelGestureTest,
-    ::testing::Values(
-        Gesture{"still", kLevel1, {}, kLevel1, true},
-        Gesture{"moves exactly ten", kLevel1, {kLevel1 + dv::Vec2(10, 0)}, kLevel1 + dv::Vec2(10, 0), true},
-        Gesture{"lifted just outside", {114, 678}, {{105, 678}}, {105, 678}, true},
-        Gesture{"moves 10.5 and back", kLevel1, {kLevel1 + dv::Vec2(0, 10.5f), kLevel1}, kLevel1, false},
-        Gesture{"drag across", kLevel1, {kLevel1 + dv::Vec2(40, 0), kLevel1 + dv::Vec2(80, 0)},
-                kLevel1 + dv::Vec2(80, 0), false},
-        Gesture{"begins outside ends on item", {320, 568 + 300}, {kLevel1}, kLevel1, false}),
+    ::testing::Values(Gesture{"still", kLevel1, {}, kLevel1, true},
+                      Gesture{
+                          "moves exactly ten", kLevel1, {kLevel1 + dv::Vec2(10, 0)}, kLevel1 + dv::Vec2(10, 0), true},
+                      Gesture{"lifted just outside", {114, 678}, {{105, 678}}, {105, 678}, true},
+                      Gesture{"moves 10.5 and back", kLevel1, {kLevel1 + dv::Vec2(0, 10.5f), kLevel1}, kLevel1, false},
+                      Gesture{"drag across",
+                              kLevel1,
+                              {kLevel1 + dv::Vec2(40, 0), kLevel1 + dv::Vec2(80, 0)},
+                              kLevel1 + dv::Vec2(80, 0),
+                              false},
+                      Gesture{"begins outside ends on item", {320, 568 + 300}, {kLevel1}, kLevel1, false}),
     [](const auto& param) {
         std::string name = param.param.name;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
         return name;
     });
 

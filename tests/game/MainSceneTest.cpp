@@ -197,8 +197,10 @@ TEST_P(TwoWaysOutTest, OnlyTheFirstLeaves) {
     frames(1);
     id = 0;
     for (Way way : {c.first, c.second}) {
-        if (way == Way::BackKey) dv::input::keyBack();
-        else dv::input::touchUp(id++, buttonOf(way));
+        if (way == Way::BackKey)
+            dv::input::keyBack();
+        else
+            dv::input::touchUp(id++, buttonOf(way));
     }
     frames(kFadeFrames);
 

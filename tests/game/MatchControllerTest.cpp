@@ -24,8 +24,8 @@ protected:
 
 TEST_F(MatchControllerTest, SelectionShowsRingOneAndRingTwoTargets) {
     MainGameLayer* layer = centreBoard();
-    const int blocker = indexAt(4, 5);          // ring 1, taken by a black piece
-    const int farBlack = indexAt(2, 4);         // ring 2, taken too
+    const int blocker = indexAt(4, 5);   // ring 1, taken by a black piece
+    const int farBlack = indexAt(2, 4);  // ring 2, taken too
     setCell(layer, blocker, cell::kComputer);
     setCell(layer, farBlack, cell::kComputer);
 
@@ -107,7 +107,7 @@ TEST_F(MatchControllerTest, ComputerTurnAtFrame48AndFrame72) {
     ASSERT_TRUE(grid()->lastAIMove);
     const LWFindIndexItem move = *grid()->lastAIMove;
     EXPECT_EQ(grid()->getValueAtIndex(move.toIndex), cell::kComputer);  // model updated at once
-    EXPECT_EQ(frameOf(layer, move.toIndex), "lv2");                       // preview
+    EXPECT_EQ(frameOf(layer, move.toIndex), "lv2");                     // preview
     EXPECT_FALSE(layer->isPlayerTurn());
     EXPECT_EQ(layer->getComputerMoveCells().front().index, move.isCopy ? move.toIndex : move.fromIndex);
 
@@ -236,8 +236,8 @@ TEST_F(MatchControllerTest, TakingTheLastBlackPieceWinsAtOnce) {
 // result decided by the counts: the board is full after the computer's only move.
 TEST_F(MatchControllerTest, ComputerMoveThatBlocksThePlayerIsDecidedByCounts) {
     struct Case {
-        int majority;        // the value of almost every cell
-        const char* line;    // the result
+        int majority;      // the value of almost every cell
+        const char* line;  // the result
         bool won;
     };
     for (const Case c : {Case{cell::kComputer, "ai win", false}, Case{cell::kPlayer, "user win", true}}) {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Layers/GameOverLayer.h"
-#include "ScenesFixture.h"
 #include "Scenes/LevelScene.h"
 #include "Scenes/MainScene.h"
+#include "ScenesFixture.h"
 
 namespace scenes_test {
 

@@ -45,8 +45,8 @@ TEST_F(MiniMapTest, Geometry) {
     };
     for (const Case c : {Case{1, 1136}, Case{2, 1136}, Case{3, 1136}, Case{4, 1136}, Case{1, 960}, Case{4, 960},
                          Case{2, 1136, {300, -70}}}) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << ", height " << c.heightPx << ", corner "
-                                        << c.corner.x << "," << c.corner.y);
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", height " << c.heightPx << ", corner " << c.corner.x
+                                        << "," << c.corner.y);
         restart(640, c.heightPx);
         MiniMapLayer* map = makeMap(c.level, c.corner);
         ASSERT_NE(map, nullptr);

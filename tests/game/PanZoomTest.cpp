@@ -54,12 +54,10 @@ TEST_F(PanZoomTest, SmallMovesStillTapAndOneLargeMoveDrags) {
         bool tap;
     };
     const Case cases[] = {
-        {{2, 0}, 20, {0, 0}, true},      // 40 points in steps of 2
-        {{0, -2}, 20, {0, 0}, true},
-        {{2, 2}, 10, {0, 0}, true},
-        {{1, 0}, 5, {2.5f, 0}, false},   // one step of more than 2 points
-        {{0, 0}, 0, {0, -3}, false},
-        {{-2, 1}, 8, {0, 2.01f}, false},
+        {{2, 0}, 20, {0, 0}, true},  // 40 points in steps of 2
+        {{0, -2}, 20, {0, 0}, true},   {{2, 2}, 10, {0, 0}, true},
+        {{1, 0}, 5, {2.5f, 0}, false},  // one step of more than 2 points
+        {{0, 0}, 0, {0, -3}, false},   {{-2, 1}, 8, {0, 2.01f}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.step.x << "," << c.step.y << " x" << c.moves);

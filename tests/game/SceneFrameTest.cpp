@@ -34,9 +34,9 @@ TEST(SceneFrameShapes, TabletScreens) {
         dv::Size frame;
         bool tablet;
     };
-    for (const Case c : {Case{{768, 1024}, true}, Case{{1536, 2048}, true}, Case{{1024, 768}, false},
-                         Case{{640, 1136}, false}, Case{{0, 0}, false}, Case{{768.9f, 1024.7f}, true},
-                         Case{{0, 1024}, false}, Case{{768, 0}, false}}) {
+    for (const Case c :
+         {Case{{768, 1024}, true}, Case{{1536, 2048}, true}, Case{{1024, 768}, false}, Case{{640, 1136}, false},
+          Case{{0, 0}, false}, Case{{768.9f, 1024.7f}, true}, Case{{0, 1024}, false}, Case{{768, 0}, false}}) {
         EXPECT_EQ(BaseScene::isIpadScreen(c.frame), c.tablet) << c.frame.width << "x" << c.frame.height;
     }
 }
@@ -107,7 +107,8 @@ TEST_F(SceneFrameTest, BackgroundTilesTheVisibleAreaFromTheLowerLeftCorner) {
 
         auto rgb = [](const dv::Texture2D& t, int column, int rowFromTop) {
             const size_t at = (static_cast<size_t>(rowFromTop) * static_cast<size_t>(t.getPixelsWide()) +
-                               static_cast<size_t>(column)) * 4;
+                               static_cast<size_t>(column)) *
+                              4;
             return std::array<int, 3>{t.getPixels()[at], t.getPixels()[at + 1], t.getPixels()[at + 2]};
         };
         // Only the pattern's motif is compared: texels that differ from its plain ground.

@@ -78,7 +78,7 @@ TEST_F(SharingTest, AFailedWriteHandsTheHostNothingAndKeepsTheLastPicture) {
 
     // A full disk: no file may grow beyond a few bytes while the picture is written.
     clearLines();
-    struct rlimit saved{};
+    struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit tiny = saved;

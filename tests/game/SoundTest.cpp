@@ -4,7 +4,7 @@
 namespace scenes_test {
 namespace {
 
-const std::vector<std::string> kPreloadOrder = {"crack.wav", "tap.wav", "getpoint.wav",
+const std::vector<std::string> kPreloadOrder = {"crack.wav",   "tap.wav",  "getpoint.wav",
                                                 "hitwall.wav", "jump.wav", "getdoublepoint.wav"};
 
 // An asset folder without sounds: every preload then writes one line naming its file,
@@ -41,8 +41,7 @@ TEST_F(ScenesTest, EachOperationPlaysItsFile) {
     sounds->crackSound();
     sounds->winDoubleSound();
     EXPECT_EQ(lines(), (std::vector<std::string>{"sound tap.wav", "sound jump.wav", "sound getpoint.wav",
-                                                 "sound hitwall.wav", "sound crack.wav",
-                                                 "sound getdoublepoint.wav"}));
+                                                 "sound hitwall.wav", "sound crack.wav", "sound getdoublepoint.wav"}));
 }
 
 TEST_F(ScenesTest, LaunchLoadsTheSoundsBeforeTheFirstScene) {

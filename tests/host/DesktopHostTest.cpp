@@ -21,191 +21,191 @@ using hosttest::TempDir;
 using hosttest::writeFile;
 
 class DesktopHostTest : public ::testing::Test {
- protected:
-  DesktopHostTest() { platform.writable = dir.writable(); }
+protected:
+    DesktopHostTest() { platform.writable = dir.writable(); }
 
-  std::filesystem::path boardFile() const { return dir.path() / "leaderboard.txt"; }
+    std::filesystem::path boardFile() const { return dir.path() / "leaderboard.txt"; }
 
-  TempDir dir;
-  FakePlatform platform;
-  std::string today = "2026-12-22";
-  DesktopHost host{platform, [this] { return today; }};
+    TempDir dir;
+    FakePlatform platform;
+    std::string today = "2026-12-22";
+    DesktopHost host{platform, [this] { return today; }};
 };
 
 TEST_F(DesktopHostTest, AdvertisementsAreOneLogLineEach) {
-  LogCapture log;
-  host.showAd();
-  host.hideAd();
-  host.showFullAd();
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"host showAd", "host hideAd", "host showFullAd"}));
-  EXPECT_TRUE(platform.untouched());
+    LogCapture log;
+    host.showAd();
+    host.hideAd();
+    host.showFullAd();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"host showAd", "host hideAd", "host showFullAd"}));
+    EXPECT_TRUE(platform.untouched());
 }
 
 TEST_F(DesktopHostTest, SubmittedScoresFormTheTenBestWithTheirDates) {
-  const std::pair<int, const char*> submissions[] = {
-      {30, "2026-01-01"}, {10, "2026-01-02"}, {50, "2026-01-03"}, {30, "2026-01-04"},  // repeat: ignored
-      {20, "2026-01-05"}, {60, "2026-01-06"}, {5, "2026-01-07"},  {70, "2026-01-08"},
-      {15, "2026-01-09"}, {40, "2026-01-10"}, {25, "2026-01-11"}, {1, "2026-01-12"},  // eleventh: dropped
-      {45, "2026-01-13"}};                                                             // pushes out 5
-  for (const auto& [score, date] : submissions) {
-    today = date;
-    host.submitScore(score);
-  }
-  EXPECT_EQ(readFile(boardFile()),
-            "70 2026-01-08\n60 2026-01-06\n50 2026-01-03\n45 2026-01-13\n40 2026-01-10\n"
-            "30 2026-01-01\n25 2026-01-11\n20 2026-01-05\n15 2026-01-09\n10 2026-01-02\n");
-  // Only the file was written; nothing else is left in the directory.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    const std::pair<int, const char*> submissions[] = {
+        {30, "2026-01-01"}, {10, "2026-01-02"}, {50, "2026-01-03"}, {30, "2026-01-04"},  // repeat: ignored
+        {20, "2026-01-05"}, {60, "2026-01-06"}, {5, "2026-01-07"},  {70, "2026-01-08"},
+        {15, "2026-01-09"}, {40, "2026-01-10"}, {25, "2026-01-11"}, {1, "2026-01-12"},  // eleventh: dropped
+        {45, "2026-01-13"}};                                                            // pushes out 5
+    for (const auto& [score, date] : submissions) {
+        today = date;
+        host.submitScore(score);
+    }
+    EXPECT_EQ(readFile(boardFile()),
+              "70 2026-01-08\n60 2026-01-06\n50 2026-01-03\n45 2026-01-13\n40 2026-01-10\n"
+              "30 2026-01-01\n25 2026-01-11\n20 2026-01-05\n15 2026-01-09\n10 2026-01-02\n");
+    // Only the file was written; nothing else is left in the directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
-  host.showLeaderBoard();
-  ASSERT_EQ(platform.tables.size(), 1u);
-  EXPECT_EQ(platform.tables[0].title, "Leaderboard");
-  const auto& rows = platform.tables[0].rows;
-  ASSERT_EQ(rows.size(), 10u);
-  EXPECT_EQ(rows.front(), (std::vector<std::string>{"1.", "70", "2026-01-08"}));
-  EXPECT_EQ(rows.back(), (std::vector<std::string>{"10.", "10", "2026-01-02"}));
+    host.showLeaderBoard();
+    ASSERT_EQ(platform.tables.size(), 1u);
+    EXPECT_EQ(platform.tables[0].title, "Leaderboard");
+    const auto& rows = platform.tables[0].rows;
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.front(), (std::vector<std::string>{"1.", "70", "2026-01-08"}));
+    EXPECT_EQ(rows.back(), (std::vector<std::string>{"10.", "10", "2026-01-02"}));
 }
 
 TEST_F(DesktopHostTest, DefaultDateIsTodaysIsoDate) {
-  DesktopHost plain(platform);
-  plain.submitScore(8);
-  EXPECT_EQ(readFile(boardFile()), "8 " + dravolin::host::localIsoDate() + "\n");
+    DesktopHost plain(platform);
+    plain.submitScore(8);
+    EXPECT_EQ(readFile(boardFile()), "8 " + dravolin::host::localIsoDate() + "\n");
 }
 
 TEST_F(DesktopHostTest, EmptyBoardSaysSo) {
-  host.showLeaderBoard();
-  ASSERT_EQ(platform.tables.size(), 1u);
-  EXPECT_TRUE(platform.tables[0].rows.empty());
-  EXPECT_EQ(platform.tables[0].emptyText, "No scores yet.");
-  EXPECT_FALSE(std::filesystem::exists(boardFile()));
+    host.showLeaderBoard();
+    ASSERT_EQ(platform.tables.size(), 1u);
+    EXPECT_TRUE(platform.tables[0].rows.empty());
+    EXPECT_EQ(platform.tables[0].emptyText, "No scores yet.");
+    EXPECT_FALSE(std::filesystem::exists(boardFile()));
 }
 
 TEST_F(DesktopHostTest, BadLinesAreSkippedAndTheFileIsKeptAsideBeforeTheNextSave) {
-  const std::string garbage = "70 2026-01-08\r\n\r\n\x89PNG not a leaderboard\n15 2026-01-09\n";
-  writeFile(boardFile(), garbage);
-  {
-    LogCapture log;
-    host.showLeaderBoard();
-    ASSERT_EQ(log.lines.size(), 2u);  // the call's own line and one about the bad line
-    EXPECT_NE(log.lines[1].find("line 3 skipped"), std::string::npos) << log.lines[1];
-  }
-  ASSERT_EQ(platform.tables.size(), 1u);
-  ASSERT_FALSE(platform.tables[0].rows.empty());
-  EXPECT_EQ(platform.tables[0].rows[0][1], "70");
-  EXPECT_EQ(readFile(boardFile()), garbage) << "reading changes nothing";
+    const std::string garbage = "70 2026-01-08\r\n\r\n\x89PNG not a leaderboard\n15 2026-01-09\n";
+    writeFile(boardFile(), garbage);
+    {
+        LogCapture log;
+        host.showLeaderBoard();
+        ASSERT_EQ(log.lines.size(), 2u);  // the call's own line and one about the bad line
+        EXPECT_NE(log.lines[1].find("line 3 skipped"), std::string::npos) << log.lines[1];
+    }
+    ASSERT_EQ(platform.tables.size(), 1u);
+    ASSERT_FALSE(platform.tables[0].rows.empty());
+    EXPECT_EQ(platform.tables[0].rows[0][1], "70");
+    EXPECT_EQ(readFile(boardFile()), garbage) << "reading changes nothing";
 
-  host.submitScore(12);
-  EXPECT_EQ(readFile(boardFile()), "70 2026-01-08\n15 2026-01-09\n12 2026-12-22\n");
-  EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), garbage);
+    host.submitScore(12);
+    EXPECT_EQ(readFile(boardFile()), "70 2026-01-08\n15 2026-01-09\n12 2026-12-22\n");
+    EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), garbage);
 
-  // A clean file is replaced in place, with nothing moved aside.
-  std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
-  host.submitScore(13);
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "leaderboard.txt.bad"));
+    // A clean file is replaced in place, with nothing moved aside.
+    std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
+    host.submitScore(13);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "leaderboard.txt.bad"));
 }
 
 TEST_F(DesktopHostTest, AFileThatCannotBeReadIsNeverOverwritten) {
-  // Too large to be a leaderboard: counts as empty, moved aside whole before the next save.
-  const std::string huge(dravolin::host::kLeaderboardMaxBytes + 1, '7');
-  writeFile(boardFile(), huge);
-  {
-    LogCapture log;
-    host.submitScore(9);
-    ASSERT_GE(log.lines.size(), 2u);
-    EXPECT_NE(log.lines[1].find("cannot read"), std::string::npos) << log.lines[1];
-  }
-  EXPECT_EQ(readFile(boardFile()), "9 2026-12-22\n");
-  EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), huge);
+    // Too large to be a leaderboard: counts as empty, moved aside whole before the next save.
+    const std::string huge(dravolin::host::kLeaderboardMaxBytes + 1, '7');
+    writeFile(boardFile(), huge);
+    {
+        LogCapture log;
+        host.submitScore(9);
+        ASSERT_GE(log.lines.size(), 2u);
+        EXPECT_NE(log.lines[1].find("cannot read"), std::string::npos) << log.lines[1];
+    }
+    EXPECT_EQ(readFile(boardFile()), "9 2026-12-22\n");
+    EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), huge);
 
-  // When it cannot be moved aside, the score is not kept and the file stays.
-  const std::string second = "garbage\n";
-  writeFile(boardFile(), second);
-  std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
-  std::filesystem::create_directories(dir.path() / "leaderboard.txt.bad" / "full");
-  LogCapture log;
-  host.submitScore(10);
-  EXPECT_EQ(readFile(boardFile()), second);
-  EXPECT_NE(log.lines.back().find("not kept"), std::string::npos) << log.lines.back();
+    // When it cannot be moved aside, the score is not kept and the file stays.
+    const std::string second = "garbage\n";
+    writeFile(boardFile(), second);
+    std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
+    std::filesystem::create_directories(dir.path() / "leaderboard.txt.bad" / "full");
+    LogCapture log;
+    host.submitScore(10);
+    EXPECT_EQ(readFile(boardFile()), second);
+    EXPECT_NE(log.lines.back().find("not kept"), std::string::npos) << log.lines.back();
 }
 
 TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
 #ifdef __EMSCRIPTEN__
-  GTEST_SKIP() << "wasm has no file size limit to make a write fail";
+    GTEST_SKIP() << "wasm has no file size limit to make a write fail";
 #endif
-  host.submitScore(10);
-  const std::string before = readFile(boardFile());
+    host.submitScore(10);
+    const std::string before = readFile(boardFile());
 
-  // Let no file grow beyond a few bytes: the write of the new board fails half-way.
-  struct rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  LogCapture log;
-  host.submitScore(20);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+    // Let no file grow beyond a few bytes: the write of the new board fails half-way.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    LogCapture log;
+    host.submitScore(20);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
 
-  EXPECT_EQ(readFile(boardFile()), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary file left";
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_NE(log.lines[1].find("cannot save"), std::string::npos) << log.lines[1];
+    EXPECT_EQ(readFile(boardFile()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary file left";
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[1].find("cannot save"), std::string::npos) << log.lines[1];
 }
 
 TEST_F(DesktopHostTest, QuitOnlyOnYes) {
-  // The question returns at once; quitting waits for the answer.
-  host.confirmQuitApp();
-  host.confirmQuitApp();
-  ASSERT_EQ(platform.pendingAnswers.size(), 2u);
-  EXPECT_EQ(platform.questions[0].title, "Quit Dravolin");
-  EXPECT_EQ(platform.quitRequests, 0);
-  platform.pendingAnswers[0](false);
-  EXPECT_EQ(platform.quitRequests, 0);
-  platform.pendingAnswers[1](true);
-  EXPECT_EQ(platform.quitRequests, 1);
+    // The question returns at once; quitting waits for the answer.
+    host.confirmQuitApp();
+    host.confirmQuitApp();
+    ASSERT_EQ(platform.pendingAnswers.size(), 2u);
+    EXPECT_EQ(platform.questions[0].title, "Quit Dravolin");
+    EXPECT_EQ(platform.quitRequests, 0);
+    platform.pendingAnswers[0](false);
+    EXPECT_EQ(platform.quitRequests, 0);
+    platform.pendingAnswers[1](true);
+    EXPECT_EQ(platform.quitRequests, 1);
 }
 
 TEST_F(DesktopHostTest, RatePageOpensTheWebAddressSetting) {
-  host.openRatePage();
-  host.setRatePageUrl("https://example.org/dravolin");
-  host.openRatePage();
-  {
-    LogCapture log;
-    host.setRatePageUrl("file:///usr/share/applications/evil.desktop");  // not a web page
-    EXPECT_EQ(log.lines.size(), 1u);
-  }
-  host.openRatePage();
-  EXPECT_EQ(platform.opened, (std::vector<std::string>{kDefaultRatePageUrl, "https://example.org/dravolin",
-                                                       kDefaultRatePageUrl}));
+    host.openRatePage();
+    host.setRatePageUrl("https://example.org/dravolin");
+    host.openRatePage();
+    {
+        LogCapture log;
+        host.setRatePageUrl("file:///usr/share/applications/evil.desktop");  // not a web page
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+    host.openRatePage();
+    EXPECT_EQ(platform.opened,
+              (std::vector<std::string>{kDefaultRatePageUrl, "https://example.org/dravolin", kDefaultRatePageUrl}));
 }
 
 TEST_F(DesktopHostTest, SharedPictureIsLoggedAndOpenedAsIs) {
-  const std::string picture = dir.writable() + "a b;$(touch pwned)`id`'\"é.jpg";
-  writeFile(picture, "jpeg");
-  LogCapture log;
-  host.showShareImagePath(picture);
-  EXPECT_EQ(log.lines, std::vector<std::string>{"host showShareImagePath " + picture});
-  EXPECT_EQ(platform.opened, std::vector<std::string>{picture});
+    const std::string picture = dir.writable() + "a b;$(touch pwned)`id`'\"é.jpg";
+    writeFile(picture, "jpeg");
+    LogCapture log;
+    host.showShareImagePath(picture);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"host showShareImagePath " + picture});
+    EXPECT_EQ(platform.opened, std::vector<std::string>{picture});
 
-  host.showShareImagePath(dir.writable() + "Dravolin_Score.jpg");  // never saved
-  EXPECT_EQ(platform.opened.size(), 1u);
-  EXPECT_EQ(log.lines.size(), 3u);
+    host.showShareImagePath(dir.writable() + "Dravolin_Score.jpg");  // never saved
+    EXPECT_EQ(platform.opened.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 3u);
 }
 
 TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {
-  dravolin::host::setHostPlatform(&platform);
-  GameCenterHelper::submitScore(37);
-  GameCenterHelper::confirmQuit();
-  dravolin::host::setHostPlatform(nullptr);
-  GameCenterHelper::submitScore(99);  // headless again: no file change
+    dravolin::host::setHostPlatform(&platform);
+    GameCenterHelper::submitScore(37);
+    GameCenterHelper::confirmQuit();
+    dravolin::host::setHostPlatform(nullptr);
+    GameCenterHelper::submitScore(99);  // headless again: no file change
 #ifdef __EMSCRIPTEN__
-  EXPECT_EQ(platform.questions.size(), 0u) << "a page's host asks nothing on quit";
+    EXPECT_EQ(platform.questions.size(), 0u) << "a page's host asks nothing on quit";
 #else
-  EXPECT_EQ(platform.questions.size(), 1u);
+    EXPECT_EQ(platform.questions.size(), 1u);
 #endif
-  EXPECT_EQ(readFile(boardFile()).substr(0, 3), "37 ");
-  EXPECT_EQ(dravolin::host::desktopHost(), nullptr);
+    EXPECT_EQ(readFile(boardFile()).substr(0, 3), "37 ");
+    EXPECT_EQ(dravolin::host::desktopHost(), nullptr);
 }
 
 }  // namespace

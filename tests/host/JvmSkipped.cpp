@@ -2,6 +2,6 @@
 #include <cstdio>
 
 int main() {
-  std::puts("SKIPPED: no JDK (javac, jni.h, libjvm.so) was found when the build was configured");
-  return 77;
+    std::puts("SKIPPED: no JDK (javac, jni.h, libjvm.so) was found when the build was configured");
+    return 77;
 }

@@ -122,8 +122,8 @@ TEST(BoardModel, RingListsHoldOnlyMatchingCellsAndKeepTheirLength) {
     // A rim cell: positions beyond the grid or outside the hexagon are -1.
     const int rim = at(g, 0, 4);
     EXPECT_EQ(g.getRound1(rim), (Ring1{-1, -1, -1, at(g, 0, 5), at(g, 1, 3), at(g, 1, 4)}));
-    EXPECT_EQ(g.getRound2(rim), (Ring2{-1, -1, -1, -1, -1, -1, at(g, 0, 6), at(g, 1, 5), -1, at(g, 2, 4),
-                                        at(g, 2, 3), at(g, 2, 2)}));
+    EXPECT_EQ(g.getRound2(rim),
+              (Ring2{-1, -1, -1, -1, -1, -1, at(g, 0, 6), at(g, 1, 5), -1, at(g, 2, 4), at(g, 2, 3), at(g, 2, 2)}));
     // (1, 3) touches the square's cells (0, 3) and (1, 2), both outside the hexagon.
     EXPECT_EQ(g.getRound1(at(g, 1, 3)), (Ring1{-1, at(g, 0, 4), -1, at(g, 1, 4), at(g, 2, 2), at(g, 2, 3)}));
 }

@@ -188,8 +188,8 @@ TEST(Opponent, LateApproachTakesTheLastOfTheNearest) {
 
 TEST(Opponent, APieceWhoseOnlyMovesConvertNothingIsNoSource) {
     // (6,6) is walled in by its own pieces; its ring-2 cells are empty and touch no player.
-    GameGridController g = boardWith(2, {{6, 6, 1}, {5, 6, 1}, {5, 7, 1}, {6, 5, 1}, {6, 7, 1}, {7, 5, 1},
-                                         {7, 6, 1}, {0, 6, 2}});
+    GameGridController g =
+        boardWith(2, {{6, 6, 1}, {5, 6, 1}, {5, 7, 1}, {6, 5, 1}, {6, 7, 1}, {7, 5, 1}, {7, 6, 1}, {0, 6, 2}});
     g.lastAIMove = LWFindIndexItem::create(0, 0, 1);
     EXPECT_EQ(g.getBestCountEarnFromIndex(at(g, 6, 6)), 0);
     const auto sources = g.collectBestSourceIndex();

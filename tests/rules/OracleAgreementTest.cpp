@@ -20,8 +20,8 @@ std::string describe(const GameGridController& g) {
     s += "countStep " + std::to_string(g.countStep) + " hasHit " + std::to_string(g.hasHit) + " lastAIMove " +
          (g.lastAIMove ? std::to_string(g.lastAIMove->fromIndex) + "->" + std::to_string(g.lastAIMove->toIndex)
                        : std::string("none")) +
-         " lastPlayerMove " +
-         (g.lastPlayerMove ? std::to_string(g.lastPlayerMove->toIndex) : std::string("none")) + "\n";
+         " lastPlayerMove " + (g.lastPlayerMove ? std::to_string(g.lastPlayerMove->toIndex) : std::string("none")) +
+         "\n";
     return s;
 }
 
@@ -114,8 +114,10 @@ TEST(OracleAgreement, RandomMatches) {
             std::vector<std::pair<int, int>> legal;
             for (int i = 0; i < g.getCellCount(); ++i) {
                 if (g.getValueAtIndex(i) != 2) continue;
-                for (int v : g.getRound1(i)) if (v != -1) legal.emplace_back(i, v);
-                for (int v : g.getRound2(i)) if (v != -1) legal.emplace_back(i, v);
+                for (int v : g.getRound1(i))
+                    if (v != -1) legal.emplace_back(i, v);
+                for (int v : g.getRound2(i))
+                    if (v != -1) legal.emplace_back(i, v);
             }
             if (legal.empty()) break;
             const auto [from, to] = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];

@@ -1,6 +1,6 @@
 // The crash-safe key-value file: round trips, damaged files, crashes mid-save, failed saves.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <set>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <zlib.h>
 
@@ -113,7 +113,8 @@ TEST_F(StoreFile, DamagedFilesReadAsDefaults) {
         {"newer version", "dravolin-kv 2\n" + good.substr(14)},
         {"binary junk", std::string("\x00\xff\x13garbage", 10)},
         {"trailing garbage", good + "x"},
-        {"windows line ends", [&] {
+        {"windows line ends",
+         [&] {
              std::string s;
              for (char c : good) {
                  if (c == '\n') s += '\r';
@@ -122,7 +123,8 @@ TEST_F(StoreFile, DamagedFilesReadAsDefaults) {
              return s;
          }()},
     };
-    for (size_t cut = 1; cut < good.size(); ++cut) cases.emplace_back("truncated at " + std::to_string(cut), good.substr(0, cut));
+    for (size_t cut = 1; cut < good.size(); ++cut)
+        cases.emplace_back("truncated at " + std::to_string(cut), good.substr(0, cut));
     for (size_t at = 0; at < good.size(); ++at) {
         std::string flipped = good;
         flipped[at] = static_cast<char>(flipped[at] ^ 0x04);
@@ -144,8 +146,8 @@ TEST_F(StoreFile, DamagedFilesReadAsDefaults) {
 // A file with a valid header and checksum around the given entry lines.
 std::string sealed(const std::string& body) {
     const std::string covered = "dravolin-kv 1\n" + body;
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(covered.data()),
-                            static_cast<uInt>(covered.size()));
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(covered.data()), static_cast<uInt>(covered.size()));
     char hex[9];
     std::snprintf(hex, sizeof hex, "%08lx", static_cast<unsigned long>(crc & 0xFFFFFFFFUL));
     return covered + "end " + hex + "\n";
@@ -156,8 +158,8 @@ TEST_F(StoreFile, EntriesASaveNeverWritesAreRejectedEvenWithAGoodChecksum) {
     EXPECT_EQ(open().getInt("bestlevel"), 3) << "the sealing itself is right";
     const char* bodies[] = {
         "int bestlevel 3\nint bestlevel 4\n",  // duplicate key
-        "int bestlevel 03\n",                   // not canonical
-        "int bestlevel 99999999999\n",          // out of range
+        "int bestlevel 03\n",                  // not canonical
+        "int bestlevel 99999999999\n",         // out of range
         "int bestlevel  3\n",
         "bool runatfirsttime 2\n",
         "float x 1.5\n",
@@ -232,7 +234,7 @@ TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
 
     // The write of the temporary file fails half-way (as on a full disk): no file may
     // grow beyond a few bytes. This holds for root too, unlike a read-only directory.
-    struct rlimit saved{};
+    struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit tiny = saved;

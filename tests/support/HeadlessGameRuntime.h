@@ -18,8 +18,8 @@
 namespace testsupport {
 
 // Null when the runtime does not start.
-std::unique_ptr<dv::Runtime> startHeadlessGame(const std::string& assets, const std::string& writable,
-                                               int widthPx = 0, int heightPx = 0);
+std::unique_ptr<dv::Runtime> startHeadlessGame(const std::string& assets, const std::string& writable, int widthPx = 0,
+                                               int heightPx = 0);
 void stopHeadlessGame(std::unique_ptr<dv::Runtime>& runtime);
 
 }  // namespace testsupport

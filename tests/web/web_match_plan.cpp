@@ -156,8 +156,8 @@ public:
         runtime_->frames(1);
         dv::input::touchUp(0, at);
         runtime_->frames(1);
-        std::snprintf(line, sizeof line, "{\"tap\": [%.2f, %.2f], \"what\": \"%s\", \"lines\": %zu}", at.x, at.y,
-                      what, loggedLines().size());
+        std::snprintf(line, sizeof line, "{\"tap\": [%.2f, %.2f], \"what\": \"%s\", \"lines\": %zu}", at.x, at.y, what,
+                      loggedLines().size());
         steps_.push_back(line);
     }
     // The level selection's items and the overlay's buttons sit about the screen's centre.
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
             if (!store->flush()) return fail("cannot save the level-4 settings: " + store->lastSaveProblem());
         }
         fs::copy(settings, work / "settings4", fs::copy_options::recursive, error);
-        loggedLines().clear();   // the level-4 match's lines only
+        loggedLines().clear();  // the level-4 match's lines only
         Plan plan(assets, (work / "settings4").string() + "/", width, height);
         if (!plan.ok()) return fail("the engine did not start");
         plan.frames(5, "level selection");

@@ -207,8 +207,7 @@ int backKeyCode(SDL_Keycode k) {
 
 class SdlWindow final : public WindowBackend {
 public:
-    explicit SdlWindow(const RuntimeConfig& config)
-        : frameW_(config.widthPx), frameH_(config.heightPx) {
+    explicit SdlWindow(const RuntimeConfig& config) : frameW_(config.widthPx), frameH_(config.heightPx) {
         bool started = config.headless ? startHeadless() : startWindow(config);
         if (!started) return;
         if (window_)
@@ -363,13 +362,13 @@ void SdlWindow::handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e) {
             // and leaving the minimised state may be reported as restored, maximized or
             // shown, depending on the platform.
             if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
-                rt.enterBackground();   // cancels the held touches
+                rt.enterBackground();  // cancels the held touches
             else
                 rt.enterForeground();
             rt.markDirty();
             break;
         case SDL_WINDOWEVENT_EXPOSED: rt.markDirty(); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: rt.outputResized(); break;   // also a change of density
+        case SDL_WINDOWEVENT_SIZE_CHANGED: rt.outputResized(); break;  // also a change of density
         default: break;
     }
 }
@@ -456,7 +455,7 @@ int SdlWindow::waitTimeoutMs(const Runtime& rt, Uint64 lastFrame) const {
 }
 
 int SdlWindow::runLoop(Runtime& rt) {
-    if (!window_) return 0;   // headless: no real time; the caller drives frames()
+    if (!window_) return 0;  // headless: no real time; the caller drives frames()
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (!rt.quitRequested()) {
@@ -467,7 +466,7 @@ int SdlWindow::runLoop(Runtime& rt) {
                                   : SDL_WaitEventTimeout(&e, timeout) != 0;
         for (; any; any = SDL_PollEvent(&e) != 0) handleEvent(rt, e);
         if (rt.quitRequested()) break;
-        if (!rt.wantsFrame() || waitTimeoutMs(rt, last) != 0) continue;   // woken early: wait on
+        if (!rt.wantsFrame() || waitTimeoutMs(rt, last) != 0) continue;  // woken early: wait on
         const Uint64 now = SDL_GetPerformanceCounter();
         rt.frame(static_cast<double>(now - last) / freq);
         last = now;

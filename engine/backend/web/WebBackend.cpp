@@ -41,6 +41,7 @@
 // the context costs a browser some 100 ms, so it is made after the first frame (or at the
 // first sound, or the first gesture: Module.dvAudio.start); the effects preloaded before
 // then are decoded once it exists.
+// clang-format off
 EM_JS(void, dvweb_audio_open, (), {
     var a = {ctx : null, started : false, buffers : {}, pending : {}, queued : [], playing : {}, next : 1};
     a.start = function() {
@@ -183,6 +184,7 @@ EM_JS(void, dvweb_mark_first_frame, (), {
     console.log('page: first frame');
     setTimeout(function() { Module.dvAudio.start(); }, 0);   // the sound, once the frame is shown
 });
+// clang-format on
 
 namespace dv {
 namespace {
@@ -296,7 +298,7 @@ public:
         boxW_ = frameW_;
         boxH_ = frameH_;
         boxX_ = r.x;
-        boxY_ = canvasH_ - r.y - r.height;   // GL's rows count from the bottom
+        boxY_ = canvasH_ - r.y - r.height;  // GL's rows count from the bottom
         if (target_ == 0) applyTarget();
     }
     bool letterboxed() const { return boxW_ != canvasW_ || boxH_ != canvasH_; }
@@ -444,14 +446,14 @@ private:
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(boxX_, boxY_, boxW_, boxH_);
             glUniform2f(sizeLoc_, static_cast<float>(frameW_), static_cast<float>(frameH_));
-            glUniform1f(flipLoc_, -1.0f);   // pixel row 0 is the canvas's top
+            glUniform1f(flipLoc_, -1.0f);  // pixel row 0 is the canvas's top
             return;
         }
         const Tex& t = textures_[target_];
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glViewport(0, 0, t.w, t.h);
         glUniform2f(sizeLoc_, static_cast<float>(t.w), static_cast<float>(t.h));
-        glUniform1f(flipLoc_, 1.0f);        // row 0 of a target texture is its first row
+        glUniform1f(flipLoc_, 1.0f);  // row 0 of a target texture is its first row
     }
 
     GLuint program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
@@ -488,7 +490,7 @@ private:
 
 // --- the window: the page's canvas ------------------------------------------------------------
 class WebWindow;
-WebWindow* g_window = nullptr;   // the html5 callbacks' way back (one canvas per page)
+WebWindow* g_window = nullptr;  // the html5 callbacks' way back (one canvas per page)
 
 class WebWindow final : public WindowBackend {
 public:
@@ -562,7 +564,7 @@ public:
         if (paused_ && !rt_->inBackground()) {
             paused_ = false;
             dvweb_set_rest(0);
-            lastFrame_ = 0;   // after a rest the next frame steps one frame interval
+            lastFrame_ = 0;  // after a rest the next frame steps one frame interval
             afterRest_ = true;
             emscripten_resume_main_loop();
         }
@@ -630,11 +632,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
             case EMSCRIPTEN_EVENT_TOUCHSTART: touches.fingerDown(finger, p); break;
             case EMSCRIPTEN_EVENT_TOUCHMOVE: touches.fingerMove(finger, p); break;
             case EMSCRIPTEN_EVENT_TOUCHEND: touches.fingerUp(finger, p); break;
-            default: touches.fingerUp(finger, p); break;   // cancel: released where it was
+            default: touches.fingerUp(finger, p); break;  // cancel: released where it was
         }
     }
     w->wake(false);
-    return EM_TRUE;   // taken: no emulated mouse events, no scrolling or zooming
+    return EM_TRUE;  // taken: no emulated mouse events, no scrolling or zooming
 }
 
 bool g_mouseHeld = false;
@@ -688,7 +690,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
             input::keyRelease(KeyCode::BACK);
         w->wake(false);
     }
-    return EM_TRUE;   // Backspace must not navigate
+    return EM_TRUE;  // Backspace must not navigate
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -696,7 +698,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (!w || !w->runtime()) return EM_FALSE;
     if (e->hidden) {
         g_mouseHeld = false;
-        w->runtime()->enterBackground();   // cancels held touches; the game stops its frames
+        w->runtime()->enterBackground();  // cancels held touches; the game stops its frames
     } else {
         w->runtime()->enterForeground();
         w->wake(true);

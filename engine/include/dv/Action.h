@@ -42,8 +42,8 @@ public:
     // Advances by dt seconds; returns the part of dt left over once the action completed
     // (0 while it runs).
     virtual double step(double dt);
-    virtual void update(float progress);   // 0..1, the action's state at that point
-    virtual void stop();                   // detaches from the target (no end state)
+    virtual void update(float progress);  // 0..1, the action's state at that point
+    virtual void stop();                  // detaches from the target (no end state)
 
 protected:
     Node* target_ = nullptr;
@@ -67,6 +67,7 @@ public:
     static Ptr<MoveTo> create(float seconds, const Vec2& position);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     Vec2 start_, end_, delta_;
 };
@@ -80,6 +81,7 @@ public:
     static Ptr<ScaleTo> create(float seconds, float scale);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     float startX_ = 1, startY_ = 1, end_ = 1;
 };
@@ -88,14 +90,15 @@ public:
     static Ptr<FadeTo> create(float seconds, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 protected:
     uint8_t from_ = 255, to_ = 255;
 };
-class FadeIn : public FadeTo {    // opacity from its current value to 255
+class FadeIn : public FadeTo {  // opacity from its current value to 255
 public:
     static Ptr<FadeIn> create(float seconds);
 };
-class FadeOut : public FadeTo {   // opacity from its current value to 0
+class FadeOut : public FadeTo {  // opacity from its current value to 0
 public:
     static Ptr<FadeOut> create(float seconds);
 };
@@ -105,6 +108,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
+
 private:
     int blinks_ = 1;
     bool originalVisible_ = true;
@@ -116,6 +120,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
+
 private:
     Ptr<FiniteTimeAction> inner_;
     float period_ = 0.3f;
@@ -125,6 +130,7 @@ public:
     static Ptr<CallFunc> create(std::function<void()> fn);
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     std::function<void()> fn_;
     bool called_ = false;
@@ -136,6 +142,7 @@ public:
     double step(double dt) override;
     void update(float t) override;
     void stop() override;
+
 private:
     std::vector<Ptr<FiniteTimeAction>> parts_;
     size_t current_ = 0;
@@ -147,6 +154,7 @@ public:
     double step(double dt) override;
     void update(float t) override;
     void stop() override;
+
 private:
     std::vector<Ptr<FiniteTimeAction>> parts_;
 };
@@ -157,6 +165,7 @@ public:
     double step(double dt) override;
     void update(float t) override;
     void stop() override;
+
 private:
     Ptr<Node> forcedTarget_;
     Ptr<FiniteTimeAction> inner_;

@@ -75,25 +75,25 @@ FrameRect fitFrame(Size visible, Size output);
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    virtual bool preload(const std::string& fullPath) = 0;   // false: cannot be loaded (logged)
+    virtual bool preload(const std::string& fullPath) = 0;  // false: cannot be loaded (logged)
     virtual int play(const std::string& fullPath, bool loop, float volume, float pan, float pitch) = 0;
     virtual void stopAll() = 0;
-    virtual void freeAll() = 0;   // stops and forgets every loaded effect
+    virtual void freeAll() = 0;  // stops and forgets every loaded effect
 };
 
 // The window (or offscreen surface) and the platform services that come with it.
 class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
-    virtual bool ok() const = 0;                 // false: could not start (logged)
-    virtual RenderBackend* renderer() = 0;       // draws into the frame target
-    virtual Size frameSizePx() const = 0;        // the frame target's size in pixels
-    virtual Size windowSize() const { return frameSizePx(); }   // what input coordinates are in
+    virtual bool ok() const = 0;                               // false: could not start (logged)
+    virtual RenderBackend* renderer() = 0;                     // draws into the frame target
+    virtual Size frameSizePx() const = 0;                      // the frame target's size in pixels
+    virtual Size windowSize() const { return frameSizePx(); }  // what input coordinates are in
     // The drawable in pixels (a high-density screen: more than windowSize()).
     virtual Size outputSizePx() const { return frameSizePx(); }
     // Where the frame is drawn in the drawable from now on (frameSizePx() becomes its size).
     virtual void setFrameRect(const FrameRect& rect) { (void)rect; }
-    virtual void present() = 0;                  // shows the frame target (no-op offscreen)
+    virtual void present() = 0;  // shows the frame target (no-op offscreen)
     // Headless frames(): forget platform events nobody reads, so queues do not grow.
     virtual void discardEvents() {}
     // Runs until rt.quitRequested(); returns the exit status. Offscreen: returns 0 at once.
@@ -102,7 +102,7 @@ public:
 
 struct Backends {
     std::unique_ptr<WindowBackend> window;
-    std::unique_ptr<AudioBackend> audio;   // null: no sound device
+    std::unique_ptr<AudioBackend> audio;  // null: no sound device
 };
 
 // Implemented once per backend (engine/backend/<name>/); the Runtime calls it first.
@@ -113,7 +113,7 @@ Backends createBackends(const RuntimeConfig& config);
 class TouchTracker {
 public:
     void mouseDown(Vec2 designPoint);
-    void mouseMove(Vec2 designPoint);            // ignored unless the button is down
+    void mouseMove(Vec2 designPoint);  // ignored unless the button is down
     void mouseUp(Vec2 designPoint);
     void fingerDown(long long finger, Vec2 designPoint);
     void fingerMove(long long finger, Vec2 designPoint);

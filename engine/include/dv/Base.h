@@ -46,13 +46,24 @@ class Ptr {
 public:
     Ptr() = default;
     Ptr(std::nullptr_t) {}
-    Ptr(T* p) : p_(p) { if (p_) p_->retain(); }
-    Ptr(const Ptr& o) : p_(o.p_) { if (p_) p_->retain(); }
+    Ptr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
+    Ptr(const Ptr& o) : p_(o.p_) {
+        if (p_) p_->retain();
+    }
     Ptr(Ptr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     template <class U>
-    Ptr(const Ptr<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
-    ~Ptr() { if (p_) p_->release(); }
-    Ptr& operator=(Ptr o) noexcept { std::swap(p_, o.p_); return *this; }
+    Ptr(const Ptr<U>& o) : p_(o.get()) {
+        if (p_) p_->retain();
+    }
+    ~Ptr() {
+        if (p_) p_->release();
+    }
+    Ptr& operator=(Ptr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
 
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -83,8 +94,16 @@ struct Vec2 {
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
     constexpr Vec2 operator-() const { return {-x, -y}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& o) const = default;
     float length() const { return std::sqrt(x * x + y * y); }
     float distance(Vec2 o) const { return (*this - o).length(); }

@@ -51,29 +51,29 @@ class Menu;
 class MenuItem;
 
 struct DialogStyle {
-    Color4B shade{0, 0, 0, 150};        // over the whole scene beneath
-    std::string panelPicture;            // stretched in nine slices; empty: a plain panel
-    float panelBorder = 40;              // design units at each edge of the picture kept unscaled
-    Color4B plainPanelColor{28, 84, 40, 240};   // the panel without a picture
-    float panelWidth = 480;              // design units; the height follows the content
-    float padding = 32;                  // inside the panel, around the content
-    float spacing = 18;                  // between title, message, table and buttons
+    Color4B shade{0, 0, 0, 150};               // over the whole scene beneath
+    std::string panelPicture;                  // stretched in nine slices; empty: a plain panel
+    float panelBorder = 40;                    // design units at each edge of the picture kept unscaled
+    Color4B plainPanelColor{28, 84, 40, 240};  // the panel without a picture
+    float panelWidth = 480;                    // design units; the height follows the content
+    float padding = 32;                        // inside the panel, around the content
+    float spacing = 18;                        // between title, message, table and buttons
 
     // A font is a bitmap font (".fnt") or a TrueType file. Sizes are the height of one line
     // of text in design units (a bitmap font is scaled to it).
     std::string titleFont;
     float titleSize = 46;
     Color3B titleColor = Color3B::white();
-    std::string textFont;                // message, table and captions
+    std::string textFont;  // message, table and captions
     float textSize = 30;
     float captionSize = 26;
     Color3B textColor = Color3B::white();
 
-    std::string yesPicture;              // round buttons; the pressed state is drawn darker
+    std::string yesPicture;  // round buttons; the pressed state is drawn darker
     std::string noPicture;
-    float buttonSize = 96;               // the buttons' width in design units
-    float buttonGap = 70;                // between the two buttons of a question
-    Color4B plainYesColor{60, 170, 60, 255};   // discs drawn when a picture is missing
+    float buttonSize = 96;                    // the buttons' width in design units
+    float buttonGap = 70;                     // between the two buttons of a question
+    Color4B plainYesColor{60, 170, 60, 255};  // discs drawn when a picture is missing
     Color4B plainNoColor{200, 60, 70, 255};
 };
 

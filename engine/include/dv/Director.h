@@ -43,7 +43,7 @@ public:
     static Ptr<GLView> create(const std::string& name);
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const;
-    Size getFrameSize() const;       // device screen (window/offscreen) size in pixels
+    Size getFrameSize() const;  // device screen (window/offscreen) size in pixels
     void setFrameSize(float width, float height);
     const std::string& getViewName() const;
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
@@ -73,8 +73,7 @@ protected:
 
 class TransitionFade : public TransitionScene {
 public:
-    static Ptr<TransitionFade> create(float duration, Ptr<Scene> scene,
-                                      const Color3B& color = Color3B::black());
+    static Ptr<TransitionFade> create(float duration, Ptr<Scene> scene, const Color3B& color = Color3B::black());
 };
 
 class Director {
@@ -100,17 +99,17 @@ public:
     void pushScene(Ptr<Scene> scene);
     void popScene();
     void replaceScene(Ptr<Scene> scene);
-    Scene* getRunningScene() const;      // the scene in front (not the transition)
+    Scene* getRunningScene() const;  // the scene in front (not the transition)
     size_t getSceneStackSize() const;
     bool isInTransition() const;
 
     EventDispatcher* getEventDispatcher() const;
 
-    void step(float dt);                 // one frame (see the contract above)
+    void step(float dt);  // one frame (see the contract above)
     uint64_t getFrameCount() const;
-    double getTotalTime() const;         // sum of the dt of every stepped frame
-    size_t getLastDrawCallCount() const; // draw calls of the last drawn frame
-    bool isEnded() const;                // popScene of the last scene, or end()
+    double getTotalTime() const;          // sum of the dt of every stepped frame
+    size_t getLastDrawCallCount() const;  // draw calls of the last drawn frame
+    bool isEnded() const;                 // popScene of the last scene, or end()
     void end();
 
     // Draws a node tree (and everything under it) into the current render target.
@@ -126,12 +125,12 @@ public:
     // of 1, 2 and 3 that is not below the frame's pixel scale (3 above that).
     int getAssetScale() const;
     static int assetScaleFor(float pixelScale);
-    void reset();    // Runtime teardown: every scene released, counters back to zero
+    void reset();  // Runtime teardown: every scene released, counters back to zero
     // Benchmarks: when false, draw lists are built and counted but not submitted.
     void setSubmitDrawing(bool submit);
-    bool needsFrame() const;          // see "Rest" above
-    bool drewLastFrame() const;       // the last step drew (and the window should present)
-    void setNeedsRedraw();            // resize, expose: the next step draws
+    bool needsFrame() const;     // see "Rest" above
+    bool drewLastFrame() const;  // the last step drew (and the window should present)
+    void setNeedsRedraw();       // resize, expose: the next step draws
     struct State;
 
 private:

@@ -16,12 +16,11 @@ namespace dv {
 class DrawNode : public Node {
 public:
     static Ptr<DrawNode> create();
-    void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth,
-                     const Color4F& borderColor);
+    void drawPolygon(const Vec2* points, int count, const Color4F& fill, float borderWidth, const Color4F& borderColor);
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     void drawLine(const Vec2& from, const Vec2& to, float width, const Color4F& color);
     void clear();
-    size_t getPolygonCount() const;   // shapes currently held (for tests)
+    size_t getPolygonCount() const;  // shapes currently held (for tests)
 
     void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
 
@@ -41,8 +40,7 @@ private:
 // s the content scale factor; both wraps repeat, both filters nearest.
 class PRFilledPolygon : public Node {
 public:
-    static Ptr<PRFilledPolygon> filledPolygonWithPointsAndTexture(const std::vector<Vec2>& points,
-                                                                  Texture2D* texture);
+    static Ptr<PRFilledPolygon> filledPolygonWithPointsAndTexture(const std::vector<Vec2>& points, Texture2D* texture);
     // For tests: the texture coordinate given to a vertex.
     Vec2 texCoordForVertex(const Vec2& vertex) const;
     size_t getTriangleCount() const { return indices_.size() / 3; }

@@ -26,7 +26,7 @@
 
 namespace dv {
 
-struct QueuedInput;   // an input event waiting for the input phase (engine internal)
+struct QueuedInput;  // an input event waiting for the input phase (engine internal)
 
 class Touch {
 public:
@@ -38,7 +38,7 @@ public:
     Vec2 getPreviousLocationInView() const;
     Vec2 getStartLocationInView() const;
     Vec2 getDelta() const;
-    void setPreviousLocation(const Vec2& location);   // scene coordinates
+    void setPreviousLocation(const Vec2& location);  // scene coordinates
     // (engine internal) set by the dispatcher
     void setTouchInfo(int id, const Vec2& sceneLocation);
     Touch() = default;
@@ -56,13 +56,14 @@ public:
     Type getType() const { return type_; }
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
+
 private:
     Type type_;
     bool stopped_ = false;
 };
 
 namespace KeyCode {
-constexpr int BACK = 6;   // the back key; the escape key shares it
+constexpr int BACK = 6;  // the back key; the escape key shares it
 constexpr int MENU = 15;
 constexpr int ENTER = 35;  // Return and the keypad's Enter
 }  // namespace KeyCode
@@ -118,20 +119,20 @@ public:
     // The listener is active while `node` is running; removed with the node's cleanup.
     void addEventListenerWithSceneGraphPriority(Ptr<EventListener> listener, Node* node);
     void removeEventListener(EventListener* listener);
-    void removeEventListenersForTarget(Node* node);   // also its children's, recursively
-    void removeOwnListeners(Node* node);              // the node's own only
+    void removeEventListenersForTarget(Node* node);  // also its children's, recursively
+    void removeOwnListeners(Node* node);             // the node's own only
     void removeKeyListenersOf(Node* node);
 
     // (engine internal) the input phase of a frame; listeners of `scene`'s nodes only.
     void dispatchQueued(Node* scene, bool deliver);
-    void reset();   // drops every listener, queued event and touch (Runtime teardown)
+    void reset();  // drops every listener, queued event and touch (Runtime teardown)
     size_t getListenerCount() const;
 
 private:
     struct Entry {
         Ptr<EventListener> listener;
         Node* node = nullptr;
-        uint64_t order = 0;   // registration order
+        uint64_t order = 0;  // registration order
     };
     std::vector<Entry> entries_;
     uint64_t nextOrder_ = 1;
@@ -157,7 +158,7 @@ void touchUp(int id, Vec2 location);
 void touchCancel(int id);
 void keyPress(int keyCode);
 void keyRelease(int keyCode);
-void keyBack();            // press and release of the back key
+void keyBack();  // press and release of the back key
 // Mouse wheel over a point: positive steps zoom in. Delivered to wheel listeners.
 void wheel(Vec2 location, float steps);
 }  // namespace input

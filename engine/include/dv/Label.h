@@ -28,23 +28,22 @@ enum class TextHAlignment { LEFT, CENTER, RIGHT };
 class Label : public Node {
 public:
     static Ptr<Label> createWithBMFont(const std::string& fntFile, const std::string& text,
-                                       TextHAlignment alignment = TextHAlignment::LEFT,
-                                       int maxLineWidth = 0, const Vec2& imageOffset = Vec2());
-    static Ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
-                                    float fontSize);
+                                       TextHAlignment alignment = TextHAlignment::LEFT, int maxLineWidth = 0,
+                                       const Vec2& imageOffset = Vec2());
+    static Ptr<Label> createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
     void setString(const std::string& text);
     const std::string& getString() const;
     void setAlignment(TextHAlignment alignment);
     TextHAlignment getAlignment() const;
-    void setWidth(float width);   // 0 = no wrapping
+    void setWidth(float width);  // 0 = no wrapping
     float getWidth() const { return width_; }
     // TrueType labels: the texture of the rendered text (null without text or font).
     Texture2D* getTextTexture() const { return ttfTexture_.get(); }
 
     void draw(Renderer& renderer, const Mat3& transform, const Tint& tint) override;
 
-    struct BMFont;     // a parsed .fnt (shared between labels of one file)
-    struct TextLine;   // one broken line of a bitmap-font label
+    struct BMFont;    // a parsed .fnt (shared between labels of one file)
+    struct TextLine;  // one broken line of a bitmap-font label
     // Parses .fnt text. Every number is range-checked (code points up to U+10FFFF, pages
     // 0-255, coordinates and sizes within the largest texture, 4096). A bad char or kerning
     // line, or a line of an unknown kind, is dropped: `dropped` (when given) then describes
@@ -55,18 +54,18 @@ public:
 
 private:
     struct Glyph {
-        Rect source;      // texture pixels
-        Vec2 origin;      // lower-left corner in the label's coordinates
+        Rect source;  // texture pixels
+        Vec2 origin;  // lower-left corner in the label's coordinates
         int page = 0;
     };
-    void layout();   // break the lines, then place the glyphs
+    void layout();  // break the lines, then place the glyphs
     void placeGlyphs(const std::vector<TextLine>& lines);
     std::string text_;
     TextHAlignment alignment_ = TextHAlignment::LEFT;
     float width_ = 0;
     Vec2 imageOffset_;
     std::shared_ptr<BMFont> font_;
-    float fontScale_ = 1;   // page pixels per design unit (the font's variant)
+    float fontScale_ = 1;  // page pixels per design unit (the font's variant)
     std::vector<Ptr<Texture2D>> pages_;
     std::vector<Glyph> glyphs_;
     // TrueType labels: the text rendered into one texture.

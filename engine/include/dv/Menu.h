@@ -40,8 +40,8 @@ public:
     virtual void selected();
     virtual void unselected();
     bool isSelected() const;
-    virtual void activate();       // runs the callback when enabled
-    Rect rect() const;             // hit area in the parent's coordinates
+    virtual void activate();  // runs the callback when enabled
+    Rect rect() const;        // hit area in the parent's coordinates
 
 protected:
     MenuItem();
@@ -54,8 +54,7 @@ protected:
 // An item showing a sprite (normal, optional selected and disabled sprites).
 class MenuItemSprite : public MenuItem {
 public:
-    static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled,
-                                      Callback cb);
+    static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Ptr<Node> disabled, Callback cb);
     static Ptr<MenuItemSprite> create(Ptr<Node> normal, Ptr<Node> selected, Callback cb);
     Node* getNormalImage() const;
     Node* getSelectedImage() const;
@@ -73,8 +72,7 @@ protected:
 // An item from picture files; a missing picture gives null and one log line.
 class MenuItemImage : public MenuItemSprite {
 public:
-    static Ptr<MenuItemImage> create(const std::string& normalFile, const std::string& selectedFile,
-                                     Callback cb);
+    static Ptr<MenuItemImage> create(const std::string& normalFile, const std::string& selectedFile, Callback cb);
     static Ptr<MenuItemImage> create(const std::string& normalFile, const std::string& selectedFile,
                                      const std::string& disabledFile, Callback cb);
 };
@@ -88,7 +86,7 @@ public:
     static void setFontSize(float size);
     static float getFontSize();
     Label* getLabel() const;
-    static void resetDefaults();   // back to RuntimeConfig::textButtonFont and its size
+    static void resetDefaults();  // back to RuntimeConfig::textButtonFont and its size
 
 private:
     Label* label_ = nullptr;

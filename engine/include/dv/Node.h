@@ -41,16 +41,17 @@ public:
     void addChild(Ptr<Node> child, int localZOrder, int tag);
     void addChild(Ptr<Node> child, int localZOrder, const std::string& name);
     void removeChild(Node* child, bool cleanup = true);
-    void removeFromParent();                 // with cleanup
+    void removeFromParent();  // with cleanup
     void removeFromParentAndCleanup(bool cleanup);
-    void removeAllChildren();                // with cleanup
+    void removeAllChildren();  // with cleanup
     void removeAllChildrenWithCleanup(bool cleanup);
     Node* getParent() const { return parent_; }
     const std::vector<Ptr<Node>>& getChildren() const;  // sorted by (z, arrival)
     size_t getChildrenCount() const;
     Node* getChildByName(const std::string& name) const;  // direct children only
     Node* getChildByTag(int tag) const;
-    template <class T> T* getChildByName(const std::string& name) const {
+    template <class T>
+    T* getChildByName(const std::string& name) const {
         return dynamic_cast<T*>(getChildByName(name));
     }
 
@@ -69,21 +70,21 @@ public:
     float getPositionY() const;
     void setPositionX(float x);
     void setPositionY(float y);
-    virtual void setAnchorPoint(const Vec2& anchor);   // normalised, (0.5,0.5) default
+    virtual void setAnchorPoint(const Vec2& anchor);  // normalised, (0.5,0.5) default
     const Vec2& getAnchorPoint() const;
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const;
-    virtual void setScale(float scale);                 // sets x and y
+    virtual void setScale(float scale);  // sets x and y
     void setScaleX(float s);
     void setScaleY(float s);
-    float getScale() const;                             // x scale (== y when uniform)
+    float getScale() const;  // x scale (== y when uniform)
     float getScaleX() const;
     float getScaleY() const;
     void setRotation(float degreesClockwise);
     float getRotation() const;
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const;
-    Rect getBoundingBox() const;                        // in the parent's coordinates
+    Rect getBoundingBox() const;  // in the parent's coordinates
 
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
@@ -103,7 +104,7 @@ public:
     virtual void onEnter();
     virtual void onExit();
     bool isRunning() const;
-    void cleanup();                 // stops actions, update and listeners, recursively
+    void cleanup();  // stops actions, update and listeners, recursively
 
     // Per-frame update: after scheduleUpdate(), update(dt) runs once per frame while running.
     void scheduleUpdate();
@@ -122,7 +123,7 @@ public:
     virtual void draw(Renderer& renderer, const Mat3& transform, const Tint& tint);
     virtual void visit(Renderer& renderer, const Mat3& parentTransform, const Tint& parentTint);
     Mat3 getNodeToParentTransform() const;
-    Mat3 getNodeToWorldTransform() const;    // to scene coordinates
+    Mat3 getNodeToWorldTransform() const;  // to scene coordinates
     Color3B getDisplayedColor() const;
 
 protected:
@@ -151,7 +152,7 @@ class Layer : public Node {
 public:
     static Ptr<Layer> create();
     bool init() override;
-    void setKeyboardEnabled(bool enabled);   // registers a key listener at graph priority
+    void setKeyboardEnabled(bool enabled);  // registers a key listener at graph priority
     virtual void onKeyPressed(int keyCode, class Event* event);
     virtual void onKeyReleased(int keyCode, class Event* event);
 };

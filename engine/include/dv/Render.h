@@ -24,7 +24,12 @@ class Texture2D;
 struct Mat3 {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     static Mat3 identity() { return {}; }
-    static Mat3 translation(float x, float y) { Mat3 m; m.tx = x; m.ty = y; return m; }
+    static Mat3 translation(float x, float y) {
+        Mat3 m;
+        m.tx = x;
+        m.ty = y;
+        return m;
+    }
     Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // (*this) * o: apply o first, then this.
     Mat3 operator*(const Mat3& o) const {
@@ -58,7 +63,7 @@ struct Tint {
 };
 
 struct Vertex {
-    float x = 0, y = 0;       // target pixels, y down
+    float x = 0, y = 0;  // target pixels, y down
     Color4B color;
     float u = 0, v = 0;
 };
@@ -76,10 +81,10 @@ public:
     virtual TextureHandle createTexture(int width, int height, const uint8_t* rgba, bool target) = 0;
     virtual void destroyTexture(TextureHandle texture) = 0;
     virtual void setTextureNearest(TextureHandle texture, bool nearest) = 0;
-    virtual void setTarget(TextureHandle target) = 0;   // 0: the main frame
+    virtual void setTarget(TextureHandle target) = 0;  // 0: the main frame
     virtual void clear(Color4B color) = 0;
-    virtual void drawTriangles(const Vertex* vertices, int vertexCount, const int* indices,
-                               int indexCount, TextureHandle texture, BlendMode blend) = 0;
+    virtual void drawTriangles(const Vertex* vertices, int vertexCount, const int* indices, int indexCount,
+                               TextureHandle texture, BlendMode blend) = 0;
     // RGBA8 pixels of the current target, top row first.
     virtual bool readPixels(int width, int height, std::vector<uint8_t>& out) = 0;
     // The largest texture side the backend can create; 0 when it sets no limit of its own.
@@ -104,12 +109,12 @@ public:
     Renderer& operator=(Renderer&&) noexcept;
 
     // Appends triangles; indices are relative to the given vertices.
-    void addTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, int vertexCount,
-                      const int* indices, int indexCount);
+    void addTriangles(Texture2D* texture, BlendMode blend, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount);
     // Reserves room for a shape and returns where its vertices start (hot path for nodes).
     // Indices written to indicesOut must be offset by baseOut.
-    Vertex* beginShape(Texture2D* texture, BlendMode blend, int vertexCount, int indexCount,
-                       int*& indicesOut, int& baseOut);
+    Vertex* beginShape(Texture2D* texture, BlendMode blend, int vertexCount, int indexCount, int*& indicesOut,
+                       int& baseOut);
     void addQuad(Texture2D* texture, BlendMode blend, const Vertex quad[4]);  // TL, TR, BR, BL
 
     // Submits the collected batches to the backend (if any) and empties the lists.
@@ -125,7 +130,7 @@ public:
     // (render textures) always draw at once.
     void setDeferMainFrame(bool defer) { deferMain_ = defer; }
     bool isDeferringMainFrame() const { return deferMain_; }
-    void beginMainFrame();                 // forgets the previous frame's kept batches
+    void beginMainFrame();  // forgets the previous frame's kept batches
     void setOffscreen(bool offscreen) { offscreen_ = offscreen; }
     // Draws the kept main frame into the backend's frame target (once per frame; `again`
     // draws it once more: a window's screenshot after the picture was presented).
@@ -153,7 +158,7 @@ private:
         std::vector<Vertex> vertices;
         std::vector<int> indices;
         std::vector<Batch> batches;
-        std::vector<Ptr<Texture2D>> textures;   // keeps the batches' textures alive
+        std::vector<Ptr<Texture2D>> textures;  // keeps the batches' textures alive
         bool drawn = true;
     } kept_;
     void submit(const std::vector<Vertex>& v, const std::vector<int>& idx, const std::vector<Batch>& batches);

@@ -42,17 +42,17 @@ struct Backends;
 
 struct RuntimeConfig {
     bool headless = true;
-    int widthPx = 0;            // window size in points / offscreen size at pixel scale 1;
-    int heightPx = 0;           // 0: the design size
+    int widthPx = 0;   // window size in points / offscreen size at pixel scale 1;
+    int heightPx = 0;  // 0: the design size
     // Headless: pixels per point of the offscreen frame (a 640 x 1136 run at 2 draws
     // 1280 x 2272 pixels), as a high-density screen would. A window takes its screen's.
     float pixelScale = 1;
-    int designWidth = 0;        // design resolution (fixed width); required
+    int designWidth = 0;  // design resolution (fixed width); required
     int designHeight = 0;
-    std::string assetRoot;      // folder of the game's assets
-    std::string writablePath;   // settings and screenshots; created when missing
+    std::string assetRoot;     // folder of the game's assets
+    std::string writablePath;  // settings and screenshots; created when missing
     std::string windowTitle;
-    std::string textButtonFont;        // MenuItemFont's font file until the game sets one
+    std::string textButtonFont;  // MenuItemFont's font file until the game sets one
     float textButtonFontSize = 32;
     // Desktop: pick the largest portrait window of the design's aspect that fits the screen
     // (widthPx/heightPx are then only the aspect ratio).
@@ -69,15 +69,15 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    bool ok() const;                     // false when the backend could not start (message logged)
-    void frames(int n);                  // n steps of exactly 1/60 s, no waiting
-    void seconds(double s);              // rounds to whole frames
+    bool ok() const;                                  // false when the backend could not start (message logged)
+    void frames(int n);                               // n steps of exactly 1/60 s, no waiting
+    void seconds(double s);                           // rounds to whole frames
     bool saveScreenshot(const std::string& pngPath);  // the last drawn frame, PNG (opaque)
     // Platform hooks, as the desktop window (minimise/restore) or a script triggers them.
     void enterBackground();
     void enterForeground();
     bool inBackground() const;
-    void setApplication(Application* app);   // receives the hooks
+    void setApplication(Application* app);  // receives the hooks
 
     // Desktop: runs the backend's event loop with real time until quit. Returns the exit
     // status. Headless: returns 0 at once (the caller drives frames()).
@@ -95,16 +95,16 @@ public:
     // One real-time frame: steps the world by the seconds since the previous frame (one
     // frame interval after a rest, at most 0.25 s) and presents the picture if one was drawn.
     void frame(double secondsSinceLastFrame);
-    void markDirty();                    // resize, expose: draw the next frame
+    void markDirty();  // resize, expose: draw the next frame
     // The drawable changed size (or density): the frame is fitted into it again, in pixels.
     void outputResized();
     // A point in window coordinates (what windowSize() measures) -> design units.
     Vec2 windowToDesign(Vec2 windowPoint) const;
     TouchTracker& touches();
-    WindowBackend* window() const;       // null when the backend did not start
+    WindowBackend* window() const;  // null when the backend did not start
 
 private:
-    void present();   // a window: rasterises the kept frame and shows it; headless: keeps it as a draw list
+    void present();  // a window: rasterises the kept frame and shows it; headless: keeps it as a draw list
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -30,8 +30,8 @@ public:
     std::string variantFor(const std::string& file, int scale, int& chosenScale) const;
     // The scale a file name carries: N for "name@Nx.ext" (N = 2 or 3), else 1.
     static int scaleOfName(const std::string& file);
-    void setWritablePath(const std::string& dir);    // created when missing
-    std::string getWritablePath() const;             // always ends with '/'
+    void setWritablePath(const std::string& dir);  // created when missing
+    std::string getWritablePath() const;           // always ends with '/'
     void reset();
 
 private:
@@ -57,7 +57,7 @@ public:
     // Re-read the file (after the writable path changes; tests simulate a restart).
     void reload();
     static constexpr const char* kFileName = "UserDefault.dat";
-    void reset();   // Runtime teardown: flushes pending changes, forgets the file
+    void reset();  // Runtime teardown: flushes pending changes, forgets the file
 
 private:
     std::string saveProblem_;
@@ -69,13 +69,13 @@ private:
 class AudioEngine {
 public:
     static AudioEngine* getInstance();
-    void preloadEffect(const std::string& file);   // missing file: one log line
-    void setEffectsVolume(float volume);            // 0..1
+    void preloadEffect(const std::string& file);  // missing file: one log line
+    void setEffectsVolume(float volume);          // 0..1
     float getEffectsVolume() const;
-    unsigned int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
-                            float pan = 0.0f, float gain = 1.0f);
+    unsigned int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                            float gain = 1.0f);
     void stopAllEffects();
-    void reset();   // Runtime teardown: frees every loaded effect
+    void reset();  // Runtime teardown: frees every loaded effect
 
 private:
     float volume_ = 1.0f;
@@ -104,14 +104,14 @@ private:
     Color4F clear_{0, 0, 0, 0};
     bool drawing_ = false;
     Mat3 savedProjection_;
-    std::vector<uint8_t> fallback_;   // pixels when no backend is running
+    std::vector<uint8_t> fallback_;  // pixels when no backend is running
 };
 
 // Platform services the game's desktop host needs. Questions and notices are not among
 // them: the engine draws those itself in the game window (dv/Dialog.h).
 namespace platform {
 bool isHeadless();
-void requestQuit();                                 // ends the main loop after this frame
+void requestQuit();  // ends the main loop after this frame
 }  // namespace platform
 
 // The application object: the platform calls it on launch, on entering the background and

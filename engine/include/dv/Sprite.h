@@ -34,7 +34,7 @@ class Texture2D : public Ref {
 public:
     int getPixelsWide() const;
     int getPixelsHigh() const;
-    Size getContentSize() const;           // in points (pixels / (content scale factor x scale))
+    Size getContentSize() const;  // in points (pixels / (content scale factor x scale))
     // Pixels per design unit of the picture itself: 2 for "name@2x.png", 3 for "@3x", else 1.
     float getScale() const { return scale_; }
     void setScale(float scale) { scale_ = scale > 0 ? scale : 1; }
@@ -69,7 +69,7 @@ private:
     Texture2D() = default;
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> pixels_;
-    std::string file_;            // source of a texture made from a file
+    std::string file_;  // source of a texture made from a file
     float scale_ = 1;
     bool keepPixels_ = false;
     Wrap wrapS_ = Wrap::Clamp, wrapT_ = Wrap::Clamp;
@@ -87,8 +87,7 @@ public:
     Texture2D* addImage(const std::string& file);
     Texture2D* getTextureForKey(const std::string& file) const;
     // Registers a texture made from pixels under a key (replacing an older one).
-    Texture2D* addImageFromPixels(const std::string& key, int width, int height,
-                                  const uint8_t* rgba);
+    Texture2D* addImageFromPixels(const std::string& key, int width, int height, const uint8_t* rgba);
     void removeAllTextures();
 
 private:
@@ -99,7 +98,7 @@ private:
 class SpriteFrame : public Ref {
 public:
     Texture2D* getTexture() const;
-    const Rect& getRect() const;           // in the texture, pixels
+    const Rect& getRect() const;  // in the texture, pixels
     bool isRotated() const;
     const Vec2& getOffset() const;
     const Size& getOriginalSize() const;
@@ -151,9 +150,9 @@ public:
     static Ptr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
     static Ptr<Sprite> createWithSpriteFrameName(const std::string& frameName);
     void setSpriteFrame(SpriteFrame* frame);
-    void setSpriteFrame(const std::string& frameName);   // unknown name: log line, unchanged
+    void setSpriteFrame(const std::string& frameName);  // unknown name: log line, unchanged
     SpriteFrame* getSpriteFrame() const;
-    const std::string& getSpriteFrameName() const;        // "" when made from a file
+    const std::string& getSpriteFrameName() const;  // "" when made from a file
     Texture2D* getTexture() const;
     void setBlendMode(BlendMode mode) { blend_ = mode; }
 

@@ -15,7 +15,7 @@
 namespace oracle {
 
 struct Outcome {
-    std::optional<MoveList> list;              // null when no move is found
+    std::optional<MoveList> list;               // null when no move is found
     std::optional<LWFindIndexItem> lastAIMove;  // the record findSolution must leave
     int countStep = 0;                          // countStep after the call
     bool logged = false;                        // "###### No found solution STOP" written
