@@ -20,8 +20,9 @@ add_executable(game_tests
   tests/game/SceneFrameTest.cpp
   tests/game/SharingTest.cpp
   tests/game/SoundTest.cpp)
-# The game's headless start-up, shared by its tests, the script generator and the benchmarks.
-add_library(dravolin_test_support_game STATIC tests/support/HeadlessGameRuntime.cpp)
+# The game's headless start-up and the scripted player's move search, shared by its tests, the
+# script generator, the browser tests' match plans and the benchmarks.
+add_library(dravolin_test_support_game STATIC tests/support/HeadlessGameRuntime.cpp tests/support/PlayerSearch.cpp)
 target_link_libraries(dravolin_test_support_game PUBLIC dravolin_game dravolin_test_support PRIVATE dravolin_warnings)
 
 target_link_libraries(game_tests PRIVATE dravolin_game dravolin_test_support_game GTest::gtest_main GTest::gmock dravolin_warnings)

@@ -30,13 +30,12 @@
 #include "FreshRandom.h"
 #include "GameGridController.h"
 #include "GameManager.h"
+#include "HeadlessGameRuntime.h"
 #include "Layers/GameOverLayer.h"
 #include "Layers/MainGameLayer.h"
+#include "PlayerSearch.h"
 #include "Scenes/MainScene.h"
-#include "SoundManager.h"
 #include "dv/dv.h"
-#include "game/GameConfig.h"
-#include "game/GameServices.h"
 
 namespace {
 
@@ -70,78 +69,19 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-struct Move {
-    int from = -1, to = -1;
-};
-
-// The player's best move by white minus black after the computer's answer.
-std::optional<int> scoreMove(const GameGridController& start, Move move) {
-    GameGridController grid = start;
-    int gained = 0;
-    auto cells = grid.processPlayerMoveTo(move.from, move.to, gained);
-    if (!cells) return std::nullopt;
-    grid.updatePlayerHit(*cells);
-    PieceCounts counts = grid.countItems();
-    int code = grid.checkUseWinWithCount(counts);
-    if (code < 0) {
-        grid.playComputerTurn();
-        counts = grid.countItems();
-        code = grid.checkAIWinWithCount(counts);
-    }
-    int score = counts[2] - counts[1];
-    if (code == result::kPlayerWins) score += 10000;
-    if (code == result::kComputerWins || code == result::kDraw) score -= 10000;
-    return score;
-}
-
-std::optional<Move> chooseMove() {
-    const GameGridController& grid = *GameGridController::getInstance();
-    setDebugLogSink([](const std::string&) {});
-    std::optional<Move> best;
-    int bestScore = 0;
-    for (int from = 0; from < grid.getCellCount(); ++from) {
-        if (grid.getValueAtIndex(from) != cell::kPlayer) continue;
-        std::vector<int> targets;
-        for (int t : grid.getRound1(from)) targets.push_back(t);
-        for (int t : grid.getRound2(from)) targets.push_back(t);
-        for (int to : targets) {
-            if (to < 0) continue;
-            auto score = scoreMove(grid, {from, to});
-            if (score && (!best || *score > bestScore)) {
-                best = Move{from, to};
-                bestScore = *score;
-            }
-        }
-    }
-    setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
-    return best;
-}
-
 class Plan {
 public:
     Plan(const std::string& assets, const std::string& settings, int width, int height) {
         restoreFreshRandom();
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
-        dv::RuntimeConfig config = dravolin::game::runtimeConfig();
-        config.headless = true;
-        config.widthPx = width;
-        config.heightPx = height;
-        config.assetRoot = assets;
-        config.writablePath = settings;
-        runtime_ = std::make_unique<dv::Runtime>(config);
+        runtime_ = testsupport::startHeadlessGame(assets, settings, width, height);
+        if (!runtime_) return;  // ok() says so
         runtime_->setApplication(&app_);
         app_.applicationDidFinishLaunching();
         const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
         width_ = visible.width;
         height_ = visible.height;
     }
-    ~Plan() {
-        runtime_.reset();
-        dravolin::game::uninstallGameServices();
-        GameManager::resetForTesting();
-        SoundManager::resetForTesting();
-    }
+    ~Plan() { testsupport::stopHeadlessGame(runtime_); }
     bool ok() const { return runtime_ && runtime_->ok(); }
 
     void frames(int n, const char* why) {
@@ -188,7 +128,7 @@ public:
             if (grid->getCountStep() == 0) {
                 tap({width_ / 2, height_ / 2}, "first piece");
             } else {
-                auto move = chooseMove();
+                auto move = testsupport::choosePlayerMove(true);
                 if (!move) return false;
                 tap(cellOnScreen(move->from), "piece");
                 tap(cellOnScreen(move->to), "target");

@@ -33,6 +33,7 @@
 #include "HeadlessGameRuntime.h"
 #include "Layers/GameOverLayer.h"
 #include "Layers/MainGameLayer.h"
+#include "PlayerSearch.h"
 #include "Scenes/LevelScene.h"
 #include "Scenes/MainScene.h"
 #include "SoundManager.h"
@@ -130,59 +131,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------
-// Move search on copies of the board model.
-// ---------------------------------------------------------------------------------------
-struct Move {
-    int from = -1, to = -1;
-};
-
-// Score of a move for the player: white minus black after the computer's answer, with the
-// end of the match weighed in.
-std::optional<int> scoreMove(const GameGridController& start, Move move) {
-    GameGridController grid = start;
-    int gained = 0;
-    auto cells = grid.processPlayerMoveTo(move.from, move.to, gained);
-    if (!cells) return std::nullopt;
-    grid.updatePlayerHit(*cells);
-    PieceCounts counts = grid.countItems();
-    int code = grid.checkUseWinWithCount(counts);
-    if (code < 0) {
-        grid.playComputerTurn();
-        counts = grid.countItems();
-        code = grid.checkAIWinWithCount(counts);
-    }
-    int score = counts[2] - counts[1];
-    if (code == result::kPlayerWins) score += 10000;
-    if (code == result::kComputerWins || code == result::kDraw) score -= 10000;
-    return score;
-}
-
-std::optional<Move> chooseMove(bool toWin) {
-    const GameGridController& grid = *GameGridController::getInstance();
-    setDebugLogSink([](const std::string&) {});  // the search's own "no solution" lines
-    std::optional<Move> best;
-    int bestScore = 0;
-    for (int from = 0; from < grid.getCellCount(); ++from) {
-        if (grid.getValueAtIndex(from) != cell::kPlayer) continue;
-        std::vector<int> targets;
-        for (int t : grid.getRound1(from)) targets.push_back(t);
-        for (int t : grid.getRound2(from)) targets.push_back(t);
-        for (int to : targets) {
-            if (to < 0) continue;
-            auto score = scoreMove(grid, {from, to});
-            if (!score) continue;
-            const int value = toWin ? *score : -*score;
-            if (!best || value > bestScore) {
-                best = Move{from, to};
-                bestScore = value;
-            }
-        }
-    }
-    setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
-    return best;
-}
-
-// ---------------------------------------------------------------------------------------
 // One run of the app.
 // ---------------------------------------------------------------------------------------
 class Run {
@@ -230,7 +178,7 @@ public:
                 // An empty board: the first piece goes in the middle.
                 recorder->tap({320, 568});
             } else {
-                auto move = chooseMove(toWin);
+                auto move = testsupport::choosePlayerMove(toWin);
                 if (!move) return false;
                 recorder->tap(cellOnScreen(move->from));
                 recorder->tap(cellOnScreen(move->to));

@@ -1,0 +1,55 @@
+#include "PlayerSearch.h"
+
+#include <string>
+#include <vector>
+
+#include "DebugLog.h"
+#include "dv/Base.h"
+
+namespace testsupport {
+
+std::optional<int> scorePlayerMove(const GameGridController& start, PlayerMove move) {
+    GameGridController grid = start;
+    int gained = 0;
+    auto cells = grid.processPlayerMoveTo(move.from, move.to, gained);
+    if (!cells) return std::nullopt;
+    grid.updatePlayerHit(*cells);
+    PieceCounts counts = grid.countItems();
+    int code = grid.checkUseWinWithCount(counts);
+    if (code < 0) {
+        grid.playComputerTurn();
+        counts = grid.countItems();
+        code = grid.checkAIWinWithCount(counts);
+    }
+    int score = counts[2] - counts[1];
+    if (code == result::kPlayerWins) score += 10000;
+    if (code == result::kComputerWins || code == result::kDraw) score -= 10000;
+    return score;
+}
+
+std::optional<PlayerMove> choosePlayerMove(bool toWin) {
+    const GameGridController& grid = *GameGridController::getInstance();
+    setDebugLogSink([](const std::string&) {});  // the search's own "no solution" lines
+    std::optional<PlayerMove> best;
+    int bestScore = 0;
+    for (int from = 0; from < grid.getCellCount(); ++from) {
+        if (grid.getValueAtIndex(from) != cell::kPlayer) continue;
+        std::vector<int> targets;
+        for (int t : grid.getRound1(from)) targets.push_back(t);
+        for (int t : grid.getRound2(from)) targets.push_back(t);
+        for (int to : targets) {
+            if (to < 0) continue;
+            auto score = scorePlayerMove(grid, {from, to});
+            if (!score) continue;
+            const int value = toWin ? *score : -*score;
+            if (!best || value > bestScore) {
+                best = PlayerMove{from, to};
+                bestScore = value;
+            }
+        }
+    }
+    setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
+    return best;
+}
+
+}  // namespace testsupport
