@@ -31,6 +31,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=bench/xvfb.sh
+source "$root/bench/xvfb.sh"
 
 # --- the bare window -----------------------------------------------------------------------
 cat >"$work/bare.c" <<'C'
@@ -56,17 +58,8 @@ C
 cc -O2 -o "$work/bare" "$work/bare.c" $(pkg-config --cflags --libs sdl2)
 
 # --- the X server --------------------------------------------------------------------------
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -fp built-ins -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 50); do
-  read -r -t 0.1 display <&3 || true
-  [ -n "$display" ] && break
-done
-[ -n "$display" ] || { echo "idle_cpu: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY
+start_xvfb idle_cpu
+display="${DISPLAY#:}"
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }

@@ -30,6 +30,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=bench/xvfb.sh
+source "$root/bench/xvfb.sh"
 
 cat >"$work/bare.c" <<'C'
 #include <SDL.h>
@@ -70,17 +72,8 @@ C
 # shellcheck disable=SC2046
 cc -O2 -o "$work/bare" "$work/bare.c" $(pkg-config --cflags --libs sdl2)
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -fp built-ins -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 50); do
-  read -r -t 0.1 display <&3 || true
-  [ -n "$display" ] && break
-done
-[ -n "$display" ] || { echo "memory: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
-unset WAYLAND_DISPLAY
+start_xvfb memory
+display="${DISPLAY#:}"
 
 # measure NAME PID: VmRSS and its parts, in MB.
 measure() {
