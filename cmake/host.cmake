@@ -48,7 +48,7 @@ if(BUILD_TESTING)
   dravolin_sources(_dravolin_host_tests "${_dravolin_host_root}" DRAVOLIN_HOST_TEST_SOURCES
     DRAVOLIN_HOST_DESKTOP_TEST_SOURCES)
   add_executable(host_tests ${_dravolin_host_tests})
-  target_link_libraries(host_tests PRIVATE dravolin_host dravolin_warnings GTest::gtest_main)
+  target_link_libraries(host_tests PRIVATE dravolin_host dravolin_store dravolin_warnings GTest::gtest_main)
   target_include_directories(host_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   set_target_properties(host_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   gtest_discover_tests(host_tests TEST_PREFIX "host." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host)

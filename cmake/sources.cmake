@@ -32,13 +32,15 @@ set(DRAVOLIN_HOST_SOURCES
   Classes/host/HostRouter.cpp
   Classes/host/JniBridge.cpp
   Classes/host/Leaderboard.cpp
-  Classes/host/Utf16.cpp)
+  Classes/host/Utf16.cpp
+  Classes/ProgressMerge.cpp)
 set(DRAVOLIN_HOST_DESKTOP_SOURCES Classes/host/SystemOpen.cpp)
 set(DRAVOLIN_HOST_WEB_SOURCES Classes/host/WebSystemOpen.cpp)
 set(DRAVOLIN_HOST_TEST_SOURCES
   tests/host/DesktopHostTest.cpp
   tests/host/HeadlessHostTest.cpp
   tests/host/LeaderboardTest.cpp
+  tests/host/ProgressMergeTest.cpp
   tests/host/Utf16Test.cpp
   tests/host/WebHostTest.cpp)
 set(DRAVOLIN_HOST_DESKTOP_TEST_SOURCES tests/host/SystemOpenTest.cpp)

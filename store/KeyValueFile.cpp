@@ -85,10 +85,10 @@ std::optional<int> parseInt(std::string_view text) {
     return value;
 }
 
-using Entries = std::map<std::string, std::variant<int, bool>, std::less<>>;
+using Entries = KeyValueFile::Entries;
 
 // Parses a whole file; on failure returns the reason.
-std::variant<Entries, std::string> parse(const std::string& content) {
+std::variant<Entries, std::string> parse(std::string_view content) {
     if (content.empty() || content.back() != '\n') return std::string("truncated (no final line end)");
     std::vector<std::string_view> lines;
     std::string_view rest(content);
@@ -101,7 +101,7 @@ std::variant<Entries, std::string> parse(const std::string& content) {
     const std::string_view trailer = lines.back();
     if (trailer.substr(0, kTrailerWord.size()) != kTrailerWord) return std::string("truncated (no end line)");
     const size_t bodySize = content.size() - trailer.size() - 1;
-    if (trailer.substr(kTrailerWord.size()) != crcHex(std::string_view(content).substr(0, bodySize))) {
+    if (trailer.substr(kTrailerWord.size()) != crcHex(content.substr(0, bodySize))) {
         return std::string("checksum mismatch");
     }
     Entries entries;
@@ -197,7 +197,11 @@ void KeyValueFile::setBool(std::string_view key, bool value) {
 
 bool KeyValueFile::contains(std::string_view key) const { return entries.find(key) != entries.end(); }
 
-std::string KeyValueFile::serialize() const {
+std::variant<Entries, std::string> KeyValueFile::parseText(std::string_view text) { return parse(text); }
+
+std::string KeyValueFile::serialize() const { return serializeEntries(entries); }
+
+std::string KeyValueFile::serializeEntries(const Entries& entries) {
     std::string body(kHeader);
     body.push_back('\n');
     for (const auto& [key, value] : entries) {

@@ -65,12 +65,18 @@ public:
     // The exact bytes save() would write; exposed for tests.
     std::string serialize() const;
 
+    using Entries = std::map<std::string, std::variant<int, bool>, std::less<>>;
+    // The entries of a record's text in the file format above, or why it does not parse.
+    static std::variant<Entries, std::string> parseText(std::string_view text);
+    // The file text of `entries`, as save() writes it.
+    static std::string serializeEntries(const Entries& entries);
+
 private:
     void logLine(const std::string& line) const;
 
     std::string filePath;
     LogFunction logger;
-    std::map<std::string, std::variant<int, bool>, std::less<>> entries;
+    Entries entries;
     LoadResult loadResult = LoadResult::Missing;
     bool dirty = false;
     std::string saveProblem;
