@@ -19,4 +19,8 @@ if(DRAVOLIN_BENCH)
   add_executable(rules_bench bench/rules_bench.cpp)
   target_link_libraries(rules_bench PRIVATE dravolin_rules dravolin_rules_oracle dravolin_warnings benchmark::benchmark)
   set_target_properties(rules_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # Whole matches of the strong opponent against the standard one (win rate, depth, time).
+  add_executable(strong_vs_standard bench/strong_vs_standard.cpp)
+  target_link_libraries(strong_vs_standard PRIVATE dravolin_rules dravolin_warnings)
+  set_target_properties(strong_vs_standard PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()

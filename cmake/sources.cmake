@@ -7,6 +7,7 @@ set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp)
 
 set(DRAVOLIN_RULES_SOURCES
   Classes/Board/GameGridController.cpp
+  Classes/Board/StrongOpponent.cpp
   Classes/Board/TextBoard.cpp
   Classes/GameManager.cpp
   Classes/SettingsStore.cpp
@@ -17,6 +18,7 @@ set(DRAVOLIN_RULES_TEST_SOURCES
   tests/rules/BoardModelTest.cpp
   tests/rules/MovesTest.cpp
   tests/rules/OpponentTest.cpp
+  tests/rules/StrongOpponentTest.cpp
   tests/rules/TurnsTest.cpp
   tests/rules/OracleAgreementTest.cpp
   tests/rules/GameManagerTest.cpp

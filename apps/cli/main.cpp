@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GameGridController.h"
+#include "StrongOpponent.h"
 #include "TextBoard.h"
 
 #ifndef DRAVOLIN_VERSION
@@ -32,7 +33,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
-    "commands: new LEVEL | new 1 ROW COL | place ROW COL | move R1 C1 R2 C2 | ai | board | "
+    "commands: new LEVEL | new 1 ROW COL | place ROW COL | move R1 C1 R2 C2 | ai | ai strong | board | "
     "set ROW COL VALUE | state COUNTSTEP HASHIT | lastplayer R1 C1 R2 C2 COUNT copy|jump | "
     "lastplayer none | lastai R1 C1 R2 C2 COUNT copy|jump | lastai none | quit";
 
@@ -200,10 +201,15 @@ private:
                     {"result", grid.checkUseWinWithCount(counts)}};
     }
 
+    // `ai` is the game's computer turn; `ai strong` the strong opponent's.
     Json commandAi(const std::vector<std::string_view>& words) {
-        expectArguments(words, 0);
+        const bool strong = words.size() == 2 && words[1] == "strong";
+        if (!strong && words.size() > 1) {
+            throw CommandError{"'ai' takes nothing or 'strong', not '" + shown(words[1]) + "'" +
+                               (words.size() > 2 ? " and more" : "")};
+        }
         requireBoard();
-        const std::optional<MoveList> list = grid.playComputerTurn();
+        const std::optional<MoveList> list = strong ? playStrongComputerTurn(grid) : grid.playComputerTurn();
         const PieceCounts counts = grid.countItems();
         return Json{{"ok", "ai"},
                     {"move", list ? moveJson(grid.lastAIMove) : Json(nullptr)},

@@ -14,6 +14,7 @@
 
 #include "FreshRandom.h"
 #include "GameGridController.h"
+#include "StrongOpponent.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -239,6 +240,25 @@ TEST(Cli, NoComputerMove) {
     EXPECT_EQ(a[5]["counts"], Json::parse("[60,0,1]"));
     EXPECT_EQ(a[5]["result"], -1) << "the end test on the unchanged board: the player can move";
     EXPECT_EQ(a[6]["countStep"], 2);
+}
+
+// `ai strong` plays the strong opponent's turn on the tool's board, and `ai` anything else
+// is refused with the board left as it was.
+TEST(Cli, AiStrongPlaysTheStrongOpponentsTurn) {
+    const auto a = answers({"new 1 0 4", "move 0 4 1 4", "ai strong", "ai weak", "ai strong now", "board"});
+    GameGridController expected;
+    ASSERT_TRUE(expected.loadLevelOneWithStart(4));
+    int gained = 0;
+    expected.updatePlayerHit(expected.processPlayerMoveTo(4, 9 + 4, gained));
+    const auto list = playStrongComputerTurn(expected);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(a[2]["ok"], "ai") << a[2];
+    EXPECT_EQ(a[2]["move"]["from"], expected.lastAIMove->fromIndex);
+    EXPECT_EQ(a[2]["move"]["to"], expected.lastAIMove->toIndex);
+    EXPECT_EQ(a[2]["list"].size(), list->size());
+    EXPECT_TRUE(a[3].contains("error")) << a[3];
+    EXPECT_TRUE(a[4].contains("error")) << a[4];
+    EXPECT_EQ(a[5]["countStep"], 3) << "the refused lines changed nothing";
 }
 
 // `ai` plays the game's computer turn, its fallback included: with no player piece left

@@ -41,10 +41,7 @@ const SettingsCase kSettingsCases[] = {
      {{"bestlevel", 1}, {"runatfirsttime", false}},
      {{"bestlevel", 1}, {"runatfirsttime", true}},
      {{"bestlevel", 1}, {"runatfirsttime", false}}},
-    {"keys of one side only are kept",
-     {{"bestlevel", 2}},
-     {{"bestscore", 9}},
-     {{"bestlevel", 2}, {"bestscore", 9}}},
+    {"keys of one side only are kept", {{"bestlevel", 2}}, {{"bestscore", 9}}, {{"bestlevel", 2}, {"bestscore", 9}}},
 };
 
 TEST(ProgressMerge, SettingsTakeTheBetterProgressInBothOrders) {
@@ -63,7 +60,8 @@ TEST(ProgressMerge, UnknownSettingsKeysTakeTheWritersValue) {
 
 TEST(ProgressMerge, AStoredCopyThatDoesNotParseCountsAsAbsent) {
     const std::string mine = record({{"bestlevel", 2}});
-    for (const std::string& stored : {std::string(), std::string("garbage\n"), record({{"bestlevel", 4}}).substr(0, 20)}) {
+    for (const std::string& stored :
+         {std::string(), std::string("garbage\n"), record({{"bestlevel", 4}}).substr(0, 20)}) {
         EXPECT_EQ(mergeProgressFile("UserDefault.dat", stored, mine), mine) << stored;
     }
     EXPECT_EQ(mergeProgressFile("UserDefault.dat", record({{"bestlevel", 4}}), "not a record"), "not a record");
@@ -71,9 +69,11 @@ TEST(ProgressMerge, AStoredCopyThatDoesNotParseCountsAsAbsent) {
 
 TEST(ProgressMerge, LeaderboardKeepsTheTenBestOfBothWithoutDoubles) {
     const std::string stored = "90 2026-01-05\n70 2026-01-04\n50 2026-01-03\n30 2026-01-02\n10 2026-01-01\n";
-    const std::string mine = "80 2026-02-05\n70 2026-02-04\n60 2026-02-03\n40 2026-02-02\n20 2026-02-01\n5 2026-02-01\n";
-    const std::string merged = "90 2026-01-05\n80 2026-02-05\n70 2026-01-04\n60 2026-02-03\n50 2026-01-03\n"
-                               "40 2026-02-02\n30 2026-01-02\n20 2026-02-01\n10 2026-01-01\n5 2026-02-01\n";
+    const std::string mine =
+        "80 2026-02-05\n70 2026-02-04\n60 2026-02-03\n40 2026-02-02\n20 2026-02-01\n5 2026-02-01\n";
+    const std::string merged =
+        "90 2026-01-05\n80 2026-02-05\n70 2026-01-04\n60 2026-02-03\n50 2026-01-03\n"
+        "40 2026-02-02\n30 2026-01-02\n20 2026-02-01\n10 2026-01-01\n5 2026-02-01\n";
     EXPECT_EQ(mergeProgressFile("leaderboard.txt", stored, mine), merged);
     EXPECT_EQ(mergeProgressFile("leaderboard.txt", mine, stored), merged);
     EXPECT_EQ(mergeProgressFile("leaderboard.txt", "", "12 2026-03-01\n"), "12 2026-03-01\n");

@@ -1,0 +1,147 @@
+// The strong opponent against the standard one: whole matches from the levels' own openings,
+// with the time and depth of every strong move.
+//
+//   strong_vs_standard [MATCHES_PER_LEVEL=200] [MAX_WORK]
+// Level 1 opens as the game does (a white piece on one of the 18 rim cells, two computer
+// moves); levels 2 to 4 open with white's first piece on an inside cell, spread over the
+// board, and black's first piece by the level's own rule. Strong plays white in even
+// matches and black in odd ones; the standard player's white moves are the computer's
+// choice on the board with the sides swapped (findSolutionForPlayer). Level 1 has 36
+// distinct matches (18 openings, two colours), cycled; every match of levels 2 to 4 is
+// distinct. A match that runs past 2,000 moves counts as a draw.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "StrongOpponent.h"
+
+namespace {
+
+struct Tally {
+    int strongWins = 0, standardWins = 0, draws = 0;
+    long strongMoves = 0;
+    long depthSum = 0;
+    int minDepth = 1000, maxDepth = 0;
+    double maxMs = 0, sumMs = 0;
+};
+
+bool whiteMove(GameGridController& g, bool strong, int whiteMoves, const StrongSearchLimits& limits, Tally& tally) {
+    int from = -1, to = -1;
+    if (strong) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto best = searchStrongMove(g, cell::kPlayer, limits);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (!best) return false;
+        if (best->depth > 0) {
+            ++tally.strongMoves;
+            tally.depthSum += best->depth;
+            tally.minDepth = std::min(tally.minDepth, best->depth);
+            tally.maxDepth = std::max(tally.maxDepth, best->depth);
+            tally.maxMs = std::max(tally.maxMs, ms);
+            tally.sumMs += ms;
+        }
+        from = best->fromIndex;
+        to = best->toIndex;
+    } else {
+        const auto choice = findSolutionForPlayer(g, whiteMoves);
+        if (!choice) return false;
+        from = choice->fromIndex;
+        to = choice->toIndex;
+    }
+    int gained = 0;
+    const auto list = g.processPlayerMoveTo(from, to, gained);
+    if (!list) return false;
+    g.updatePlayerHit(*list);
+    return true;
+}
+
+bool blackMove(GameGridController& g, bool strong, const StrongSearchLimits& limits, Tally& tally) {
+    if (!strong || !g.lastAIMove) return g.playComputerTurn().has_value();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto best = searchStrongMove(g, cell::kComputer, limits);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (best && best->depth > 0) {
+        ++tally.strongMoves;
+        tally.depthSum += best->depth;
+        tally.minDepth = std::min(tally.minDepth, best->depth);
+        tally.maxDepth = std::max(tally.maxDepth, best->depth);
+        tally.maxMs = std::max(tally.maxMs, ms);
+        tally.sumMs += ms;
+    }
+    return playStrongComputerTurn(g, limits).has_value();
+}
+
+// The result code of one match (result::k...).
+int playMatch(int level, int opening, int strongSide, const StrongSearchLimits& limits, Tally& tally) {
+    GameGridController g;
+    int whiteMoves = 0;
+    if (level == 1) {
+        g.loadLevelOneWithStart(opening);
+    } else {
+        g.loadEmptyBoard(level);
+        g.placeFirstPiece(opening);
+        whiteMoves = 1;
+        if (!g.playComputerTurn()) return result::kPlayerWins;
+    }
+    for (int ply = 0; ply < 2000; ++ply) {
+        if (!whiteMove(g, strongSide == cell::kPlayer, whiteMoves, limits, tally)) {
+            return g.checkAIWinWithCount(g.countItems()) == result::kGoesOn ? result::kDraw
+                                                                           : g.checkAIWinWithCount(g.countItems());
+        }
+        ++whiteMoves;
+        int code = g.checkUseWinWithCount(g.countItems());
+        if (code != result::kGoesOn) return code;
+        if (!blackMove(g, strongSide == cell::kComputer, limits, tally)) return g.checkUseWinWithCount(g.countItems());
+        code = g.checkAIWinWithCount(g.countItems());
+        if (code != result::kGoesOn) return code;
+    }
+    return result::kDraw;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int matches = argc > 1 ? std::atoi(argv[1]) : 200;
+    StrongSearchLimits limits;
+    if (argc > 2) limits.maxWork = std::atol(argv[2]);
+    std::printf("strong (work budget %ld cells) against standard, %d matches per level\n", limits.maxWork, matches);
+    std::printf("level  strong-wins  standard-wins  draws  win-rate  depth(min/mean/max)  strong-move-ms(mean/max)\n");
+    int failures = 0;
+    for (int level = 1; level <= 4; ++level) {
+        std::vector<int> openings;
+        if (level == 1) {
+            openings = GameGridController::levelOneStartCandidates();
+        } else {
+            GameGridController board;
+            board.loadEmptyBoard(level);
+            for (int i = 0; i < board.getCellCount(); ++i) {
+                if (board.getValueAtIndex(i) == cell::kEmpty) openings.push_back(i);
+            }
+        }
+        Tally tally;
+        for (int m = 0; m < matches; ++m) {
+            const int strongSide = m % 2 == 0 ? cell::kPlayer : cell::kComputer;
+            const size_t pick = level == 1 ? static_cast<size_t>(m / 2) % openings.size()
+                                           : (static_cast<size_t>(m) * 7919u) % openings.size();
+            const int code = playMatch(level, openings[pick], strongSide, limits, tally);
+            if (code == result::kDraw) {
+                ++tally.draws;
+            } else if ((code == result::kPlayerWins) == (strongSide == cell::kPlayer)) {
+                ++tally.strongWins;
+            } else {
+                ++tally.standardWins;
+            }
+        }
+        const double rate = 100.0 * tally.strongWins / std::max(matches, 1);
+        std::printf("%5d  %11d  %13d  %5d  %7.1f%%  %4d / %4.1f / %3d      %6.2f / %6.2f\n", level, tally.strongWins,
+                    tally.standardWins, tally.draws, rate, tally.strongMoves ? tally.minDepth : 0,
+                    tally.strongMoves ? static_cast<double>(tally.depthSum) / static_cast<double>(tally.strongMoves) : 0.0,
+                    tally.maxDepth, tally.strongMoves ? tally.sumMs / static_cast<double>(tally.strongMoves) : 0.0,
+                    tally.maxMs);
+        std::fflush(stdout);
+        if (rate < 90.0) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
