@@ -88,7 +88,7 @@ int playMatch(int level, int opening, int strongSide, const StrongSearchLimits& 
     for (int ply = 0; ply < 2000; ++ply) {
         if (!whiteMove(g, strongSide == cell::kPlayer, whiteMoves, limits, tally)) {
             return g.checkAIWinWithCount(g.countItems()) == result::kGoesOn ? result::kDraw
-                                                                           : g.checkAIWinWithCount(g.countItems());
+                                                                            : g.checkAIWinWithCount(g.countItems());
         }
         ++whiteMoves;
         int code = g.checkUseWinWithCount(g.countItems());
@@ -103,9 +103,16 @@ int playMatch(int level, int opening, int strongSide, const StrongSearchLimits& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int matches = argc > 1 ? std::atoi(argv[1]) : 200;
+    // Numbers only: scripts/bench hands every benchmark the same flags, meant for the others.
+    std::vector<long> numbers;
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        const long value = std::strtol(argv[i], &end, 10);
+        if (end != argv[i] && *end == '\0' && value > 0) numbers.push_back(value);
+    }
+    const int matches = numbers.size() > 0 ? static_cast<int>(numbers[0]) : 200;
     StrongSearchLimits limits;
-    if (argc > 2) limits.maxWork = std::atol(argv[2]);
+    if (numbers.size() > 1) limits.maxWork = numbers[1];
     std::printf("strong (work budget %ld cells) against standard, %d matches per level\n", limits.maxWork, matches);
     std::printf("level  strong-wins  standard-wins  draws  win-rate  depth(min/mean/max)  strong-move-ms(mean/max)\n");
     int failures = 0;
@@ -135,11 +142,12 @@ int main(int argc, char** argv) {
             }
         }
         const double rate = 100.0 * tally.strongWins / std::max(matches, 1);
-        std::printf("%5d  %11d  %13d  %5d  %7.1f%%  %4d / %4.1f / %3d      %6.2f / %6.2f\n", level, tally.strongWins,
-                    tally.standardWins, tally.draws, rate, tally.strongMoves ? tally.minDepth : 0,
-                    tally.strongMoves ? static_cast<double>(tally.depthSum) / static_cast<double>(tally.strongMoves) : 0.0,
-                    tally.maxDepth, tally.strongMoves ? tally.sumMs / static_cast<double>(tally.strongMoves) : 0.0,
-                    tally.maxMs);
+        std::printf(
+            "%5d  %11d  %13d  %5d  %7.1f%%  %4d / %4.1f / %3d      %6.2f / %6.2f\n", level, tally.strongWins,
+            tally.standardWins, tally.draws, rate, tally.strongMoves ? tally.minDepth : 0,
+            tally.strongMoves ? static_cast<double>(tally.depthSum) / static_cast<double>(tally.strongMoves) : 0.0,
+            tally.maxDepth, tally.strongMoves ? tally.sumMs / static_cast<double>(tally.strongMoves) : 0.0,
+            tally.maxMs);
         std::fflush(stdout);
         if (rate < 90.0) ++failures;
     }
