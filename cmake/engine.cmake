@@ -1,4 +1,4 @@
-# dv: the small 2D engine (engine/) with its SDL2 backend (engine/backend/sdl).
+# dv: the small 2D engine (engine/): its platform-free core and its SDL2 backend (engine/backend/sdl).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DV_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
 pkg_check_modules(DV_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
@@ -15,17 +15,31 @@ pkg_check_modules(DV_PNG REQUIRED IMPORTED_TARGET libpng)
 get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # The source lists: cmake/sources.cmake, shared with the browser build.
-dravolin_sources(_dv_engine_sources "${DV_ROOT}" DRAVOLIN_ENGINE_SOURCES DRAVOLIN_ENGINE_SDL_SOURCES)
-add_library(dravolin_engine STATIC ${_dv_engine_sources})
-target_include_directories(dravolin_engine PUBLIC "${DV_ROOT}/engine/include")
-# Third-party headers are SYSTEM so their warnings stay out of ours; SDL only reaches the
-# backend's sources, the public headers need none of these.
-target_include_directories(dravolin_engine SYSTEM PRIVATE ${DV_SDL2_INCLUDE_DIRS} ${DV_PUGIXML_INCLUDE_DIRS}
-  ${DV_STB_INCLUDE_DIRS} ${DV_FREETYPE_INCLUDE_DIRS} ${DV_PNG_INCLUDE_DIRS})
-target_link_libraries(dravolin_engine
+# dravolin_engine_core is the engine without a platform: it declares createBackends
+# (dv/Backend.h) and every backend defines it. dravolin_backend_sdl is the desktop's (a window,
+# or an offscreen surface for headless runs). A program links exactly one backend; the
+# desktop's programs link dravolin_engine, the core with the SDL backend.
+dravolin_sources(_dv_engine_sources "${DV_ROOT}" DRAVOLIN_ENGINE_SOURCES)
+add_library(dravolin_engine_core STATIC ${_dv_engine_sources})
+target_include_directories(dravolin_engine_core PUBLIC "${DV_ROOT}/engine/include")
+# Third-party headers are SYSTEM so their warnings stay out of ours; the public headers need
+# none of these.
+target_include_directories(dravolin_engine_core SYSTEM PRIVATE ${DV_PUGIXML_INCLUDE_DIRS} ${DV_STB_INCLUDE_DIRS}
+  ${DV_FREETYPE_INCLUDE_DIRS} ${DV_PNG_INCLUDE_DIRS})
+target_link_libraries(dravolin_engine_core
   PUBLIC dravolin_store
-  PRIVATE dravolin_warnings PkgConfig::DV_SDL2 PkgConfig::DV_PUGIXML PkgConfig::DV_STB PkgConfig::DV_FREETYPE
-          PkgConfig::DV_PNG)
+  PRIVATE dravolin_warnings PkgConfig::DV_PUGIXML PkgConfig::DV_FREETYPE PkgConfig::DV_PNG)
+
+dravolin_sources(_dv_sdl_sources "${DV_ROOT}" DRAVOLIN_ENGINE_SDL_SOURCES)
+add_library(dravolin_backend_sdl STATIC ${_dv_sdl_sources})
+target_include_directories(dravolin_backend_sdl SYSTEM PRIVATE ${DV_SDL2_INCLUDE_DIRS})
+target_link_libraries(dravolin_backend_sdl PUBLIC dravolin_engine_core PRIVATE dravolin_warnings PkgConfig::DV_SDL2)
+# The core calls createBackends, but comes after the backend on the link line: asking for the
+# backend's anchor symbol up front takes its object file in, createBackends with it.
+target_link_options(dravolin_backend_sdl INTERFACE "LINKER:--undefined=dv_backend_sdl")
+
+add_library(dravolin_engine INTERFACE)
+target_link_libraries(dravolin_engine INTERFACE dravolin_backend_sdl)
 
 # --- tests --------------------------------------------------------------------------------
 add_executable(engine_tests
@@ -53,6 +67,15 @@ target_compile_definitions(engine_tests PRIVATE
   DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures"
   DV_TEST_TMP="${CMAKE_BINARY_DIR}/engine-test-tmp")
 gtest_discover_tests(engine_tests TEST_PREFIX "engine." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
+
+# The backend contract is enough: a backend of a few dozen lines (tests/engine/null) runs a
+# scene with a sprite, a touch and an action on the core alone, with no SDL on the link line.
+add_executable(engine_null_backend_tests ${DV_ROOT}/tests/engine/null/NullBackend.cpp
+  ${DV_ROOT}/tests/engine/null/NullBackendTest.cpp)
+target_link_libraries(engine_null_backend_tests PRIVATE dravolin_engine_core dravolin_warnings GTest::gtest_main)
+target_compile_definitions(engine_null_backend_tests PRIVATE DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures")
+gtest_discover_tests(engine_null_backend_tests TEST_PREFIX "engine." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS engine)
 
 # The desktop window loop (real event loop, window events, the background) on SDL's
 # offscreen video and dummy audio drivers, so it runs with no display. SDL's video start-up

@@ -8,11 +8,21 @@ target_include_directories(web_freetype SYSTEM INTERFACE "${DRAVOLIN_DEP_freetyp
 target_compile_definitions(web_freetype INTERFACE "FT_CONFIG_MODULES_H=<dravolin_ftmodule.h>"
   "FT_CONFIG_OPTIONS_H=<dravolin_ftoption.h>")
 
-dravolin_sources(_web_engine_sources "${DRAVOLIN_ROOT}" DRAVOLIN_ENGINE_SOURCES DRAVOLIN_ENGINE_WEB_SOURCES)
-add_library(dravolin_engine STATIC ${_web_engine_sources})
-target_include_directories(dravolin_engine PUBLIC ${DRAVOLIN_ROOT}/engine/include)
-target_include_directories(dravolin_engine SYSTEM PRIVATE ${DRAVOLIN_STB_DIR})
-target_link_libraries(dravolin_engine PUBLIC dravolin_store PRIVATE dravolin_warnings web_pugixml web_freetype web_png)
+# The engine's core and the browser backend, as the desktop build has the core and SDL's
+# (cmake/engine.cmake): dravolin_engine is the two together.
+dravolin_sources(_web_engine_sources "${DRAVOLIN_ROOT}" DRAVOLIN_ENGINE_SOURCES)
+add_library(dravolin_engine_core STATIC ${_web_engine_sources})
+target_include_directories(dravolin_engine_core PUBLIC ${DRAVOLIN_ROOT}/engine/include)
+target_include_directories(dravolin_engine_core SYSTEM PRIVATE ${DRAVOLIN_STB_DIR})
+target_link_libraries(dravolin_engine_core PUBLIC dravolin_store PRIVATE dravolin_warnings web_pugixml web_freetype web_png)
+dravolin_sources(_web_backend_sources "${DRAVOLIN_ROOT}" DRAVOLIN_ENGINE_WEB_SOURCES)
+add_library(dravolin_backend_web STATIC ${_web_backend_sources})
+target_link_libraries(dravolin_backend_web PUBLIC dravolin_engine_core PRIVATE dravolin_warnings)
+# The core calls createBackends but comes after the backend on the link line (see
+# cmake/engine.cmake).
+target_link_options(dravolin_backend_web INTERFACE "LINKER:--undefined=dv_backend_web")
+add_library(dravolin_engine INTERFACE)
+target_link_libraries(dravolin_engine INTERFACE dravolin_backend_web)
 
 dravolin_sources(_web_game_sources "${DRAVOLIN_ROOT}" DRAVOLIN_GAME_SOURCES)
 add_library(dravolin_game STATIC ${_web_game_sources})

@@ -40,10 +40,14 @@ public:
             const int r = index / columns;
             const int c = index % columns;
             for (const auto& [dr, dc] : kRing1) {
-                if (insideAt(r + dr, c + dc)) ring1_[static_cast<size_t>(index)].push_back(static_cast<std::int16_t>((r + dr) * columns + c + dc));
+                if (insideAt(r + dr, c + dc))
+                    ring1_[static_cast<size_t>(index)].push_back(
+                        static_cast<std::int16_t>((r + dr) * columns + c + dc));
             }
             for (const auto& [dr, dc] : kRing2) {
-                if (insideAt(r + dr, c + dc)) ring2_[static_cast<size_t>(index)].push_back(static_cast<std::int16_t>((r + dr) * columns + c + dc));
+                if (insideAt(r + dr, c + dc))
+                    ring2_[static_cast<size_t>(index)].push_back(
+                        static_cast<std::int16_t>((r + dr) * columns + c + dc));
             }
             const int value = cells[static_cast<size_t>(index)];
             if (value == cell::kComputer || value == cell::kPlayer) ++pieces_[value];
@@ -70,7 +74,8 @@ public:
                 if (value == side && copySource < 0) copySource = n;
             }
             if (copySource >= 0) {
-                out.push_back({static_cast<std::int16_t>(copySource), to, true, static_cast<std::int8_t>(1 + 2 * converted)});
+                out.push_back(
+                    {static_cast<std::int16_t>(copySource), to, true, static_cast<std::int8_t>(1 + 2 * converted)});
             }
             if (converted == 0) {
                 quietJumps = quietJumps || hasPieceInRing2(to, side);

@@ -8,6 +8,11 @@
 #include <cstring>
 
 #include <png.h>
+
+// stb_image_write's implementation, private to this file (STB_IMAGE_WRITE_STATIC): the core
+// writes its PNG and JPEG files with it on every platform and needs no library's copy.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #include <pugixml.hpp>
 

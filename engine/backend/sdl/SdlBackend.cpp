@@ -485,3 +485,10 @@ Backends createBackends(const RuntimeConfig& config) {
 }
 
 }  // namespace dv
+
+// The anchor the build asks the linker for, so that this file, and createBackends with it,
+// is linked in although the engine core that calls it comes later on the link line.
+extern "C" {
+extern const int dv_backend_sdl;
+const int dv_backend_sdl = 1;
+}

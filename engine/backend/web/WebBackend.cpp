@@ -763,3 +763,10 @@ EMSCRIPTEN_KEEPALIVE void dv_web_wake() {
     if (dv::g_window) dv::g_window->wake(true);
 }
 }
+
+// The anchor the build asks the linker for, so that this file, and createBackends with it,
+// is linked in although the engine core that calls it comes later on the link line.
+extern "C" {
+extern const int dv_backend_web;
+const int dv_backend_web = 1;
+}

@@ -3,7 +3,9 @@
 //
 // Contract
 // - A backend is these interfaces and one factory, createBackends(config), and nothing
-//   else: the engine core (Runtime, Director, caches, input queue, settings) is shared by
+//   else (tests/engine/null is a whole one in 60 lines, with no platform at all). It is a
+//   library of its own beside the core (dravolin_backend_sdl, dravolin_backend_web), and a
+//   program links exactly one: the engine core (Runtime, Director, caches, input queue, settings) is shared by
 //   every backend and owns all engine-wide state. A backend keeps only its platform's
 //   handles (window, GL context, mixer) and never reaches into the engine's state.
 // - RenderBackend (dv/Render.h) draws the engine's triangles into the frame target of
@@ -17,8 +19,9 @@
 //   (Director::getAssetScale) and the size TrueType text is rasterised at.
 // - The window loop belongs to the backend because platforms loop differently (SDL blocks
 //   in its own loop, a browser is called back once per animation frame). Whatever its
-//   shape, it calls the Runtime's loop methods (dv/Runtime.h): frame(dt) when
-//   frameDelaySeconds() says a frame is due, markDirty() on resize or expose,
+//   shape, it calls the Runtime's loop methods (dv/Runtime.h): frame(dt) while
+//   wantsFrame() says something moves (else it sleeps until the next event), markDirty()
+//   on resize or expose,
 //   enterBackground()/enterForeground() when the window is hidden or shown, and
 //   dv::input::* for touches and keys (design coordinates: windowToDesign()).
 // - Pointer ids: TouchTracker turns a platform's mouse button and fingers into the
@@ -35,9 +38,9 @@
 //         void present() override { /* blit the frame target, swap */ }
 //         int runLoop(dv::Runtime& rt) override {
 //             while (!rt.quitRequested()) {
-//                 waitForEvents(rt.frameDelaySeconds());   // < 0: until the next event
+//                 if (rt.wantsFrame()) pollEvents(); else waitForEvent();  // at rest: sleep
 //                 for (auto& e : events()) handle(rt, e); // dv::input::touchDown(...), ...
-//                 if (rt.frameDelaySeconds() == 0) rt.frame(secondsSinceLastFrame());
+//                 if (rt.wantsFrame()) rt.frame(secondsSinceLastFrame());
 //             }
 //             return 0;
 //         }

@@ -7,8 +7,9 @@
 // - One batch = one texture (or none) and one blend mode. Consecutive triangles with the
 //   same texture and blend mode are merged into one batch; each batch is one draw call.
 // - A RenderBackend is what a platform implements: textures, render targets, clear,
-//   draw indexed triangles, read pixels back. The SDL2 backend (window or software
-//   surface) lives in engine/backend; nothing else in the engine knows the platform.
+//   draw indexed triangles, read pixels back. Each backend implements it in
+//   engine/backend/<name>/ (sdl: SDL_RenderGeometry on a window or a software surface;
+//   web: WebGL); nothing else in the engine knows the platform.
 #pragma once
 
 #include <cstdint>
