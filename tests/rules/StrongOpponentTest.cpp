@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "RandomPositions.h"
@@ -51,7 +52,7 @@ int minimax(const GameGridController& g, int side, int depth, int ply) {
 
 TEST(StrongOpponent, ScoresEveryPositionAsPlainMinimaxDoes) {
     std::mt19937 rng(20261226);
-    const StrongSearchLimits exactlyTwo{2, 1L << 40};  // depth 2, whatever the work
+    const StrongSearchLimits exactlyTwo{2, std::numeric_limits<long>::max()};  // depth 2, whatever the work
     for (int round = 0; round < 40; ++round) {
         const GameGridController g = testpos::randomPosition(rng, 1, testpos::Phase::Gain);
         for (const int side : {cell::kComputer, cell::kPlayer}) {

@@ -17,8 +17,8 @@ TEST(NullBackend, RunsASceneWithASpriteATouchAndAnAction) {
     ASSERT_TRUE(runtime.ok());
 
     auto scene = dv::Scene::create();
-    auto sprite = dv::Sprite::createWithTexture(
-        dv::Texture2D::createWithPixels(2, 2, std::vector<uint8_t>(16, 255)).get());
+    auto sprite =
+        dv::Sprite::createWithTexture(dv::Texture2D::createWithPixels(2, 2, std::vector<uint8_t>(16, 255)).get());
     ASSERT_TRUE(sprite);
     sprite->setScale(50);
     sprite->setPosition({100, 100});
