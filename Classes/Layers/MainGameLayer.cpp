@@ -23,13 +23,13 @@ std::string cellNodeName(int index) {
     return name;
 }
 
-const char* frameForValue(int value) {
+}  // namespace
+
+const char* MainGameLayer::frameForValue(int value) {
     if (value == cell::kComputer) return kFrameBlack;
     if (value == cell::kPlayer) return kFrameWhite;
     return kFrameEmpty;
 }
-
-}  // namespace
 
 dv::Ptr<MainGameLayer> MainGameLayer::create(MatchEvents events, GameGridController* board) {
     auto layer = dv::make<MainGameLayer>();
@@ -51,7 +51,8 @@ dv::Sprite* MainGameLayer::getPieceSprite(int index) const {
 bool MainGameLayer::init() {
     if (!PanZoomLayer::init()) return false;
 
-    playerTurn = true;
+    phase = MatchPhase::Player;
+    hitAnimations.clear();
     pieceSprites.clear();
     pieceSprites.reserve(GameGridController::kMaxCells);
     highlightedTargets.clear();
@@ -140,6 +141,26 @@ void MainGameLayer::scaleSpriteIfNeed(dv::Sprite* sprite) {
     if (sprite != nullptr) sprite->setScale(pieceScale);
 }
 
+void MainGameLayer::redrawBoard() {
+    for (const auto& action : hitAnimations) stopAction(action.get());
+    hitAnimations.clear();
+    for (const auto& node : flashingCells) node->runFlashWithScale(1.0f);
+    flashingCells.clear();
+    flashProgress = 0.0f;
+    highlightedTargets.clear();
+    selectedIndex = -1;
+    for (size_t i = 0; i < pieceSprites.size(); ++i) {
+        dv::Sprite* sprite = pieceSprites[i].get();
+        if (sprite == nullptr) continue;
+        const int index = static_cast<int>(i);
+        sprite->stopAllActions();
+        sprite->setSpriteFrame(frameForValue(grid->getValueAtIndex(index)));
+        sprite->setPosition(toVec(grid->pointFromIndex(index)));
+        sprite->setScale(pieceScale);
+        sprite->setOpacity(255);
+    }
+}
+
 void MainGameLayer::runHitAnimation(const MoveList& cells, const LWFindIndexItem& move, bool isComputer) {
     const char* frame = isComputer ? kFrameBlack : kFrameWhite;
     dv::Sprite* src = getPieceSprite(move.fromIndex);
@@ -168,7 +189,10 @@ void MainGameLayer::runHitAnimation(const MoveList& cells, const LWFindIndexItem
             sprite->setSpriteFrame(kFrameEmpty);
         }
     }
-    if (!actions.empty()) runAction(dv::Spawn::create(std::move(actions)));
+    if (!actions.empty()) {
+        std::erase_if(hitAnimations, [](const dv::Ptr<dv::Action>& action) { return action->isDone(); });
+        hitAnimations.emplace_back(runAction(dv::Spawn::create(std::move(actions))));
+    }
 
     if (move.count > 1) SoundManager::getInstance()->swipeSound();
 }
@@ -204,7 +228,7 @@ void MainGameLayer::didTouchAtPoint(dv::Vec2 point) {
     const dv::Vec2 local = point - getPosition();
     const int index = grid->indexFromPoint(local.x, local.y, getScale());
     if (index == -1) return;
-    if (!playerTurn) return;
+    if (phase != MatchPhase::Player) return;
     if (grid->getCountStep() == 0) {
         placeFirstPiece(index);
         return;
@@ -274,10 +298,9 @@ void MainGameLayer::playerMoveTo(int index) {
     grid->updatePlayerHit(*cells);
     if (grid->lastPlayerMove) runHitAnimation(*cells, *grid->lastPlayerMove, false);
     selectedIndex = -1;
-    playerTurn = false;
+    phase = MatchPhase::Computer;
 
-    const PieceCounts counts = grid->countItems();
-    updateScores(counts[2], counts[1]);
+    const PieceCounts counts = reportScores();
     const int code = grid->checkUseWinWithCount(counts);
     if (code >= 0) {
         stopGameWithCode(code);
@@ -288,11 +311,10 @@ void MainGameLayer::playerMoveTo(int index) {
 
 void MainGameLayer::placeFirstPiece(int index) {
     if (grid->placeFirstPiece(index) != GameGridController::Placement::Placed) return;
-    playerTurn = false;
+    phase = MatchPhase::Computer;
     selectedIndex = -1;
     if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameWhite);
-    const PieceCounts counts = grid->countItems();
-    updateScores(counts[2], counts[1]);
+    reportScores();
     scheduleComputerTurn();
 }
 
@@ -306,9 +328,8 @@ void MainGameLayer::AiWillContinuePlay() {
     const std::optional<MoveList> cells = grid->playComputerTurn();
     if (!cells || !grid->lastAIMove) {
         // The computer cannot move at all: the turn goes back and the end test decides.
-        playerTurn = true;
-        const PieceCounts counts = grid->countItems();
-        updateScores(counts[2], counts[1]);
+        phase = MatchPhase::Player;
+        const PieceCounts counts = reportScores();
         const int code = grid->checkAIWinWithCount(counts);
         if (code >= 0) stopGameWithCode(code);
         return;
@@ -352,16 +373,15 @@ void MainGameLayer::AiDoRun() {
         }
         runHitAnimation(computerMoveCells, move, true);
     }
-    playerTurn = true;
+    phase = MatchPhase::Player;
 
-    const PieceCounts counts = grid->countItems();
-    updateScores(counts[2], counts[1]);
+    const PieceCounts counts = reportScores();
     const int code = grid->checkAIWinWithCount(counts);
     if (code >= 0) stopGameWithCode(code);
 }
 
 void MainGameLayer::stopGameWithCode(int code) {
-    playerTurn = false;
+    phase = MatchPhase::Over;
     if (code == result::kPlayerWins) {
         dv::log("user win");
     } else if (code == result::kComputerWins) {
@@ -374,7 +394,7 @@ void MainGameLayer::stopGameWithCode(int code) {
     } else {
         SoundManager::getInstance()->failSound();
     }
-    const int score = grid->countItems()[2];
+    const int score = grid->countItems()[cell::kPlayer];
     AdmobHelper::showAd();
     if (events.gameOver) events.gameOver(code == result::kPlayerWins, score, GameManager::getInstance()->getLevel());
 }
@@ -383,10 +403,13 @@ void MainGameLayer::updateScores(int white, int black) {
     if (events.scores) events.scores(white, black);
 }
 
-void MainGameLayer::forceUpdateScores() {
+PieceCounts MainGameLayer::reportScores() {
     const PieceCounts counts = grid->countItems();
-    updateScores(counts[2], counts[1]);
+    updateScores(counts[cell::kPlayer], counts[cell::kComputer]);
+    return counts;
 }
+
+void MainGameLayer::forceUpdateScores() { reportScores(); }
 
 void MainGameLayer::onBackmenuButton() { menuQuitCallback(nullptr); }
 

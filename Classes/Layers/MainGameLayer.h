@@ -6,6 +6,14 @@
 // that hosts it: it reports through the MatchEvents it is created with, and skips an event
 // that is empty (a layer on its own, as in the board tests).
 //
+// The match's phase (MatchPhase) says whose move it waits for: Player (taps act), Computer
+// (from the player's move or first placement until AiDoRun gives the turn back) or Over
+// (from stopGameWithCode on). `playerTurn` of the match controller is phase == Player.
+//
+// The view draws from the board model: redrawBoard() puts every piece sprite back to the
+// frame of its cell's value, at its cell, at rest; runHitAnimation animates from the value
+// before a move to the one after it.
+//
 // Timeline from the tap that moves a white piece (t = 0, 60 frames a second):
 //   0      model updated, moved piece slides 0.25 s, conversions fade in 0.5 s, scores
 //   0.8 s  AiWillContinuePlay: the computer's move applied to the model, hit shown, target
@@ -30,6 +38,9 @@ struct MatchEvents {
     std::function<void(bool won, int score, int level)> gameOver;  // the match has ended
     std::function<void()> leave;                                   // the player asked to leave the match (the back key)
 };
+
+// Whose move the match waits for.
+enum class MatchPhase { Player, Computer, Over };
 
 class MainGameLayer : public PanZoomLayer {
 public:
@@ -64,6 +75,15 @@ public:
     void setupGameGrid();
     void update(float dt) override;  // advances the flash of gained cells
     void scaleSpriteIfNeed(dv::Sprite* sprite);
+    // The piece frame that shows a cell value: "white", "black", else "empty".
+    static const char* frameForValue(int value);
+    // Draws every piece from the board model: each sprite gets the frame of its cell's
+    // value, its cell's position, the piece scale and full opacity, and its running
+    // animations (slides, fades, the selection's scale, the gained cells' flash) stop at
+    // once. The selection and its targets are dropped. For a board the player is to move
+    // on, or one that is over (a resumed match, a position set from outside): during the
+    // computer's turn its pending step runs on the moving piece, which this stops.
+    void redrawBoard();
     // Shows a move the board model has already applied (slide, conversions, swipe sound).
     void runHitAnimation(const MoveList& cells, const LWFindIndexItem& move, bool isComputer);
     // Starts the flash of the cells of `cells` whose value is `value`.
@@ -81,7 +101,8 @@ public:
     void menuQuitCallback(dv::Ref* sender);
 
     // ---- state, read by tests --------------------------------------------------------
-    bool isPlayerTurn() const { return playerTurn; }
+    MatchPhase getPhase() const { return phase; }
+    bool isPlayerTurn() const { return playerTurn(); }
     int getSelectedIndex() const { return selectedIndex; }
     int getGuideShowCount() const { return guideShowCount; }
     float getFlashProgress() const { return flashProgress; }
@@ -98,6 +119,9 @@ private:
     void placeFirstPiece(int index);
     void scheduleComputerTurn();
     void clearHighlightedTargets();
+    // Counts the pieces and reports them to the host (white, black); returns the counts.
+    PieceCounts reportScores();
+    bool playerTurn() const { return phase == MatchPhase::Player; }
     static dv::Vec2 toVec(BoardPoint p) { return {p.x, p.y}; }
 
     MatchEvents events;
@@ -107,13 +131,14 @@ private:
     std::vector<dv::Ptr<dv::Sprite>> pieceSprites;  // entry i: the sprite of board index i
     dv::SpriteBatchNode* spriteBatch = nullptr;     // child of the layer
     float pieceScale = kPieceScale;
+    std::vector<dv::Ptr<dv::Action>> hitAnimations;  // run on the layer; kept to stop them
     std::vector<dv::Ptr<HexaDrawNode>> flashingCells;
     float flashProgress = 0.0f;
     dv::Ptr<dv::Sprite> guidePointer;  // null without its picture, even while the guide is on
     bool guideActive = false;          // the first-run guide is on in this match
 
     // match controller
-    bool playerTurn = true;
+    MatchPhase phase = MatchPhase::Player;
     int selectedIndex = -1;
     std::vector<dv::Ptr<dv::Sprite>> highlightedTargets;
     MoveList computerMoveCells;

@@ -106,6 +106,35 @@ TEST_F(BoardViewTest, JumpEmptiesTheSourceAndSlidesTheTarget) {
     EXPECT_FALSE(has("sound jump.wav"));  // nothing converted
 }
 
+// A redraw puts every piece where the board model has it, at rest: the computer's piece
+// half-way through its slide and the conversions half faded in are drawn done, and cells the
+// model changed behind the view's back show their value.
+TEST_F(BoardViewTest, RedrawShowsTheModelAtRest) {
+    MainGameLayer* layer = moveIntoBlacks(0);
+    tapCell(layer, indexAt(4, 4));
+    tapCell(layer, indexAt(3, 4));  // the computer answers 0.8 s later
+    frames(48 + 24 + 5);            // the answer's slide and fades have begun
+    ASSERT_EQ(layer->getPhase(), MatchPhase::Player);
+    ASSERT_TRUE(grid()->lastAIMove);
+    const int moved = grid()->lastAIMove->toIndex;
+    ASSERT_NE(layer->getPieceSprite(moved)->getPosition(), boardPoint(moved)) << "no slide under way";
+    grid()->setValueAtIndex(indexAt(8, 4), cell::kPlayer);  // the model alone changes
+
+    layer->redrawBoard();
+    for (int i = 0; i < grid()->getCellCount(); ++i) {
+        dv::Sprite* sprite = layer->getPieceSprite(i);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getSpriteFrameName(), MainGameLayer::frameForValue(grid()->getValueAtIndex(i))) << i;
+        EXPECT_EQ(sprite->getPosition(), boardPoint(i)) << i;
+        EXPECT_EQ(sprite->getOpacity(), 255) << i;
+        EXPECT_FLOAT_EQ(sprite->getScale(), 1.1f) << i;
+    }
+    EXPECT_EQ(frameOf(layer, indexAt(8, 4)), "white");
+    frames(1);  // nothing left running moves or fades a piece again
+    EXPECT_EQ(layer->getPieceSprite(moved)->getPosition(), boardPoint(moved));
+    for (int i = 0; i < grid()->getCellCount(); ++i) EXPECT_EQ(layer->getPieceSprite(i)->getOpacity(), 255) << i;
+}
+
 // The move runs as one group of actions on the layer (next to the computer's delay): 0.25 s
 // without conversions, 0.5 s with them.
 TEST_F(BoardViewTest, MoveAnimationIsOneGroupOnTheLayer) {

@@ -154,40 +154,47 @@ protected:
     }
     void tapCell(MainGameLayer* layer, int index) { tap(screenPoint(layer, index)); }
 
-    // Sets a cell of the board model and shows it on its piece sprite.
+    // Sets a cell of the board model and shows it on its piece sprite (the layer's own
+    // value-to-frame mapping); the rest of the view, a selection included, stays.
     static void setCell(MainGameLayer* layer, int index, int value) {
         grid()->setValueAtIndex(index, value);
-        if (dv::Sprite* sprite = layer->getPieceSprite(index)) {
-            sprite->setSpriteFrame(value == cell::kPlayer ? "white" : value == cell::kComputer ? "black" : "empty");
-        }
+        if (dv::Sprite* sprite = layer->getPieceSprite(index))
+            sprite->setSpriteFrame(MainGameLayer::frameForValue(value));
     }
-    // Empties every cell of the hexagon; the match is past its opening (`countStep`).
+    // Empties every cell of the hexagon and redraws the board from it; the match is past
+    // its opening (`countStep`).
     static void clearBoard(MainGameLayer* layer, int countStep = 2) {
-        for (int i = 0; i < grid()->getCellCount(); ++i) {
-            if (grid()->getValueAtIndex(i) != cell::kOutside) setCell(layer, i, cell::kEmpty);
-        }
-        grid()->countStep = countStep;
-        grid()->lastAIMove.reset();
-        grid()->lastPlayerMove.reset();
+        emptyModel(countStep);
+        layer->redrawBoard();
     }
     // Puts a position in the rules core's text form (TextBoard.h) on the board layer: every
-    // cell of the board model and its piece sprite. Like clearBoard, the match is past its
-    // opening (`countStep`) with no move on record.
+    // cell of the board model, then the board redrawn from it. Like clearBoard, the match is
+    // past its opening (`countStep`) with no move on record.
     static void setBoard(MainGameLayer* layer, const char* text, int countStep = 2) {
         std::string error;
         const std::optional<GameGridController> position = textboard::parse(text, &error);
         ASSERT_TRUE(position) << error;
         ASSERT_EQ(position->getRow(), grid()->getRow()) << "a board of another level";
-        clearBoard(layer, countStep);
+        emptyModel(countStep);
         for (int i = 0; i < grid()->getCellCount(); ++i) {
-            if (grid()->getValueAtIndex(i) != cell::kOutside) setCell(layer, i, position->getValueAtIndex(i));
+            if (grid()->getValueAtIndex(i) != cell::kOutside) grid()->setValueAtIndex(i, position->getValueAtIndex(i));
         }
+        layer->redrawBoard();
     }
-    // Fills every cell of the hexagon with `value`.
+    // Fills every cell of the hexagon with `value` and redraws the board.
     static void fillBoard(MainGameLayer* layer, int value) {
         for (int i = 0; i < grid()->getCellCount(); ++i) {
-            if (grid()->getValueAtIndex(i) != cell::kOutside) setCell(layer, i, value);
+            if (grid()->getValueAtIndex(i) != cell::kOutside) grid()->setValueAtIndex(i, value);
         }
+        layer->redrawBoard();
+    }
+    static void emptyModel(int countStep) {
+        for (int i = 0; i < grid()->getCellCount(); ++i) {
+            if (grid()->getValueAtIndex(i) != cell::kOutside) grid()->setValueAtIndex(i, cell::kEmpty);
+        }
+        grid()->countStep = countStep;
+        grid()->lastAIMove.reset();
+        grid()->lastPlayerMove.reset();
     }
     static std::string frameOf(MainGameLayer* layer, int index) {
         dv::Sprite* sprite = layer->getPieceSprite(index);

@@ -222,6 +222,7 @@ TEST_F(MatchControllerTest, TakingTheLastBlackPieceWinsAtOnce) {
     EXPECT_EQ(count("user win"), 1);
     EXPECT_TRUE(has("sound getpoint.wav"));
     EXPECT_TRUE(has("host showAd"));
+    EXPECT_EQ(layer->getPhase(), MatchPhase::Over);
     EXPECT_FALSE(layer->isPlayerTurn());
     const int steps = grid()->getCountStep();
     frames(120);
@@ -258,12 +259,14 @@ TEST_F(MatchControllerTest, ComputerMoveThatBlocksThePlayerIsDecidedByCounts) {
         clearLines();
         tapCell(layer, to);
         EXPECT_FALSE(has(c.line));
+        EXPECT_EQ(layer->getPhase(), MatchPhase::Computer);
         frames(48 + 23);
         EXPECT_FALSE(has(c.line));
         EXPECT_EQ(grid()->getValueAtIndex(last), cell::kComputer);
         frames(1);
         EXPECT_EQ(count(c.line), 1);
         EXPECT_EQ(grid()->countItems()[0], 0);
+        EXPECT_EQ(layer->getPhase(), MatchPhase::Over);
         EXPECT_FALSE(layer->isPlayerTurn());
         ASSERT_EQ(reported.gameOvers.size(), 1u);
         EXPECT_EQ(reported.gameOvers[0].won, c.won);
