@@ -7,6 +7,7 @@ set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp)
 
 set(DRAVOLIN_RULES_SOURCES
   Classes/Board/GameGridController.cpp
+  Classes/Board/OpponentSearch.cpp
   Classes/Board/StrongOpponent.cpp
   Classes/Board/TextBoard.cpp
   Classes/GameManager.cpp
