@@ -139,12 +139,11 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dravolin_assets ALL DEPENDS ${DRAVOLIN_ASSET_FILES})
 
-# Contact sheet and screen mock-ups of the generated art, for people to look at.
+# A contact sheet of the generated art and the pieces at their real size, for people to look
+# at. The screens are the headless game's own screenshots (dravolin_screenshots, cmake/install.cmake).
 set(DRAVOLIN_ASSET_PREVIEW_DIR "${CMAKE_BINARY_DIR}/assets-preview")
 set(DRAVOLIN_ASSET_PREVIEWS
-  "${DRAVOLIN_ASSET_PREVIEW_DIR}/contact_sheet.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/match.png"
-  "${DRAVOLIN_ASSET_PREVIEW_DIR}/level_selection.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/game_over_win.png"
-  "${DRAVOLIN_ASSET_PREVIEW_DIR}/game_over_lose.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/pieces.png")
+  "${DRAVOLIN_ASSET_PREVIEW_DIR}/contact_sheet.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/pieces.png")
 add_custom_command(
   OUTPUT ${DRAVOLIN_ASSET_PREVIEWS}
   COMMAND dravolin-assetgen --preview "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"

@@ -1,16 +1,14 @@
-// Mock-ups of the game's screens drawn from the generated files, so that people can judge the
-// art as a player sees it: a contact sheet of every picture, the board with pieces and marks,
-// the level selection and the game-over overlay. Design units are pixels (640 wide).
+// Pictures of the generated art for people to judge: a contact sheet of every picture, and the
+// pieces on board cells at their real size with their marks. The screens themselves are the
+// headless game's own screenshots (the dravolin_screenshots step: build/packaging/screenshots/),
+// never redrawn here. Design units are pixels (640 wide).
 #include "assetgen.h"
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
-#include <cairo-ft.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 namespace assetgen {
 namespace {
@@ -94,81 +92,6 @@ std::map<std::string, Rect> readPlistFrames(const fs::path& plist, const Json& s
     return frames;
 }
 
-struct BmChar {
-    int x, y, w, h, xo, yo, adv;
-};
-
-struct BmFont {
-    int lineHeight = 0, base = 0;
-    std::map<int, BmChar> chars;
-    std::map<std::pair<int, int>, int> kerning;
-    Image page;
-};
-
-int field(const std::string& line, const std::string& name) {
-    std::size_t p = line.find(" " + name + "=");
-    if (p == std::string::npos) throw Error("fnt line lacks " + name + ": " + line);
-    return std::stoi(line.substr(p + name.size() + 2));
-}
-
-BmFont readFnt(const fs::path& dir, const std::string& file) {
-    BmFont f;
-    std::istringstream in(readText(dir / file));
-    std::string line, pageFile;
-    while (std::getline(in, line)) {
-        if (line.rfind("common ", 0) == 0) {
-            f.lineHeight = field(line, "lineHeight");
-            f.base = field(line, "base");
-        } else if (line.rfind("page ", 0) == 0) {
-            std::size_t q = line.find("file=\"") + 6;
-            pageFile = line.substr(q, line.find('"', q) - q);
-        } else if (line.rfind("char ", 0) == 0) {
-            f.chars[field(line, "id")] = {field(line, "x"),       field(line, "y"),       field(line, "width"),
-                                          field(line, "height"),  field(line, "xoffset"), field(line, "yoffset"),
-                                          field(line, "xadvance")};
-        } else if (line.rfind("kerning ", 0) == 0) {
-            f.kerning[{field(line, "first"), field(line, "second")}] = field(line, "amount");
-        }
-    }
-    f.page = readPng(dir / pageFile);
-    return f;
-}
-
-// A bitmap-font label: anchor (ax, ay) of its box of (width x lineHeight) at design (x, y).
-void drawLabel(cairo_t* cr, const BmFont& font, const std::string& text, double x, double y, double scale,
-               const double colour[3], double ax = 0.5, double ay = 0.5) {
-    Surface page(font.page, colour);
-    int width = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        width += font.chars.at(text[i]).adv;
-        if (i + 1 < text.size()) {
-            auto k = font.kerning.find({text[i], text[i + 1]});
-            if (k != font.kerning.end()) width += k->second;
-        }
-    }
-    double left = x - ax * width * scale, top = (kH - y) - (1 - ay) * font.lineHeight * scale;
-    double pen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const BmChar& c = font.chars.at(text[i]);
-        if (c.w > 0) {
-            cairo_save(cr);
-            cairo_translate(cr, left + (pen + c.xo) * scale, top + c.yo * scale);
-            cairo_scale(cr, scale, scale);
-            cairo_rectangle(cr, 0, 0, c.w, c.h);
-            cairo_clip(cr);
-            cairo_set_source_surface(cr, page.s, -c.x, -c.y);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-            cairo_paint(cr);
-            cairo_restore(cr);
-        }
-        pen += c.adv;
-        if (i + 1 < text.size()) {
-            auto k = font.kerning.find({text[i], text[i + 1]});
-            if (k != font.kerning.end()) pen += k->second;
-        }
-    }
-}
-
 void tileBackground(cairo_t* cr, Assets& assets) {
     const Image& tile = assets.get("bg_pattern_1.png");
     Surface s(tile);
@@ -225,119 +148,6 @@ void saveSurface(cairo_surface_t* s, const fs::path& path) {
     if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS) {
         throw Error("cannot write " + path.string());
     }
-}
-
-void drawQuit(cairo_t* cr, const fs::path& ttf, double height) {
-    FT_Library lib;
-    FT_Face face;
-    if (FT_Init_FreeType(&lib) || FT_New_Face(lib, ttf.c_str(), 0, &face)) throw Error("cannot open " + ttf.string());
-    cairo_font_face_t* ff = cairo_ft_font_face_create_for_ft_face(face, 0);
-    cairo_set_font_face(cr, ff);
-    cairo_set_font_size(cr, 40);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr, "Quit", &ext);
-    cairo_move_to(cr, 10 - ext.x_bearing, height - ext.y_bearing - ext.height / 2);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_show_text(cr, "Quit");
-    cairo_set_font_face(cr, nullptr);
-    cairo_font_face_destroy(ff);
-    FT_Done_Face(face);
-    FT_Done_FreeType(lib);
-}
-
-void matchScene(cairo_t* cr, const Json& manifest, Assets& assets, const BmFont& font, const fs::path& assetDir) {
-    tileBackground(cr, assets);
-    Board board{5};
-    const double s = board.scale();
-    const Image& sheet = assets.get("img_char_frame_sheet.png");
-    Surface sheetSurface(sheet);
-    auto frames = readPlistFrames(assetDir / manifest.at("sheet").at("plist").get<std::string>(), manifest.at("sheet"));
-    auto piece = [&](const std::string& name, double x, double y, double scale) {
-        const Rect& r = frames.at(name);
-        drawCentered(cr, sheetSurface.s, r.x, r.y, r.w, r.h, x, y, scale);
-    };
-    // Position: a few pieces of each side, a selected white piece with its targets.
-    std::map<std::pair<int, int>, std::string> pieces{{{-4, 0}, "white"}, {{-3, 0}, "white"}, {{-3, 1}, "white"},
-                                                      {{0, -2}, "white"}, {{2, 1}, "black"},  {{3, 1}, "black"},
-                                                      {{2, 2}, "black"},  {{4, -1}, "black"}, {{1, -3}, "black"}};
-    std::pair<int, int> selected{0, -2};
-    for (int r = -4; r <= 4; ++r)
-        for (int q = -4; q <= 4; ++q)
-            if (board.inside(q, r)) {
-                auto [x, y] = board.at(q, r);
-                hexCell(cr, x, y, 44 * s);
-            }
-    // One gained cell flashing, as in the middle of its growth.
-    {
-        auto [x, y] = board.at(3, 1);
-        assets.draw(cr, "img_forcusing_hexnode.png", x, y, 0.9 * s);
-    }
-    for (int r = -4; r <= 4; ++r)
-        for (int q = -4; q <= 4; ++q) {
-            if (!board.inside(q, r)) continue;
-            auto [x, y] = board.at(q, r);
-            auto it = pieces.find({q, r});
-            if (it != pieces.end()) {
-                piece(it->second, x, y, (std::make_pair(q, r) == selected ? 1.32 : 1.1) * s);
-                continue;
-            }
-            int dq = q - selected.first, dr = r - selected.second;
-            int dist = (std::abs(dq) + std::abs(dr) + std::abs(dq + dr)) / 2;
-            if (dist == 1)
-                piece("lv1", x, y, 1.1 * s);
-            else if (dist == 2)
-                piece("lv2", x, y, 1.1 * s);
-        }
-    {
-        auto [x, y] = board.at(-2, 2);
-        piece("lv2", x, y, 1.1 * s);  // preview of the computer's target somewhere else
-        auto [gx, gy] = board.at(-3, 1);
-        assets.draw(cr, "img_point_to_guide.png", gx, gy, s);
-    }
-    // Score bar.
-    cairo_set_source_rgb(cr, 166 / 255.0, 166 / 255.0, 166 / 255.0);
-    cairo_rectangle(cr, 0, 0, kW, 100);
-    cairo_fill(cr);
-    const double black[3] = {0, 0, 0};
-    piece("white", kW / 2.0, kH - 50, 1);
-    piece("black", kW / 2.0 + 160, kH - 50, 1);
-    drawLabel(cr, font, "12", kW / 2.0 + 30, kH - 55, 0.7, black, 0, 0.5);
-    drawLabel(cr, font, "7", kW / 2.0 + 190, kH - 55, 0.7, black, 0, 0.5);
-    drawLabel(cr, font, "+3", kW - 70, 150, 0.5, black);
-    drawQuit(cr, assetDir / "Marker Felt.ttf", 50);
-}
-
-void levelScene(cairo_t* cr, Assets& assets, const BmFont& font) {
-    tileBackground(cr, assets);
-    const double green[3] = {0, 107 / 255.0, 0};
-    drawLabel(cr, font, "Dravolin", kW / 2, kH / 2 + 310, 1.6, green);
-    const double offs[4][2] = {{-110, 110}, {110, 110}, {-110, -110}, {110, -110}};
-    for (int i = 0; i < 4; ++i) {
-        assets.draw(cr, "img_lv_item_" + std::to_string(i + 1) + ".png", kW / 2.0 + offs[i][0], kH / 2.0 + offs[i][1],
-                    1, i < 2 ? 1.0 : 0.5);
-    }
-    assets.draw(cr, "btn_hight_score.png", kW / 2.0 - 100, kH / 2.0 - 300);
-    assets.draw(cr, "btn_rate.png", kW / 2.0 + 100, kH / 2.0 - 300);
-}
-
-void gameOver(cairo_t* cr, const Json& manifest, Assets& assets, const BmFont& font, const fs::path& assetDir,
-              bool won) {
-    matchScene(cr, manifest, assets, font, assetDir);
-    const double cx = kW / 2.0, cy = kH / 2.0;
-    const double green[3] = {0, 107 / 255.0, 0}, white[3] = {1, 1, 1};
-    drawLabel(cr, font, won ? "You Win" : "You Lose", cx, cy + 250, 1.4, green);
-    const Image& bg = assets.get("gameover_button_bg.png");
-    assets.draw(cr, "gameover_button_bg.png", cx, cy);  // after its slide to the right
-    const Image& logo = assets.get("img_small_logo.png");
-    assets.draw(cr, "img_small_logo.png", cx - 40 - bg.width / 2.0 + logo.width / 2.0, cy + bg.height / 2.0);
-    const Image& year = assets.get("img_year2018.png");
-    assets.draw(cr, "img_year2018.png", cx, cy - bg.height / 2.0 - year.height, 2);
-    drawLabel(cr, font, "Best Score 37", cx, cy + 100, 0.8, white);
-    assets.draw(cr, "btn_hight_score.png", cx - 140, cy + 16);
-    assets.draw(cr, "btn_share.png", cx, cy + 16);
-    assets.draw(cr, "btn_rate.png", cx + 140, cy + 16);
-    assets.draw(cr, "btn_replay.png", cx - 90, cy - 90);
-    assets.draw(cr, won ? "btn_next.png" : "btn_next_disable.png", cx + 90, cy - 90, 0.9);
 }
 
 // The pieces at their real size on cells of radius 44: each frame at scale 1.1, the selected
@@ -419,21 +229,10 @@ void contactSheet(const Json& manifest, Assets& assets, const fs::path& out) {
     cairo_surface_destroy(out_s);
 }
 
-template <typename F>
-void screen(const fs::path& out, F draw) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-    cairo_t* cr = cairo_create(s);
-    draw(cr);
-    cairo_destroy(cr);
-    saveSurface(s, out);
-    cairo_surface_destroy(s);
-}
-
 }  // namespace
 
 void buildPreviews(const Json& manifest, const fs::path& assetDir, const fs::path& previewDir) {
     Assets assets{assetDir, {}};
-    const BmFont font = readFnt(assetDir, manifest.at("bitmapFonts").at(0).at("fnt").get<std::string>());
     contactSheet(manifest, assets, previewDir / "contact_sheet.png");
     {
         cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 440, 230);
@@ -443,12 +242,6 @@ void buildPreviews(const Json& manifest, const fs::path& assetDir, const fs::pat
         saveSurface(surf, previewDir / "pieces.png");
         cairo_surface_destroy(surf);
     }
-    screen(previewDir / "match.png", [&](cairo_t* cr) { matchScene(cr, manifest, assets, font, assetDir); });
-    screen(previewDir / "level_selection.png", [&](cairo_t* cr) { levelScene(cr, assets, font); });
-    screen(previewDir / "game_over_win.png",
-           [&](cairo_t* cr) { gameOver(cr, manifest, assets, font, assetDir, true); });
-    screen(previewDir / "game_over_lose.png",
-           [&](cairo_t* cr) { gameOver(cr, manifest, assets, font, assetDir, false); });
 }
 
 }  // namespace assetgen
