@@ -7,6 +7,7 @@ add_executable(dravolin
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
   ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
+  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp
   ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp
   ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
 target_link_libraries(dravolin PRIVATE dravolin_game dravolin_engine dravolin_warnings)
@@ -60,9 +61,11 @@ add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
   ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
   ${DV_APP_ROOT}/tests/app/SizeOptionTest.cpp
+  ${DV_APP_ROOT}/tests/app/WindowStateFileTest.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp
-  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp)
+  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
+  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp)
 target_compile_definitions(app_script_tests PRIVATE
   DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
   DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")
