@@ -216,12 +216,12 @@ printf '%s startup=%s\n' "$1" "${DESKTOP_STARTUP_ID-unset}" >>"$DRAVOLIN_OPENED"
 EOS
 chmod +x "$fake/xdg-open"
 # The first whole-game script up to its share, then the notice's screenshot, then time for
-# the check (the test ends the game).
+# the check (the test ends the game). Without vsync the scripted frames wait for no refresh.
 sed -n '1,/^# replay level 1/p' "$run1" | sed '$d' >"$out/share.txt"
 printf 'frames 30\nshot share-notice.png\nframes 2000000\n' >>"$out/share.txt"
 settings="$out/settings-3"
 (cd "$out" && DRAVOLIN_OPENED="$out/opened.txt" PATH="$fake:$PATH" DESKTOP_STARTUP_ID="dravolin-share-test" \
-   SDL_AUDIODRIVER=dummy exec "$dravolin" --assets "$assets" --settings "$settings" --size 640x1136 \
+   SDL_AUDIODRIVER=dummy SDL_RENDER_VSYNC=0 exec "$dravolin" --assets "$assets" --settings "$settings" --size 320x568 \
    --script "$out/share.txt" 2>"$log") &
 game_pid=$!
 wait_for 600 test -s "$out/opened.txt" || fail "the share opened nothing"
