@@ -410,6 +410,8 @@ bool SdlWindow::startWindow(const RuntimeConfig& config) {
         log("Runtime: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    // On the window as it stays: making an OpenGL renderer makes the X11 window anew.
+    x11::markStartup(window_, startupId_);
     // The frame is drawn at the drawable's pixels (more than the window's points on a
     // high-density screen); the core fits it in (setFrameRect).
     int ow = 0, oh = 0;

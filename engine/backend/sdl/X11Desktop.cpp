@@ -63,13 +63,20 @@ std::string startupRemoveMessage(const std::string& startupId) {
     return "remove: ID=" + quoted + "\"";
 }
 
+bool markStartup(SDL_Window* window, const std::string& startupId) {
+    X11Window x;
+    if (startupId.empty() || !x11Window(window, x)) return false;
+    const Atom utf8 = XInternAtom(x.display, "UTF8_STRING", False);
+    XChangeProperty(x.display, x.window, XInternAtom(x.display, "_NET_STARTUP_ID", False), utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(startupId.data()), static_cast<int>(startupId.size()));
+    XFlush(x.display);
+    return true;
+}
+
 bool completeStartup(SDL_Window* window, const std::string& startupId) {
     X11Window x;
     if (startupId.empty() || !x11Window(window, x)) return false;
     Display* d = x.display;
-    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    XChangeProperty(d, x.window, XInternAtom(d, "_NET_STARTUP_ID", False), utf8, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(startupId.data()), static_cast<int>(startupId.size()));
 
     XWindowAttributes where;
     const Window root = XGetWindowAttributes(d, x.window, &where) != 0 ? where.root : DefaultRootWindow(d);

@@ -5,10 +5,11 @@
 //   and the window switcher each take the one they draw (EWMH _NET_WM_ICON).
 // - Startup notification: a launcher that starts a program of a desktop entry with
 //   StartupNotify=true puts an id into DESKTOP_STARTUP_ID and shows a busy cursor until the
-//   program says it is up. SDL 2.26 never says so on X11: completeStartup() sets the
-//   window's _NET_STARTUP_ID and broadcasts "remove: ID=..." to the root window in 20-byte
-//   client messages (_NET_STARTUP_INFO_BEGIN, then _NET_STARTUP_INFO), from a window of
-//   its own, as the freedesktop.org startup-notification protocol has it.
+//   program says it is up. SDL 2.26 never says so on X11: markStartup() puts the id on the
+//   window as _NET_STARTUP_ID as soon as it exists (the window manager reads it when it
+//   maps the window), and completeStartup() broadcasts "remove: ID=..." to the root window
+//   in 20-byte client messages (_NET_STARTUP_INFO_BEGIN, then _NET_STARTUP_INFO), from a
+//   window of its own, as the freedesktop.org startup-notification protocol has it.
 // Both do nothing (false) when the window is not an X11 window (Wayland, offscreen).
 #pragma once
 
@@ -22,6 +23,7 @@ struct SDL_Window;
 namespace dv::x11 {
 
 bool setIconSizes(SDL_Window* window, const std::vector<IconImage>& icons);
+bool markStartup(SDL_Window* window, const std::string& startupId);
 bool completeStartup(SDL_Window* window, const std::string& startupId);
 
 // The message that ends the launch of `startupId`: its value always quoted, '"' and '\'
