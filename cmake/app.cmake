@@ -7,6 +7,7 @@ add_executable(dravolin
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
   ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
+  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp
   ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp
   ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
 target_link_libraries(dravolin PRIVATE dravolin_game dravolin_engine dravolin_warnings)
@@ -60,9 +61,11 @@ add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
   ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
   ${DV_APP_ROOT}/tests/app/SizeOptionTest.cpp
+  ${DV_APP_ROOT}/tests/app/WindowStateFileTest.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp
-  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp)
+  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
+  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp)
 target_compile_definitions(app_script_tests PRIVATE
   DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
   DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")
@@ -108,4 +111,19 @@ add_test(NAME app.quit_question_xvfb
   COMMAND bash ${DV_APP_ROOT}/tests/app/quit_question_xvfb.sh
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/quit-question-xvfb")
 set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 90
+  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+
+# The desktop window as a window manager (openbox) and a launcher see it, under Xvfb: the
+# icon's sizes, WM_CLASS and the desktop entry's StartupWMClass, the startup notification's
+# end, F11 and Alt+Enter, the first click on an unfocused window, the window's place kept
+# between runs, and the share's notice with no zombie opener left (skipped when Xvfb is
+# missing; openbox and the X tools are in scripts/packages/desktop-test.txt).
+add_executable(x11_startup_listener ${DV_APP_ROOT}/tests/app/x11_startup_listener.cpp)
+target_link_libraries(x11_startup_listener PRIVATE PkgConfig::DV_X11 dravolin_warnings)
+add_test(NAME app.desktop_window_xvfb
+  COMMAND bash ${DV_APP_ROOT}/tests/app/desktop_window_xvfb.sh
+    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_ROOT}/packaging/org.dravolin.Dravolin.desktop"
+    $<TARGET_FILE:x11_startup_listener> "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt"
+    "${DV_APP_TEST_DIR}/desktop-window-xvfb")
+set_tests_properties(app.desktop_window_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 240
   ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")

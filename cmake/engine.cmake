@@ -1,6 +1,9 @@
 # dv: the small 2D engine (engine/): its platform-free core and its SDL2 backend (engine/backend/sdl).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DV_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
+# Xlib: the window icon's sizes and the end of the startup notification, which SDL 2.26
+# does not do on X11 (engine/backend/sdl/X11Desktop.h).
+pkg_check_modules(DV_X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(DV_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(DV_STB REQUIRED IMPORTED_TARGET stb)
 # The engine's tests and the demo scene draw text in DejaVu (fonts-dejavu-core).
@@ -32,8 +35,9 @@ target_link_libraries(dravolin_engine_core
 
 dravolin_sources(_dv_sdl_sources "${DV_ROOT}" DRAVOLIN_ENGINE_SDL_SOURCES)
 add_library(dravolin_backend_sdl STATIC ${_dv_sdl_sources})
-target_include_directories(dravolin_backend_sdl SYSTEM PRIVATE ${DV_SDL2_INCLUDE_DIRS})
-target_link_libraries(dravolin_backend_sdl PUBLIC dravolin_engine_core PRIVATE dravolin_warnings PkgConfig::DV_SDL2)
+target_include_directories(dravolin_backend_sdl SYSTEM PRIVATE ${DV_SDL2_INCLUDE_DIRS} ${DV_X11_INCLUDE_DIRS})
+target_link_libraries(dravolin_backend_sdl PUBLIC dravolin_engine_core PRIVATE dravolin_warnings PkgConfig::DV_SDL2
+  PkgConfig::DV_X11)
 # The core calls createBackends, but comes after the backend on the link line: asking for the
 # backend's anchor symbol up front takes its object file in, createBackends with it.
 target_link_options(dravolin_backend_sdl INTERFACE "LINKER:--undefined=dv_backend_sdl")

@@ -41,6 +41,11 @@ if(DRAVOLIN_HOST_JNI_INCLUDES)
   target_include_directories(dravolin_host SYSTEM PUBLIC ${DRAVOLIN_HOST_JNI_INCLUDES})
 endif()
 target_link_libraries(dravolin_host PRIVATE dravolin_warnings dravolin_store)
+# The rate button's page: the home page of the metainfo (cmake/version.cmake), checked there.
+target_compile_definitions(dravolin_host PRIVATE DRAVOLIN_HOMEPAGE_URL="${DRAVOLIN_HOMEPAGE}")
+# Each opener's child is waited for in a thread of its own (host/SystemOpen.h).
+find_package(Threads REQUIRED)
+target_link_libraries(dravolin_host PRIVATE Threads::Threads)
 # The debug-log hook (DebugLog.h) belongs to the rules core.
 target_link_libraries(dravolin_host PUBLIC dravolin_rules)
 

@@ -12,7 +12,7 @@ set(DRAVOLIN_APP_ID "org.dravolin.Dravolin")
 # AppStream takes screenshots by web address only (a file path fails its validation), so the
 # headless run's screenshots are shipped in the package's doc folder either way, and
 # DRAVOLIN_SCREENSHOT_URL is where they are published (the files of build/packaging/screenshots/).
-set(DRAVOLIN_HOMEPAGE "" CACHE STRING "The project's public home page (package, metainfo); empty: none")
+# DRAVOLIN_HOMEPAGE: cmake/version.cmake (the desktop game's rate button opens it too).
 set(DRAVOLIN_SCREENSHOT_URL "" CACHE STRING
     "Public web folder holding the screenshots of the dravolin_screenshots step; empty: the metainfo lists none")
 # A reserved domain (RFC 2606): the project has no mail address of its own to give.

@@ -29,13 +29,21 @@ std::vector<std::vector<std::string>> leaderboardRows(const Leaderboard& board) 
 
 }  // namespace
 
+const std::string& homePageUrl() {
+#ifndef DRAVOLIN_HOMEPAGE_URL
+#error "DRAVOLIN_HOMEPAGE_URL (the build's home page, may be empty) comes from cmake/host.cmake"
+#endif
+    static const std::string url = isWebAddress(DRAVOLIN_HOMEPAGE_URL) ? DRAVOLIN_HOMEPAGE_URL : "";
+    return url;
+}
+
 DesktopHost::DesktopHost(HostPlatform& platform, DateSource today)
     : platform_(platform), today_(today ? std::move(today) : DateSource(localIsoDate)) {}
 
 void DesktopHost::setRatePageUrl(std::string url) {
     if (!isWebAddress(url)) {
         dravolinLog("host: ignoring rate page \"%s\" (not an http(s) address)", url.c_str());
-        url = kDefaultRatePageUrl;
+        url = homePageUrl();
     }
     ratePageUrl_ = std::move(url);
 }
@@ -81,16 +89,22 @@ void DesktopHost::showAd() { headlessHost_.showAd(); }
 void DesktopHost::hideAd() { headlessHost_.hideAd(); }
 void DesktopHost::showFullAd() { headlessHost_.showFullAd(); }
 
-void DesktopHost::showShareImagePath(std::string_view path) {
+bool DesktopHost::openSharedPicture(std::string_view path) {
     headlessHost_.showShareImagePath(path);
-    if (headless()) return;
+    if (headless()) return false;
     const std::string file(path);
     struct stat info {};
     if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         dravolinLog("host: no picture to open at \"%s\"", file.c_str());
-        return;
+        return false;
     }
     if (!platform_.openExternal(file)) dravolinLog("host: cannot open the picture %s", file.c_str());
+    return true;
+}
+
+void DesktopHost::showShareImagePath(std::string_view path) {
+    // Whether or not a viewer opens, the player learns where the picture is.
+    if (openSharedPicture(path)) platform_.showMessage(kShareTitle, kSavedToText + std::string(path));
 }
 
 void DesktopHost::submitScore(int score) {
@@ -136,6 +150,11 @@ void DesktopHost::confirmQuitApp() {
 void DesktopHost::openRatePage() {
     headlessHost_.openRatePage();
     if (headless()) return;
+    if (ratePageUrl_.empty()) {
+        dravolinLog("host: no home page to rate on (the build names none: DRAVOLIN_HOMEPAGE)");
+        platform_.showMessage(kRateTitle, kNoHomePageText);
+        return;
+    }
     if (!platform_.openExternal(ratePageUrl_)) dravolinLog("host: cannot open %s", ratePageUrl_.c_str());
 }
 

@@ -10,8 +10,11 @@
 //   that fails the score is not kept (one log line);
 // - showLeaderBoard: the board (rank, score, date) as a table in the game window;
 // - confirmQuitApp: a Yes/No question in the game window, quitting on Yes;
-// - openRatePage: the game's page (ratePageUrl(), an http(s) address) in the browser;
-// - showShareImagePath: logs the path and opens the picture in the system's viewer.
+// - openRatePage: the game's page (ratePageUrl(), an http(s) address) in the browser: by
+//   default its home page, the one the build names in the AppStream metainfo
+//   (homePageUrl()); a build that names none says so in a notice instead;
+// - showShareImagePath: logs the path, opens the picture in the system's viewer and says in
+//   a notice where it was saved ("Saved to PATH").
 // Every call writes its "host NAME [ARG]" line first. With a headless platform the calls
 // do nothing else, exactly like HeadlessHost.
 #pragma once
@@ -28,7 +31,12 @@ namespace dravolin::host {
 
 struct HostPlatform;
 
-inline constexpr const char* kDefaultRatePageUrl = "https://play.google.com/store/apps/details?id=org.dravolin.game";
+// The store page the web page's rate button opens (WebHost.h).
+inline constexpr const char* kStoreRatePageUrl = "https://play.google.com/store/apps/details?id=org.dravolin.game";
+inline constexpr const char* kRateTitle = "Rate Dravolin";
+inline constexpr const char* kNoHomePageText = "This copy of Dravolin names no home page to rate it on.";
+inline constexpr const char* kShareTitle = "Share";
+inline constexpr const char* kSavedToText = "Saved to ";
 inline constexpr const char* kLeaderboardFileName = "leaderboard.txt";
 inline constexpr const char* kLeaderboardAsideSuffix = ".bad";
 inline constexpr std::size_t kLeaderboardMaxBytes = 64 * 1024;  // ten lines are under 200 bytes
@@ -36,6 +44,11 @@ inline constexpr const char* kLeaderboardTitle = "Leaderboard";
 inline constexpr const char* kNoScoresText = "No scores yet.";
 inline constexpr const char* kQuitTitle = "Quit Dravolin";
 inline constexpr const char* kQuitQuestion = "Do you want to quit the game?";
+
+// The game's home page as the build names it (the CMake setting DRAVOLIN_HOMEPAGE, which is
+// also the metainfo's <url type="homepage"> and the package's Homepage); empty when the
+// build names none.
+const std::string& homePageUrl();
 
 class DesktopHost final : public HostServices {
 public:
@@ -45,7 +58,7 @@ public:
     explicit DesktopHost(HostPlatform& platform, DateSource today = localIsoDate);
 
     // The rate page setting; anything but an http:// or https:// address is ignored
-    // (with one log line) in favour of kDefaultRatePageUrl.
+    // (with one log line) in favour of homePageUrl().
     void setRatePageUrl(std::string url);
     const std::string& ratePageUrl() const { return ratePageUrl_; }
 
@@ -58,6 +71,10 @@ public:
     // The board as stored now; logs what it could not read.
     StoredBoard readLeaderboard() const;
     Leaderboard loadLeaderboard() const { return readLeaderboard().board; }
+
+    // The sharing's first half, without the notice: the log line, and the picture opened
+    // when it is there. False when there is no picture at `path`.
+    bool openSharedPicture(std::string_view path);
 
     void showAd() override;
     void hideAd() override;
@@ -73,7 +90,7 @@ private:
 
     HostPlatform& platform_;
     DateSource today_;
-    std::string ratePageUrl_ = kDefaultRatePageUrl;
+    std::string ratePageUrl_ = homePageUrl();
     HeadlessHost headlessHost_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,18 +17,19 @@ extern char** environ;
 namespace dravolin::host {
 namespace {
 
-std::vector<pid_t>& pendingChildren() {
-    static std::vector<pid_t> children;
-    return children;
-}
-
-void reapFinishedChildren() {
-    auto& children = pendingChildren();
-    std::erase_if(children, [](pid_t pid) {
-        int status = 0;
-        const pid_t result = ::waitpid(pid, &status, WNOHANG);
-        return result == pid || (result < 0 && errno == ECHILD);
-    });
+// Waits for the child in a thread of its own: an opener may run for as long as the program it
+// starts (xdg-open without a desktop runs the browser itself), and the game waits for nothing.
+// Only this child's status is taken (waitpid on its pid), never another's.
+void reapWhenItEnds(pid_t pid) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error& e) {
+        dravolinLog("host: cannot watch opener %d: %s", static_cast<int>(pid), e.what());
+    }
 }
 
 }  // namespace
@@ -56,10 +59,9 @@ pid_t spawnOpener(const char* program, const std::string& target) {
 }
 
 bool openWithSystem(const std::string& target) {
-    reapFinishedChildren();
     const pid_t pid = spawnOpener("xdg-open", target);
     if (pid < 0) return false;
-    pendingChildren().push_back(pid);
+    reapWhenItEnds(pid);
     return true;
 }
 

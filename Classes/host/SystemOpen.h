@@ -2,8 +2,8 @@
 //
 // Runs `xdg-open TARGET` through posix_spawnp with an argument vector, so no character of
 // the target is ever interpreted. A target starting with '-' is refused (xdg-open would
-// read it as an option). The child is not waited for; finished children are reaped on the
-// next call.
+// read it as an option). The caller does not wait for the child: a thread of its own waits
+// for each one and reaps it as soon as it ends, so no finished opener stays a zombie.
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@ namespace dravolin::host {
 // Returns the child's process id, or -1 when it could not be started.
 pid_t spawnOpener(const char* program, const std::string& target);
 
-// spawnOpener("xdg-open", target), remembering the child so that it is reaped later.
+// spawnOpener("xdg-open", target); the child is reaped when it ends.
 bool openWithSystem(const std::string& target);
 
 }  // namespace dravolin::host

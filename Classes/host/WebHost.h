@@ -3,8 +3,8 @@
 // - advertisements: their "host NAME" log lines only;
 // - submitScore, showLeaderBoard: the local top ten in "leaderboard.txt", shown in the
 //   game's own dialog, exactly as the desktop host keeps and shows them;
-// - openRatePage: the game's page through the platform's openExternal (on the page: a new
-//   tab that cannot reach back, "noopener");
+// - openRatePage: the store page (kStoreRatePageUrl) through the platform's openExternal
+//   (on the page: a new tab that cannot reach back, "noopener");
 // - showShareImagePath: the picture through openExternal (on the page: the Web Share API
 //   with the JPEG file, or a download under the picture's name);
 // - confirmQuitApp: a page cannot close itself, so nothing is asked: the log line only.
@@ -23,14 +23,17 @@ class WebHost final : public HostServices {
 public:
     // `platform` must outlive the host.
     explicit WebHost(HostPlatform& platform, DesktopHost::DateSource today = localIsoDate)
-        : desktop_(platform, std::move(today)) {}
+        : desktop_(platform, std::move(today)) {
+        desktop_.setRatePageUrl(kStoreRatePageUrl);
+    }
 
     DesktopHost& boardKeeper() { return desktop_; }
 
     void showAd() override { desktop_.showAd(); }
     void hideAd() override { desktop_.hideAd(); }
     void showFullAd() override { desktop_.showFullAd(); }
-    void showShareImagePath(std::string_view path) override { desktop_.showShareImagePath(path); }
+    // The browser's share sheet or download says where the picture went: no notice.
+    void showShareImagePath(std::string_view path) override { desktop_.openSharedPicture(path); }
     void submitScore(int score) override { desktop_.submitScore(score); }
     void showLeaderBoard() override { desktop_.showLeaderBoard(); }
     void confirmQuitApp() override { logHostCall("confirmQuitApp"); }

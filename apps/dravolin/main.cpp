@@ -19,6 +19,7 @@
 #include "Scenes/BaseScene.h"
 #include "ScriptRunner.h"
 #include "SizeOption.h"
+#include "WindowStateFile.h"
 #include "dv/dv.h"
 #include "game/GameConfig.h"
 #include "game/GameDialogs.h"
@@ -200,7 +201,16 @@ dv::RuntimeConfig runtimeConfigFor(const Options& options) {
     } else if (!options.headless) {
         config.fitWindowToScreen = true;
     }
+    // The window opens where it was (window.txt); --size asks for a size of its own.
+    if (!options.headless && options.size.width <= 0)
+        config.windowPlacement = dravolin::app::loadWindowState(options.settings);
     return config;
+}
+
+// A window's place is kept for the next run once the game has ended (exit status `status`).
+int keepWindowPlace(const dv::Runtime& runtime, const Options& options, int status) {
+    if (const auto placement = runtime.windowPlacement()) dravolin::app::saveWindowState(options.settings, *placement);
+    return status;
 }
 
 // One windowed game owns its data directory; headless runs share it with each other. A
@@ -242,10 +252,10 @@ int main(int argc, char** argv) {
     app->initGLContextAttrs();
     if (!app->applicationDidFinishLaunching()) return 1;
 
-    if (!options.script.empty()) return dravolin::app::runScript(runtime, commands);
+    if (!options.script.empty()) return keepWindowPlace(runtime, options, dravolin::app::runScript(runtime, commands));
     if (options.headless) {
         for (int i = 0; i < kHeadlessFrames && !runtime.quitRequested(); ++i) runtime.frames(1);
         return 0;
     }
-    return runtime.runWindowLoop();
+    return keepWindowPlace(runtime, options, runtime.runWindowLoop());
 }

@@ -54,7 +54,31 @@ Runtime::Runtime(const RuntimeConfig& given) : impl_(std::make_unique<Impl>()) {
     if (!im.backends.window || !im.backends.window->ok()) return;  // the backend said why
     core().start(config, im.backends.window.get(), im.backends.audio.get());
     im.ok = true;
+    if (!config.headless && !config.windowIcons.empty()) loadWindowIcons(config.windowIcons);
     outputResized();
+}
+
+// The icon pictures from the assets (the file system is up now), each size that decodes.
+void Runtime::loadWindowIcons(const std::vector<std::string>& files) {
+    constexpr int kMaxIconSide = 1024;
+    std::vector<IconImage> icons;
+    for (const std::string& file : files) {
+        std::vector<unsigned char> bytes;
+        std::string why;
+        IconImage icon;
+        if (!FileUtils::getInstance()->readFile(file, bytes, &why) ||
+            !decodeImage(bytes, icon.width, icon.height, icon.rgba, why, kMaxIconSide)) {
+            log("Runtime: window icon \"%s\" left out: %s", file.c_str(), why.c_str());
+            continue;
+        }
+        icons.push_back(std::move(icon));
+    }
+    if (!icons.empty()) impl_->backends.window->setIcons(icons);
+}
+
+std::optional<WindowPlacement> Runtime::windowPlacement() const {
+    if (!impl_->ok) return std::nullopt;
+    return impl_->backends.window->placement();
 }
 
 Runtime::~Runtime() {
@@ -195,6 +219,20 @@ FrameRect fitFrame(Size visible, Size output) {
     r.x = (static_cast<int>(output.width) - r.width) / 2;
     r.y = (static_cast<int>(output.height) - r.height) / 2;
     return r;
+}
+
+std::optional<WindowPlacement> restorablePlacement(const WindowPlacement& saved,
+                                                   const std::vector<ScreenRect>& screens) {
+    if (saved.width <= 0 || saved.height <= 0) return std::nullopt;
+    for (const ScreenRect& s : screens) {
+        const bool onScreen = saved.x >= s.x && saved.x - s.x < s.width && saved.y >= s.y && saved.y - s.y < s.height;
+        if (!onScreen) continue;
+        WindowPlacement put = saved;
+        put.width = std::min(put.width, s.width);
+        put.height = std::min(put.height, s.height);
+        return put;
+    }
+    return std::nullopt;
 }
 
 TouchTracker& Runtime::touches() { return impl_->touches; }

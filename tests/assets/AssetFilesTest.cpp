@@ -287,6 +287,24 @@ TEST(AssetFiles, PicturesDecodeAndFitTheirLayout) {
     }
 }
 
+// The window icon comes at exactly each pixel size a window manager may ask for: square, the
+// logo's hexagon filling most of it, its corners clear (no square box around the mark).
+TEST(AssetFiles, WindowIconsAreTheLogoMarkAtEachSize) {
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = "window_icon_" + std::to_string(side) + ".png";
+        auto pic = decode(kDir / name);
+        ASSERT_TRUE(pic) << name << " does not decode";
+        EXPECT_EQ(pic->width, side) << name;
+        EXPECT_EQ(pic->height, side) << name;
+        std::size_t visible = 0;
+        for (std::size_t i = 3; i < pic->rgba.size(); i += 4) visible += pic->rgba[i] > 128;
+        EXPECT_GT(visible, pic->rgba.size() / 4 / 2) << name << " shows too little of the mark";
+        EXPECT_EQ(pic->rgba[3], 0) << name << ": the top-left corner is not clear";
+        EXPECT_EQ(pic->rgba[(static_cast<std::size_t>(side) * side - 1) * 4 + 3], 0)
+            << name << ": the bottom-right corner";
+    }
+}
+
 // The tile is repeated edge to edge: it must be opaque and its opposite edges must match in
 // tone, or seams show on every screen.
 TEST(AssetFiles, BackgroundTileIsOpaqueAndSeamless) {

@@ -13,7 +13,6 @@
 namespace {
 
 using dravolin::host::DesktopHost;
-using dravolin::host::kDefaultRatePageUrl;
 using hosttest::FakePlatform;
 using hosttest::LogCapture;
 using hosttest::readFile;
@@ -166,8 +165,10 @@ TEST_F(DesktopHostTest, QuitOnlyOnYes) {
     EXPECT_EQ(platform.quitRequests, 1);
 }
 
-TEST_F(DesktopHostTest, RatePageOpensTheWebAddressSetting) {
-    host.openRatePage();
+// By default the rate page is the game's home page as the build names it; a build that names
+// none says so in a notice rather than open some other page.
+TEST_F(DesktopHostTest, RatePageOpensTheHomePageOrTheWebAddressSetting) {
+    EXPECT_EQ(host.ratePageUrl(), dravolin::host::homePageUrl());
     host.setRatePageUrl("https://example.org/dravolin");
     host.openRatePage();
     {
@@ -175,22 +176,40 @@ TEST_F(DesktopHostTest, RatePageOpensTheWebAddressSetting) {
         host.setRatePageUrl("file:///usr/share/applications/evil.desktop");  // not a web page
         EXPECT_EQ(log.lines.size(), 1u);
     }
+    EXPECT_EQ(host.ratePageUrl(), dravolin::host::homePageUrl());
     host.openRatePage();
-    EXPECT_EQ(platform.opened,
-              (std::vector<std::string>{kDefaultRatePageUrl, "https://example.org/dravolin", kDefaultRatePageUrl}));
+    std::vector<std::string> opened = {"https://example.org/dravolin"};
+    if (!dravolin::host::homePageUrl().empty()) opened.push_back(dravolin::host::homePageUrl());
+    EXPECT_EQ(platform.opened, opened);
+    if (dravolin::host::homePageUrl().empty()) {
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_EQ(platform.messages[0].title, "Rate Dravolin");
+        EXPECT_EQ(platform.messages[0].text, dravolin::host::kNoHomePageText);
+    } else {
+        EXPECT_TRUE(platform.messages.empty());
+    }
+    for (const char* store : {"play.google.com", "apps.apple.com"})
+        EXPECT_EQ(dravolin::host::homePageUrl().find(store), std::string::npos);
 }
 
-TEST_F(DesktopHostTest, SharedPictureIsLoggedAndOpenedAsIs) {
+TEST_F(DesktopHostTest, SharedPictureIsLoggedOpenedAsIsAndWhereItIsSaid) {
     const std::string picture = dir.writable() + "a b;$(touch pwned)`id`'\"é.jpg";
     writeFile(picture, "jpeg");
     LogCapture log;
     host.showShareImagePath(picture);
     EXPECT_EQ(log.lines, std::vector<std::string>{"host showShareImagePath " + picture});
     EXPECT_EQ(platform.opened, std::vector<std::string>{picture});
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].title, "Share");
+    EXPECT_EQ(platform.messages[0].text, "Saved to " + picture);
 
-    host.showShareImagePath(dir.writable() + "Dravolin_Score.jpg");  // never saved
-    EXPECT_EQ(platform.opened.size(), 1u);
-    EXPECT_EQ(log.lines.size(), 3u);
+    platform.openSucceeds = false;  // no viewer: the notice still says where the picture is
+    host.showShareImagePath(picture);
+    EXPECT_EQ(platform.messages.size(), 2u);
+
+    host.showShareImagePath(dir.writable() + "Dravolin_Score.jpg");  // never saved: nothing to say
+    EXPECT_EQ(platform.opened.size(), 2u);
+    EXPECT_EQ(platform.messages.size(), 2u);
 }
 
 TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {

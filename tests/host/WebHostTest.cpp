@@ -38,7 +38,8 @@ TEST_F(WebHostTest, BoardRateAndShareGoThroughThePlatform) {
     const std::string picture = (dir.path() / "Dravolin_Score.jpg").string();
     hosttest::writeFile(picture, "jpeg");
     host.showShareImagePath(picture);
-    EXPECT_EQ(platform.opened, (std::vector<std::string>{dravolin::host::kDefaultRatePageUrl, picture}));
+    EXPECT_EQ(platform.opened, (std::vector<std::string>{dravolin::host::kStoreRatePageUrl, picture}));
+    EXPECT_TRUE(platform.messages.empty());  // the browser shows where the picture went
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "X11Desktop.h"
 #include "dv/Backend.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
@@ -255,11 +259,17 @@ public:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     int runLoop(Runtime& rt) override;
+    void setIcons(const std::vector<IconImage>& icons) override;
+    std::optional<WindowPlacement> placement() const override;
 
 private:
     bool startHeadless();
     bool startWindow(const RuntimeConfig& config);
     void fitToScreen(const RuntimeConfig& config);
+    bool placeAsBefore(const RuntimeConfig& config, int& x, int& y);
+    void rememberNormalPlacement();
+    void moveToCornerWanted();
+    void toggleFullscreen();
     int waitTimeoutMs(const Runtime& rt, Uint64 lastFrame) const;
     void handleEvent(Runtime& rt, const SDL_Event& e);
     void handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e);
@@ -268,6 +278,16 @@ private:
     void handleKey(const SDL_KeyboardEvent& e);
 
     int frameW_, frameH_;
+    // Where the window was last as a window (not fullscreen, maximised or minimised).
+    WindowPlacement normal_;
+    bool restoreFullscreen_ = false;
+    // The corner of an earlier run's window, moved to once the window manager has framed
+    // the window: a new window's position places the frame there, not the window itself.
+    std::optional<SDL_Point> cornerWanted_;
+    // The launcher's startup id (DESKTOP_STARTUP_ID), completed at the first present.
+    std::string startupId_;
+    // The key-up of a fullscreen shortcut reaches no listener either.
+    SDL_Keycode swallowedKeyUp_ = SDLK_UNKNOWN;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
@@ -300,7 +320,58 @@ void SdlWindow::fitToScreen(const RuntimeConfig& config) {
     frameH_ = std::max(16, static_cast<int>(frameH_ * s));
 }
 
+// Puts the environment variable `name` while the window is made, unless the user has set it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (!value.empty() && std::getenv(name) == nullptr) set_ = ::setenv(name, value.c_str(), 0) == 0;
+    }
+    ~ScopedEnv() {
+        if (set_) ::unsetenv(name_);  // children (xdg-open) get the user's environment
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool set_ = false;
+};
+
+// The placement of an earlier run, when its corner lies on a screen there is now.
+bool SdlWindow::placeAsBefore(const RuntimeConfig& config, int& x, int& y) {
+    if (!config.windowPlacement) return false;
+    std::vector<ScreenRect> screens;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(i, &b) == 0) screens.push_back({b.x, b.y, b.w, b.h});
+    }
+    const auto put = restorablePlacement(*config.windowPlacement, screens);
+    if (!put) {
+        log("Runtime: the window's last place (%d,%d) is on no screen now; it opens in the default place",
+            config.windowPlacement->x, config.windowPlacement->y);
+        return false;
+    }
+    x = put->x;
+    y = put->y;
+    cornerWanted_ = SDL_Point{x, y};
+    frameW_ = put->width;
+    frameH_ = put->height;
+    restoreFullscreen_ = put->fullscreen;
+    return true;
+}
+
 bool SdlWindow::startWindow(const RuntimeConfig& config) {
+    // The launcher's id is ours alone: a program started from the game (xdg-open) must not
+    // take it for its own. Read and cleared before SDL starts any thread.
+    if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
+        startupId_ = id;
+        ::unsetenv("DESKTOP_STARTUP_ID");
+    }
+    // SDL 2.26 takes the window's class from these when it makes the window.
+    // SDL 2.26 takes the window's class from these when it makes the window; they are gone
+    // again before the renderer starts any thread.
+    std::optional<ScopedEnv> x11Class(std::in_place, "SDL_VIDEO_X11_WMCLASS", config.appId);
+    std::optional<ScopedEnv> waylandClass(std::in_place, "SDL_VIDEO_WAYLAND_WMCLASS", config.appId);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("Runtime: cannot start SDL video: %s", SDL_GetError());
         return false;
@@ -317,13 +388,21 @@ bool SdlWindow::startWindow(const RuntimeConfig& config) {
         return false;
     }
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    fitToScreen(config);
-    window_ = SDL_CreateWindow(config.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameW_,
-                               frameH_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A click that focuses the window is a touch too (SDL drops it otherwise on X11).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (!placeAsBefore(config, x, y)) fitToScreen(config);
+    window_ = SDL_CreateWindow(config.windowTitle.c_str(), x, y, frameW_, frameH_,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    x11Class.reset();
+    waylandClass.reset();
     if (!window_) {
         log("Runtime: cannot open a window: %s", SDL_GetError());
         return false;
     }
+    SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+    SDL_GetWindowSize(window_, &normal_.width, &normal_.height);
+    if (restoreFullscreen_) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     renderer_ = SDL_CreateRenderer(window_, -1,
                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -331,6 +410,8 @@ bool SdlWindow::startWindow(const RuntimeConfig& config) {
         log("Runtime: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
+    // On the window as it stays: making an OpenGL renderer makes the X11 window anew.
+    x11::markStartup(window_, startupId_);
     // The frame is drawn at the drawable's pixels (more than the window's points on a
     // high-density screen); the core fits it in (setFrameRect).
     int ow = 0, oh = 0;
@@ -347,7 +428,68 @@ bool SdlWindow::startWindow(const RuntimeConfig& config) {
 
 void SdlWindow::present() {
     // The core has drawn the frame straight into the drawable (black around it).
-    if (window_ && backend_) SDL_RenderPresent(renderer_);
+    if (!window_ || !backend_) return;
+    SDL_RenderPresent(renderer_);
+    moveToCornerWanted();
+    if (!startupId_.empty()) {
+        // The window is up: the launcher's busy cursor can go.
+        if (!x11::completeStartup(window_, startupId_)) log("Runtime: startup notification: not an X11 window");
+        startupId_.clear();
+    }
+}
+
+void SdlWindow::setIcons(const std::vector<IconImage>& icons) {
+    if (!window_ || icons.empty()) return;
+    // Every platform gets the largest through SDL; X11 gets every size.
+    const IconImage& largest = *std::max_element(
+        icons.begin(), icons.end(),
+        [](const IconImage& a, const IconImage& b) { return a.width * a.height < b.width * b.height; });
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(largest.rgba.data()), largest.width, largest.height, 32,
+                                           largest.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log("Runtime: cannot make the window icon: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    x11::setIconSizes(window_, icons);
+}
+
+std::optional<WindowPlacement> SdlWindow::placement() const {
+    if (!window_) return std::nullopt;
+    WindowPlacement p = normal_;
+    p.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return p;
+}
+
+// Once shown as a window (at the first frame, or when a window that started fullscreen leaves
+// it and the window manager has put it back where it framed it).
+void SdlWindow::moveToCornerWanted() {
+    if (!cornerWanted_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    // SDL's move takes the frame's extents into account, which are known once it is shown.
+    SDL_SetWindowPosition(window_, cornerWanted_->x, cornerWanted_->y);
+    cornerWanted_.reset();
+    rememberNormalPlacement();
+}
+
+void SdlWindow::rememberNormalPlacement() {
+    if (cornerWanted_) return;  // not in its place yet
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0)
+        return;
+    SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+    SDL_GetWindowSize(window_, &normal_.width, &normal_.height);
+}
+
+void SdlWindow::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) rememberNormalPlacement();
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        log("Runtime: cannot %s fullscreen: %s", full ? "leave" : "go", SDL_GetError());
+        return;
+    }
+    log("Runtime: %s", full ? "windowed" : "fullscreen");
 }
 
 void SdlWindow::handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e) {
@@ -368,7 +510,15 @@ void SdlWindow::handleWindowEvent(Runtime& rt, const SDL_WindowEvent& e) {
             rt.markDirty();
             break;
         case SDL_WINDOWEVENT_EXPOSED: rt.markDirty(); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: rt.outputResized(); break;  // also a change of density
+        case SDL_WINDOWEVENT_SIZE_CHANGED:  // also a change of density
+            moveToCornerWanted();
+            rememberNormalPlacement();
+            rt.outputResized();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            moveToCornerWanted();
+            rememberNormalPlacement();
+            break;
         default: break;
     }
 }
@@ -415,7 +565,18 @@ void SdlWindow::handleFinger(Runtime& rt, const SDL_TouchFingerEvent& e) {
 }
 
 void SdlWindow::handleKey(const SDL_KeyboardEvent& e) {
-    int code = backKeyCode(e.keysym.sym);
+    const SDL_Keycode k = e.keysym.sym;
+    const bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT) != 0;
+    if (e.type == SDL_KEYDOWN && (k == SDLK_F11 || altEnter)) {
+        if (!e.repeat) toggleFullscreen();
+        swallowedKeyUp_ = k;
+        return;
+    }
+    if (e.type == SDL_KEYUP && k == swallowedKeyUp_) {
+        swallowedKeyUp_ = SDLK_UNKNOWN;
+        return;
+    }
+    int code = backKeyCode(k);
     if (code < 0 || e.repeat) return;
     if (e.type == SDL_KEYDOWN)
         input::keyPress(code);

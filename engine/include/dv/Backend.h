@@ -54,17 +54,18 @@
 //     }
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dv/Base.h"
 #include "dv/Render.h"
+#include "dv/Runtime.h"
 
 namespace dv {
-
-class Runtime;
-struct RuntimeConfig;
 
 // A rectangle of the drawable in whole pixels, origin at the top-left corner.
 struct FrameRect {
@@ -73,6 +74,22 @@ struct FrameRect {
 // The frame of a visible area (design units) in a drawable of `output` pixels: the
 // visible aspect, as large as fits, centred. Empty when either size is not positive.
 FrameRect fitFrame(Size visible, Size output);
+
+// A screen's area in the desktop's coordinates (points).
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// The placement to put a window back at, given the screens there are now: `saved` when its
+// top-left corner lies on one of them, its size shrunk to at most that screen's; nothing
+// when the corner lies on none (that screen is gone) or the size is not positive.
+std::optional<WindowPlacement> restorablePlacement(const WindowPlacement& saved,
+                                                   const std::vector<ScreenRect>& screens);
+
+// One size of the window icon: straight-alpha RGBA8 pixels, rows top to bottom.
+struct IconImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
 
 // Sound effects by full file path. Channels are small integers, -1 when nothing plays.
 class AudioBackend {
@@ -99,6 +116,11 @@ public:
     virtual void present() = 0;  // shows the frame target (no-op offscreen)
     // Headless frames(): forget platform events nobody reads, so queues do not grow.
     virtual void discardEvents() {}
+    // The window icon at every size given (a window manager picks the one it shows); no-op
+    // offscreen.
+    virtual void setIcons(const std::vector<IconImage>& icons) { (void)icons; }
+    // Where the window is (dv/Runtime.h WindowPlacement); nothing offscreen.
+    virtual std::optional<WindowPlacement> placement() const { return std::nullopt; }
     // Runs until rt.quitRequested(); returns the exit status. Offscreen: returns 0 at once.
     virtual int runLoop(Runtime& rt) = 0;
 };

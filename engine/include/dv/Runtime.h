@@ -21,15 +21,24 @@
 // Headless: an offscreen frame, no window, no audio device; frames() steps exactly 1/60 s.
 // Desktop: a resizable window (the picture keeps its aspect, letterboxed), mouse = touch
 // 0 (left button), fingers = touches 1, 2, ...; the wheel reaches wheel listeners;
-// Escape, Backspace and AC_BACK are the back key; minimise/restore call the application's
+// Escape, Backspace and AC_BACK are the back key; F11 and Alt+Enter switch between the window
+// and desktop fullscreen (the frame fitted and letterboxed the same way) and reach no key
+// listener; minimise/restore call the application's
 // background/foreground hooks (without an application: stop/start the animation).
+// The first click on a window that has no focus acts like any other (it focuses the window
+// and is a touch). The window carries RuntimeConfig::appId as its class and the icons of
+// RuntimeConfig::windowIcons; on X11 it completes the launcher's startup notification
+// (DESKTOP_STARTUP_ID) once it is shown. Its placement (windowPlacement()) is the caller's
+// to keep between runs.
 // A window at rest draws nothing: a frame is drawn and presented only when something can
 // have changed (a running action or update, a scene change, input, a change to a node,
 // label or texture, a resize or expose); otherwise the loop sleeps until the next event.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dv/Director.h"
 #include "dv/Services.h"
@@ -39,6 +48,15 @@ namespace dv {
 class TouchTracker;
 class WindowBackend;
 struct Backends;
+
+// Where a desktop window is: its top-left corner in screen coordinates and its size, both
+// in points, as it was last shown as a window (not fullscreen), and whether it is fullscreen.
+struct WindowPlacement {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool fullscreen = false;
+    bool operator==(const WindowPlacement&) const = default;
+};
 
 struct RuntimeConfig {
     bool headless = true;
@@ -57,6 +75,17 @@ struct RuntimeConfig {
     // Desktop: pick the largest portrait window of the design's aspect that fits the screen
     // (widthPx/heightPx are then only the aspect ratio).
     bool fitWindowToScreen = false;
+    // Desktop: the window's class (X11 WM_CLASS, Wayland app id), the name a dock pairs with
+    // the desktop entry (its StartupWMClass); empty: SDL's default, the program's name.
+    // SDL_VIDEO_X11_WMCLASS / SDL_VIDEO_WAYLAND_WMCLASS in the environment still win.
+    std::string appId;
+    // Desktop: the window icon as asset pictures, one per size offered to the window manager
+    // (square PNGs, say 16 to 256 pixels); one that cannot be read is left out (logged).
+    std::vector<std::string> windowIcons;
+    // Desktop: where the window was (windowPlacement() of an earlier run). It is put back
+    // only when its top-left corner lies on a screen that exists now (shrunk to fit that
+    // screen); otherwise the window gets the default placement.
+    std::optional<WindowPlacement> windowPlacement;
     // Installed while the Runtime lives (the previous sink comes back); null: keep the
     // sink that is set.
     void (*logSink)(const std::string& line) = nullptr;
@@ -83,6 +112,10 @@ public:
     // status. Headless: returns 0 at once (the caller drives frames()).
     int runWindowLoop();
 
+    // Desktop: where the window is now (its last position and size as a window, and whether
+    // it is fullscreen); nothing headless or when the platform cannot tell.
+    std::optional<WindowPlacement> windowPlacement() const;
+
     // True once the game asked to quit (popScene of the last scene, Director::end,
     // platform::requestQuit).
     bool quitRequested() const;
@@ -104,6 +137,7 @@ public:
     WindowBackend* window() const;  // null when the backend did not start
 
 private:
+    void loadWindowIcons(const std::vector<std::string>& files);
     void present();  // a window: rasterises the kept frame and shows it; headless: keeps it as a draw list
     struct Impl;
     std::unique_ptr<Impl> impl_;
