@@ -196,6 +196,7 @@ EM_JS(void, dvweb_quit, (), {
 EM_JS(void, dvweb_mark_first_frame, (), {
     if (window.performance && performance.mark) performance.mark('dravolin-first-frame');
     console.log('page: first frame');
+    if (typeof Module.dvFirstFrame === 'function') Module.dvFirstFrame();
     setTimeout(function() { Module.dvAudio.start(); }, 0);   // the sound, once the frame is shown
 });
 // clang-format on
