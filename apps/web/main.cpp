@@ -36,8 +36,8 @@ EM_JS(void, dravolin_console_line, (const char* line), { console.log(UTF8ToStrin
 
 void consoleSink(const std::string& line) { dravolin_console_line(line.c_str()); }
 
-// Each saved file is pushed from memory to IndexedDB (app.js's dvPersist); the page
-// reports the save once the push has finished, or that it failed.
+// Each saved file goes from memory to IndexedDB, merged with what is stored there (app.js's
+// dvPersist); the page reports the save once it is stored, or that it failed.
 // clang-format off
 EM_JS(void, dravolin_persist, (const char* name), {
     if (typeof Module.dvPersist === 'function') Module.dvPersist(UTF8ToString(name));

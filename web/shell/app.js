@@ -1,7 +1,8 @@
-// app.js: the page around the game's wasm — layout, progress storage, the browser's back
-// button, tab visibility, the first-gesture sound unlock, the host services that need the
-// browser (share, new tab) and the offline service worker. Loaded before dravolin.js, it
-// defines the `Module` that Emscripten's output reads.
+// app.js: the page around the game's wasm — messages in plain words when the game cannot
+// run, layout, progress storage shared by every page of the game, the browser's back button
+// and leaving the page, tab visibility, the first-gesture sound unlock, the host services
+// that need the browser (share, new tab) and the offline service worker. Loaded before
+// dravolin.js, it defines the `Module` that Emscripten's output reads.
 'use strict';
 
 (function () {
@@ -121,12 +122,13 @@
   }
   // A lost context is kept restorable (before the engine runs; the engine does it after),
   // and one that never comes back while the page is seen is said in plain words.
-  let contextLost = false;
+  let contextLost = false, losses = 0;
   canvas.addEventListener('webglcontextlost', (e) => {
     if (!started) e.preventDefault();
     contextLost = true;
+    const loss = ++losses;
     const check = () => {
-      if (!contextLost && !Module.dvGraphicsLost) return;   // back (and the engine runs on it)
+      if (loss !== losses || (!contextLost && !Module.dvGraphicsLost)) return;   // back (the engine on it too)
       if (!document.hidden) showMessage('graphics');
       else setTimeout(check, 10000);
     };
@@ -260,6 +262,7 @@
   function storeFiles(names) {
     return openDatabase().then((db) => new Promise((resolve, reject) => {
       const changed = [];
+      let failure = null;
       const tx = db.transaction(DB_STORE, 'readwrite');
       const store = tx.objectStore(DB_STORE);
       for (const name of names) {
@@ -269,7 +272,13 @@
           if (!mine) return;   // gone from the folder: nothing to store, and nothing is deleted
           const stored = request.result && bytesOf(request.result.contents);
           const merged = stored ? mergeProgress(name, stored, mine) : mine;
-          store.put({ timestamp: new Date(), mode: FILE_MODE, contents: merged }, pathOf(name));
+          try {
+            store.put({ timestamp: new Date(), mode: FILE_MODE, contents: merged }, pathOf(name));
+          } catch (e) {   // a write refused at once (the quota, say): nothing of this save is kept
+            failure = e;
+            tx.abort();
+            return;
+          }
           if (!sameBytes(merged, mine)) {
             FS.writeFile(pathOf(name), merged);
             changed.push(name);
@@ -277,7 +286,7 @@
         };
       }
       tx.oncomplete = () => resolve(changed);
-      tx.onabort = tx.onerror = () => reject(tx.error || new Error('the save was cut short'));
+      tx.onabort = tx.onerror = () => reject(failure || tx.error || new Error('the save was cut short'));
     }));
   }
 
