@@ -1,6 +1,6 @@
 // The page in Debian's Chromium (headless, WebGL on its software GPU): whole matches by
 // touch and by mouse with the headless run's log lines in the console, the share's
-// download, progress across a reload and a failed push, the offline start, a hidden tab,
+// download, progress across a reload, the offline start, a hidden tab,
 // pinch zoom, the back button, the leaderboard and rate buttons, and the page at rest.
 //
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
