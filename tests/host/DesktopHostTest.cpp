@@ -199,11 +199,7 @@ TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {
     GameCenterHelper::confirmQuit();
     dravolin::host::setHostPlatform(nullptr);
     GameCenterHelper::submitScore(99);  // headless again: no file change
-#ifdef __EMSCRIPTEN__
-    EXPECT_EQ(platform.questions.size(), 0u) << "a page's host asks nothing on quit";
-#else
-    EXPECT_EQ(platform.questions.size(), 1u);
-#endif
+    EXPECT_EQ(platform.questions.size(), 1u);  // the page's host asks too
     EXPECT_EQ(readFile(boardFile()).substr(0, 3), "37 ");
     EXPECT_EQ(dravolin::host::desktopHost(), nullptr);
 }
