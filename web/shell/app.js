@@ -543,7 +543,7 @@
     onRuntimeInitialized: () => { started = true; if (!shown) setStatus(''); layout(); },
     // The detail goes to the console only (Emscripten's own line says it too).
     onAbort: (what) => {
-      console.log('page: the program stopped: ' + what);
+      console.log('page: the program stopped' + (what ? ': ' + what : ' (abort)'));
       showMessage(started ? 'stopped' : /wasm|fetch|compile|download|network|failed/i.test(String(what)) ? 'download' : 'stopped');
     },
     dvFirstFrame: () => { firstFrame = true; tellStorageFailure(); },

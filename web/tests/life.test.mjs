@@ -356,6 +356,29 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
     });
   }
 
+  test('an abort of the running program: the message, its detail on the console only; Try again starts it', async () => {
+    const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 1 });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      // A merge asked for 2 GB cannot get its memory: the program aborts.
+      await page.evaluate(() => {
+        setTimeout(() => Module._dv_web_merge_progress(Module._malloc(4), 0, 0x7ffffff0, 0, 0x7ffffff0, Module._malloc(4)), 0);
+      });
+      const box = page.locator('#message');
+      await box.waitFor({ state: 'visible', timeout: 15000 });
+      assert.equal(await box.locator('h1').textContent(), 'The game stopped');
+      assert.doesNotMatch(await box.innerText(), /ASSERTIONS|Aborted|abort/i);
+      assert.ok(page.dravolinLog.lines.some((l) => /^page: the program stopped\b/.test(l)), 'the detail is on the console');
+      page.dravolinLog.errors.length = 0;   // the abort's own
+      const mark = page.dravolinLog.lines.length;
+      await box.locator('button').click();
+      await waitForLine(page, FIRST_FRAME, { from: mark });
+    } finally {
+      await context.close();
+    }
+  });
+
   // --- 11. the back button on the level selection --------------------------------------------
   test('back on the level selection asks the game\'s quit question: No stays, Yes leaves the page', async () => {
     const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 1 });
