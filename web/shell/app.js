@@ -546,7 +546,8 @@
       console.log('page: the program stopped' + (what ? ': ' + what : ' (abort)'));
       showMessage(started ? 'stopped' : /wasm|fetch|compile|download|network|failed/i.test(String(what)) ? 'download' : 'stopped');
     },
-    dvFirstFrame: () => { firstFrame = true; tellStorageFailure(); },
+    // What other pages stored while this one started is taken up at once.
+    dvFirstFrame: () => { firstFrame = true; tellStorageFailure(); takeUp(null); },
     dvQuit: leave,
     dvFailed: (kind) => showMessage(kind),
     dvPersist: persist,
