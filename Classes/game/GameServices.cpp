@@ -5,6 +5,8 @@
 
 #include "DebugLog.h"
 #include "GameManager.h"
+#include "Scenes/LevelScene.h"
+#include "dv/Director.h"
 #include "dv/Services.h"
 #include "game/GameDialogs.h"
 #include "host/HostRouter.h"
@@ -78,6 +80,16 @@ void installGameServices() {
     GameManager::setSettingsStore(std::make_shared<UserDefaultSettingsStore>());
     GameManager::setSaveFailureNotice(
         [](const std::string& message) { showPlayerNotice("Progress not saved", message); });
+}
+
+void takeUpStoredProgress() {
+    dv::UserDefault::getInstance()->reload();
+    GameManager::getInstance()->loadConfig();
+    dravolinLog("progress taken up: level %d, best score %d", GameManager::getInstance()->getHighestLevel(),
+                GameManager::getInstance()->getHighestScore());
+    // Under a match the level selection refreshes when the match pops back to it.
+    if (auto* levels = dynamic_cast<LevelScene*>(dv::Director::getInstance()->getRunningScene()))
+        levels->reloadLevelList();
 }
 
 void uninstallGameServices() {

@@ -8,6 +8,10 @@
 //   dv::log, gives the host bridge the engine platform and gives GameManager the settings
 //   store. Run it before the first GameManager::getInstance (the application start does).
 //   uninstallGameServices() undoes it (tests, between two engine runtimes).
+// - takeUpStoredProgress(): another writer (another page of the game) has stored progress
+//   that this run's settings file now holds (merged with this run's own, so it only grows):
+//   the engine's settings read the file again, GameManager takes the values up, and the
+//   level selection, when it is in front, lays out its locks again.
 #pragma once
 
 #include <functional>
@@ -43,5 +47,6 @@ public:
 
 void installGameServices();
 void uninstallGameServices();
+void takeUpStoredProgress();
 
 }  // namespace dravolin::game

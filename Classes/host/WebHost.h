@@ -7,7 +7,9 @@
 //   (on the page: a new tab that cannot reach back, "noopener");
 // - showShareImagePath: the picture through openExternal (on the page: the Web Share API
 //   with the JPEG file, or a download under the picture's name);
-// - confirmQuitApp: a page cannot close itself, so nothing is asked: the log line only.
+// - confirmQuitApp: the desktop's Yes/No question in the game's own dialog; Yes quits
+//   (the platform's requestQuit: on the page, the engine stops and the page leaves, going
+//   back past its own history entries, or closing an installed app's window).
 // Every call writes its "host NAME [ARG]" line first, as every host does.
 #pragma once
 
@@ -36,7 +38,7 @@ public:
     void showShareImagePath(std::string_view path) override { desktop_.openSharedPicture(path); }
     void submitScore(int score) override { desktop_.submitScore(score); }
     void showLeaderBoard() override { desktop_.showLeaderBoard(); }
-    void confirmQuitApp() override { logHostCall("confirmQuitApp"); }
+    void confirmQuitApp() override { desktop_.confirmQuitApp(); }
     void openRatePage() override { desktop_.openRatePage(); }
 
 private:

@@ -122,6 +122,9 @@ struct CoreState {
 
     void start(const RuntimeConfig& config, WindowBackend* window, AudioBackend* audio);
     void shutdown();
+    // The backend's textures are gone (a lost GPU context): a new generation, so that every
+    // texture and render target makes its handle again instead of using or freeing the old.
+    void renderBackendRestarted() { ++renderGeneration; }
 };
 
 // Never destroyed: nodes, textures and listeners that a program still holds at exit reach

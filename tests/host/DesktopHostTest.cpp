@@ -217,12 +217,8 @@ TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {
     GameCenterHelper::submitScore(37);
     GameCenterHelper::confirmQuit();
     dravolin::host::setHostPlatform(nullptr);
-    GameCenterHelper::submitScore(99);  // headless again: no file change
-#ifdef __EMSCRIPTEN__
-    EXPECT_EQ(platform.questions.size(), 0u) << "a page's host asks nothing on quit";
-#else
-    EXPECT_EQ(platform.questions.size(), 1u);
-#endif
+    GameCenterHelper::submitScore(99);         // headless again: no file change
+    EXPECT_EQ(platform.questions.size(), 1u);  // the page's host asks too
     EXPECT_EQ(readFile(boardFile()).substr(0, 3), "37 ");
     EXPECT_EQ(dravolin::host::desktopHost(), nullptr);
 }

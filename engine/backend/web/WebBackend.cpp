@@ -14,9 +14,17 @@
 //   the design size stays (the scenes are laid out for it), letterboxed at the new pixels.
 // - Touch events are taken (preventDefault) so the browser emulates no mouse events from
 //   them and scrolls nothing; the mouse is touch 0, fingers 1, 2, ...
-// - Escape and Backspace are the back key; the page's history entry gives the browser's
-//   back button the same key (dv_web_back).
+// - Escape and Backspace are the back key, Enter the enter key (it answers a dialog); the
+//   page's history entry gives the browser's back button the back key (dv_web_back).
+// - The game's quit (Runtime::quitRequested) stops the loop and hands the page to app.js
+//   (Module.dvQuit), which leaves it.
 // - A hidden tab is the background, a visible one the foreground.
+// - A lost WebGL context (phones drop those of background tabs) is kept restorable
+//   (preventDefault); the loop waits and input is dropped meanwhile. Once the browser
+//   restores it, the renderer starts again and the Runtime makes every texture anew
+//   (rendererRestarted: pictures decoded again from their files), and the scene is drawn
+//   as it stands: the game's state never depended on the context. Module.dvGraphicsLost
+//   tells the page (app.js) while it is gone.
 // - Sounds: the effect files are decoded once by Web Audio; each play line is also logged
 //   as "sound FILE", as headless runs write it.
 #include <GLES2/gl2.h>
@@ -179,9 +187,16 @@ EM_JS(void, dvweb_frame_work, (double ms), {
     Module.dvFrameWork.push(ms);
     if (Module.dvFrameWork.length > 2000) Module.dvFrameWork.shift();
 });
+EM_JS(void, dvweb_set_graphics_lost, (int lost), { Module.dvGraphicsLost = !!lost; });
+// The game has ended (it asked to quit): the page leaves (app.js's Module.dvQuit).
+EM_JS(void, dvweb_quit, (), {
+    console.log('page: the game has ended');
+    if (typeof Module.dvQuit === 'function') Module.dvQuit();
+});
 EM_JS(void, dvweb_mark_first_frame, (), {
     if (window.performance && performance.mark) performance.mark('dravolin-first-frame');
     console.log('page: first frame');
+    if (typeof Module.dvFirstFrame === 'function') Module.dvFirstFrame();
     setTimeout(function() { Module.dvAudio.start(); }, 0);   // the sound, once the frame is shown
 });
 // clang-format on
@@ -287,6 +302,16 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         setTarget(0);
         return true;
+    }
+
+    // After a lost context: every GL object is gone; start again on the restored context
+    // (the frame's place in the canvas is kept).
+    bool restart() {
+        textures_.clear();
+        program_ = vbo_ = ibo_ = white_ = 0;
+        sizeLoc_ = flipLoc_ = -1;
+        target_ = 0;
+        return start(frameW_, frameH_);
     }
 
     // The canvas's pixel size and where the frame lies in it (top-left origin, pixels).
@@ -491,6 +516,7 @@ private:
 // --- the window: the page's canvas ------------------------------------------------------------
 class WebWindow;
 WebWindow* g_window = nullptr;  // the html5 callbacks' way back (one canvas per page)
+bool g_mouseHeld = false;       // the left button went down on the canvas
 
 class WebWindow final : public WindowBackend {
 public:
@@ -559,7 +585,7 @@ public:
         wake(true);
     }
     void wake(bool dirty) {
-        if (!rt_) return;
+        if (!rt_ || lost_) return;
         if (dirty) rt_->markDirty();
         if (paused_ && !rt_->inBackground()) {
             paused_ = false;
@@ -570,6 +596,35 @@ public:
         }
     }
     void tick();
+    bool lost() const { return lost_; }
+    void contextLost() {
+        if (lost_) return;
+        lost_ = true;
+        dvweb_set_graphics_lost(1);
+        log("Runtime: the WebGL context was lost; the game waits for it");
+        g_mouseHeld = false;
+        if (rt_) rt_->touches().cancelAll();
+        if (!paused_) {
+            emscripten_pause_main_loop();
+            paused_ = true;
+        }
+    }
+    void contextRestored() {
+        if (!lost_) return;
+        emscripten_webgl_make_context_current(context_);
+        if (!gl_.restart()) {
+            log("Runtime: the WebGL context came back, but the renderer cannot start on it");
+            return;
+        }
+        lost_ = false;
+        dvweb_set_graphics_lost(0);
+        log("Runtime: the WebGL context is back; every picture is made again");
+        if (rt_) {
+            rt_->rendererRestarted();
+            rt_->outputResized();
+        }
+        wake(true);
+    }
     Vec2 toDesign(double clientX, double clientY) const {
         // Client coordinates -> the canvas's CSS pixels; the Runtime knows the frame in it.
         const double x = clientX - cssLeft_;
@@ -594,6 +649,8 @@ private:
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     WebGlRenderBackend gl_;
     bool started_ = false;
+    bool lost_ = false;
+    bool quitTold_ = false;
     bool paused_ = false;
     double lastFrame_ = 0;
     bool afterRest_ = true;
@@ -603,6 +660,10 @@ private:
 
 void WebWindow::tick() {
     if (!rt_) return;
+    if (rt_->quitRequested() && !quitTold_) {
+        quitTold_ = true;
+        dvweb_quit();
+    }
     if (rt_->quitRequested() || rt_->inBackground() || !rt_->wantsFrame()) {
         // At rest (or hidden, or done): no more animation frames until something wakes
         // the loop.
@@ -621,7 +682,7 @@ void WebWindow::tick() {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w || !w->runtime()) return EM_TRUE;
+    if (!w || !w->runtime() || w->lost()) return EM_TRUE;
     TouchTracker& touches = w->runtime()->touches();
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
@@ -639,10 +700,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;  // taken: no emulated mouse events, no scrolling or zooming
 }
 
-bool g_mouseHeld = false;
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w || !w->runtime()) return EM_FALSE;
+    if (!w || !w->runtime() || w->lost()) return EM_FALSE;
     TouchTracker& touches = w->runtime()->touches();
     const Vec2 p = w->toDesign(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
     switch (type) {
@@ -668,7 +728,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w || !w->runtime()) return EM_FALSE;
+    if (!w || !w->runtime() || w->lost()) return EM_FALSE;
     // One notch: 100 pixels, 3 lines or 1 page; up (negative delta) zooms in.
     const double per = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
     const float steps = static_cast<float>(-e->deltaY / per);
@@ -679,18 +739,21 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w) return EM_FALSE;
+    if (!w || w->lost()) return EM_FALSE;
     const bool back = std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "Backspace") == 0 ||
                       std::strcmp(e->key, "BrowserBack") == 0 || std::strcmp(e->key, "GoBack") == 0;
-    if (!back) return EM_FALSE;
+    const bool enter = std::strcmp(e->key, "Enter") == 0;
+    if (!back && !enter) return EM_FALSE;
     if (!e->repeat) {
+        const int key = back ? KeyCode::BACK : KeyCode::ENTER;
         if (type == EMSCRIPTEN_EVENT_KEYDOWN)
-            input::keyPress(KeyCode::BACK);
+            input::keyPress(key);
         else
-            input::keyRelease(KeyCode::BACK);
+            input::keyRelease(key);
         w->wake(false);
     }
-    return EM_TRUE;  // Backspace must not navigate
+    // Backspace must not navigate; Enter keeps its default (a button of the page's own).
+    return back ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -706,6 +769,16 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// Taken (preventDefault on the lost event), so that the browser may restore the context.
+EM_BOOL onContextLost(int, const void*, void*) {
+    if (g_window) g_window->contextLost();
+    return EM_TRUE;
+}
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (g_window) g_window->contextRestored();
+    return EM_TRUE;
+}
+
 void WebWindow::installInput() {
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
@@ -719,6 +792,8 @@ void WebWindow::installInput() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
 }
 
 // The browser calls the loop; this returns at once (Emscripten unwinds the caller's stack
