@@ -248,7 +248,8 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       await loseAndRestore(async () => {
         const lines = page.dravolinLog.lines.length;
         await page.waitForTimeout(2000);   // the computer would have moved by now
-        assert.deepEqual(page.dravolinLog.lines.slice(lines), [], 'the match waits for its picture');
+        // The game's own lines only: a save pushed a moment late reports itself here too.
+        assert.deepEqual(gameLines(page.dravolinLog.lines.slice(lines)), [], 'the match waits for its picture');
       });
       await playPlan(page, { ...plan, steps: plan.steps.slice(turn) }, { touch: true });
       await waitForLine(page, /^user win$/);
