@@ -68,7 +68,8 @@ TEST_F(MatchSceneTest, AFailedSaveIsShownOnceAndTheMatchGoesOn) {
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isNextEnabled()) << "level 2 is open for this run all the same";
     EXPECT_EQ(countPrefix("notice: Progress not saved: Your progress could not be saved: the stored file cannot be "
-                          "read (is a directory, not a regular file) and is not saved over"), 1);
+                          "read (is a directory, not a regular file) and is not saved over"),
+              1);
     EXPECT_EQ(countPrefix("dialog: \"Progress not saved\" shown"), 1);  // in the game window
 
     const int failures = countPrefix("progress not saved: the stored file cannot be read");
