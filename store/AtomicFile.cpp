@@ -127,9 +127,31 @@ size_t sweepTemporaries(const std::string& directory, size_t budget) {
     return removed;
 }
 
-std::string& savingOff() {
-    static std::string reason;
-    return reason;
+struct SavingOff {
+    std::string directory;  // without a trailing '/'
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;  // the directory existed when saving was turned off
+    std::string reason;
+};
+
+SavingOff& savingOff() {
+    static SavingOff state;
+    return state;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool isSavingOffFor(const std::string& path) {
+    const SavingOff& off = savingOff();
+    if (off.reason.empty()) return false;
+    const std::string directory = withoutTrailingSlashes(directoryOf(path));
+    if (directory == off.directory) return true;
+    struct stat info {};
+    return off.known && ::stat(directory.c_str(), &info) == 0 && info.st_dev == off.device && info.st_ino == off.inode;
 }
 
 SavedFileHook& savedFileHook() {
@@ -149,11 +171,24 @@ size_t removeLeftoverTemporaries(const std::string& path, size_t entries) {
     return sweepTemporaries(directoryOf(path), entries);
 }
 
-void setSavingOff(std::string reason) { savingOff() = std::move(reason); }
-const std::string& savingOffReason() { return savingOff(); }
+void setSavingOff(const std::string& directory, std::string reason) {
+    SavingOff& off = savingOff();
+    off = SavingOff{};
+    if (reason.empty()) return;
+    off.directory = withoutTrailingSlashes(directory);
+    struct stat info {};
+    if (::stat(off.directory.c_str(), &info) == 0) {
+        off.device = info.st_dev;
+        off.inode = info.st_ino;
+        off.known = true;
+    }
+    off.reason = std::move(reason);
+}
+const std::string& savingOffReason() { return savingOff().reason; }
+bool savingOffFor(const std::string& path) { return isSavingOffFor(path); }
 
 AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
-    if (!savingOff().empty()) return AtomicWriteResult{false, "saving is off: " + savingOff()};
+    if (isSavingOffFor(path)) return AtomicWriteResult{false, "saving is off: " + savingOff().reason};
     std::string pattern = temporaryNamePrefixOf(path, static_cast<long>(::getpid())) + "XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');

@@ -37,11 +37,13 @@ std::string temporaryNamePrefixOf(const std::string& path, long pid);  // ... + 
 // Returns how many it removed. Every successful save runs it with a small budget.
 std::size_t removeLeftoverTemporaries(const std::string& path, std::size_t entries);
 
-// Turns every save of this process off (a data directory that cannot be written or
-// locked): writeFileAtomically then fails at once, with "saving is off: " + `reason`,
-// and touches nothing. An empty reason turns saving on again.
-void setSavingOff(std::string reason);
-const std::string& savingOffReason();  // empty while saving is on
+// Turns this process's saves into `directory` off (a data directory that cannot be written
+// or locked): writeFileAtomically of a file there then fails at once, with "saving is off: "
+// + `reason`, and touches nothing; files elsewhere (a script's screenshot) are written as
+// ever. An empty reason turns saving on again.
+void setSavingOff(const std::string& directory, std::string reason);
+const std::string& savingOffReason();        // empty while saving is on
+bool savingOffFor(const std::string& path);  // true when a save of `path` is refused
 
 // Where files live in memory until pushed to lasting storage (a web page's files, pushed
 // to the browser's IndexedDB), the platform installs a hook that starts the push of each

@@ -62,7 +62,7 @@ private:
 
 MergedSaveResult saveMerged(const std::string& path, std::size_t maxBytes, const MergeFunction& merge) {
     MergedSaveResult result;
-    if (!savingOffReason().empty()) {
+    if (savingOffFor(path)) {
         result.problem = "saving is off: " + savingOffReason();
         return result;
     }

@@ -40,21 +40,29 @@ std::string UserDefaultSettingsStore::lastFlushProblem() const {
     return dv::UserDefault::getInstance()->lastSaveProblem();
 }
 
+namespace {
+// Why this run saves nothing into its writable directory; empty when it saves.
+std::string dataSavingOffReason() {
+    const std::string settings = dv::FileUtils::getInstance()->getWritablePath() + dv::UserDefault::kFileName;
+    return dravolin::store::savingOffFor(settings) ? dravolin::store::savingOffReason() : std::string();
+}
+}  // namespace
+
 SettingsStore::StoredState UserDefaultSettingsStore::storedState() {
     switch (dv::UserDefault::getInstance()->storedState()) {
         case dv::UserDefault::StoredState::Unreadable: return StoredState::Unreadable;
         case dv::UserDefault::StoredState::Damaged:
             // A run that cannot save cannot mend it either: that is what the player hears.
-            return dravolin::store::savingOffReason().empty() ? StoredState::Damaged : StoredState::ReadOnly;
+            return dataSavingOffReason().empty() ? StoredState::Damaged : StoredState::ReadOnly;
         case dv::UserDefault::StoredState::Clean: break;
     }
-    return dravolin::store::savingOffReason().empty() ? StoredState::Clean : StoredState::ReadOnly;
+    return dataSavingOffReason().empty() ? StoredState::Clean : StoredState::ReadOnly;
 }
 
 std::string UserDefaultSettingsStore::storedProblem() {
     auto* settings = dv::UserDefault::getInstance();
     if (settings->storedState() == dv::UserDefault::StoredState::Unreadable) return settings->storedProblem();
-    return dravolin::store::savingOffReason().empty() ? settings->storedProblem() : dravolin::store::savingOffReason();
+    return dataSavingOffReason().empty() ? settings->storedProblem() : dataSavingOffReason();
 }
 
 std::string UserDefaultSettingsStore::keptAside() { return dv::UserDefault::getInstance()->lastKeptAside(); }

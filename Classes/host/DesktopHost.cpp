@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "AtomicFile.h"
 #include "DebugLog.h"
 #include "MergedSave.h"
 #include "ProgressMerge.h"
@@ -116,7 +117,8 @@ DesktopHost::StoredBoard DesktopHost::readLeaderboard() const {
 }
 
 void DesktopHost::tellOnce(const std::string& text) {
-    if (told_) return;
+    // A game that saves nothing has told the player so at its start.
+    if (told_ || dravolin::store::savingOffFor(leaderboardPath())) return;
     told_ = true;
     platform_.showMessage(kLeaderboardNoticeTitle, text);
 }

@@ -40,7 +40,7 @@ protected:
         path = (dir / "settings.dat").string();
     }
     void TearDown() override {
-        dravolin::store::setSavingOff("");
+        dravolin::store::setSavingOff({}, {});
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(dir);
     }
@@ -276,7 +276,7 @@ TEST_F(StoredFiles, AReadOnlyDataDirectoryKeepsWhatIsStored) {
                                       fs::perms::others_read);  // as a root's umask leaves it
         }
         if (c.readOnlyDirectory) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-        dravolin::store::setSavingOff(c.savingOff ? "the lock cannot be had" : "");
+        dravolin::store::setSavingOff(dir.string() + "/", c.savingOff ? "the lock cannot be had" : "");
         const auto before = files();
         bool saved = false;
         std::string problem;
