@@ -22,3 +22,10 @@ add_test(NAME store.kill_one_writer
 add_test(NAME store.kill_two_writers
   COMMAND store_kill_check $<TARGET_FILE:store_save_loop> ${CMAKE_BINARY_DIR}/store-kill/two 200 2)
 set_tests_properties(store.kill_one_writer store.kill_two_writers PROPERTIES LABELS store)
+
+if(DRAVOLIN_BENCH)
+  # One save beside 100,000 leftover temporary files (bench/store_bench.cpp).
+  add_executable(store_bench bench/store_bench.cpp)
+  target_link_libraries(store_bench PRIVATE dravolin_store benchmark::benchmark dravolin_warnings)
+  set_target_properties(store_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endif()

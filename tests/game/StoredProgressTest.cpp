@@ -49,8 +49,9 @@ protected:
     int otherGame(const std::string& script) const {
         const std::string scriptPath = writable + "other-game.txt";
         write(scriptPath, script);
-        std::vector<std::string> args = {DRAVOLIN_APP,  "--headless", "--settings",        writable,
-                                         "--assets",    DRAVOLIN_TEST_ASSET_DIR, "--script", scriptPath};
+        std::vector<std::string> args = {DRAVOLIN_APP, "--headless", "--settings",
+                                         writable,     "--assets",   DRAVOLIN_TEST_ASSET_DIR,
+                                         "--script",   scriptPath};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -86,7 +87,9 @@ TEST_F(StoredProgressTest, TwoGamesOnOneDirectoryKeepTheBetterProgressInBothOrde
         Progress expected;              // the better progress of both
     };
     const Case cases[] = {
-        {"the other wins, this one moves first", true, [] { GameManager::getInstance()->gameRunAtFirstTime(); },
+        {"the other wins, this one moves first",
+         true,
+         [] { GameManager::getInstance()->gameRunAtFirstTime(); },
          {2, -1, false}},
         {"the other moves first, this one wins", false, [this] { endMatch(true, 30); }, {2, 30, false}},
     };
@@ -120,8 +123,7 @@ TEST_F(StoredProgressTest, WhatTheStoreFoundAtLaunchIsToldOnceInTheGame) {
         bool mended;         // the file is whole afterwards
     };
     const Case cases[] = {
-        {"damaged",
-         [this] { write(settingsFile(), "dravolin-kv 1\nint bestlevel 3\nint bestscore 2"); },
+        {"damaged", [this] { write(settingsFile(), "dravolin-kv 1\nint bestlevel 3\nint bestscore 2"); },
          "notice: Progress mended: Your progress file was damaged (truncated (no final line end)). Everything that "
          "could still be read is kept; the damaged file is kept as UserDefault.dat.bad-",
          3, true},
