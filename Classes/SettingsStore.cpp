@@ -25,7 +25,7 @@ void MemorySettingsStore::setBoolForKey(const char* key, bool value) {
 bool MemorySettingsStore::flush() {
     ++flushes;
     if (state == StoredState::Unreadable || state == StoredState::ReadOnly) {
-        flushProblem = problem;
+        flushProblem = storedWhy;
         return false;
     }
     flushProblem = failure;

@@ -44,7 +44,7 @@ public:
     std::string lastFlushProblem() const override { return flushProblem; }
 
     StoredState storedState() override { return state; }
-    std::string storedProblem() override { return problem; }
+    std::string storedProblem() override { return storedWhy; }
     std::string keptAside() override { return flushes > 0 && failure.empty() ? aside : std::string(); }
 
     // From now on every flush fails with `problem` (empty: flushes work again).
@@ -53,7 +53,7 @@ public:
     // first flush that works.
     void setStoredState(StoredState newState, std::string why, std::string asidePath = {}) {
         state = newState;
-        problem = std::move(why);
+        storedWhy = std::move(why);
         aside = std::move(asidePath);
     }
     bool hasKey(const std::string& key) const;
@@ -68,6 +68,6 @@ private:
     std::string failure;
     std::string flushProblem;
     StoredState state = StoredState::Clean;
-    std::string problem;
+    std::string storedWhy;
     std::string aside;
 };
