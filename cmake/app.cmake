@@ -56,6 +56,14 @@ add_test(NAME app.bad_inputs
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/bad-inputs")
 set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 
+# A data directory the player cannot write, another user's files, an unreadable or a damaged
+# settings file: the game plays on, says so once and loses nothing (as a plain user, also
+# when the tests run as root).
+add_test(NAME app.read_only_data
+  COMMAND bash ${DV_APP_ROOT}/tests/app/scripts/check_read_only_data.sh
+    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt")
+set_tests_properties(app.read_only_data PROPERTIES LABELS app TIMEOUT 300)
+
 # The script language and the asset lookup on their own.
 add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp

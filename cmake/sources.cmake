@@ -2,8 +2,9 @@
 # browser build (web/CMakeLists.txt) compile, and of their unit tests: each list is written
 # once, here, with paths relative to the repository's root. dravolin_sources() makes them
 # absolute for a build.
-set(DRAVOLIN_STORE_SOURCES store/KeyValueFile.cpp store/AtomicFile.cpp store/ReadFile.cpp)
-set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp)
+set(DRAVOLIN_STORE_SOURCES store/KeyValueFile.cpp store/AtomicFile.cpp store/MergedSave.cpp store/ReadFile.cpp
+  store/SetAside.cpp)
+set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp tests/store/StoredFilesTest.cpp)
 
 set(DRAVOLIN_RULES_SOURCES
   Classes/Board/GameGridController.cpp

@@ -7,7 +7,9 @@
 // - installGameServices(): routes the game's debug-log hook (rules core, host bridge) into
 //   dv::log, gives the host bridge the engine platform and gives GameManager the settings
 //   store. Run it before the first GameManager::getInstance (the application start does).
-//   uninstallGameServices() undoes it (tests, between two engine runtimes).
+//   uninstallGameServices() undoes it (tests, between two engine runtimes). It also makes
+//   every save of the settings merge with what another game stored meanwhile
+//   (ProgressMerge.h).
 // - takeUpStoredProgress(): another writer (another page of the game) has stored progress
 //   that this run's settings file now holds (merged with this run's own, so it only grows):
 //   the engine's settings read the file again, GameManager takes the values up, and the
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "SettingsStore.h"
+#include "dv/Node.h"
 #include "host/HostPlatform.h"
 
 namespace dravolin::game {
@@ -31,6 +34,9 @@ public:
     void setBoolForKey(const char* key, bool value) override;
     [[nodiscard]] bool flush() override;
     std::string lastFlushProblem() const override;
+    StoredState storedState() override;
+    std::string storedProblem() override;
+    std::string keptAside() override;
 };
 
 class EngineHostPlatform final : public dravolin::host::HostPlatform {
@@ -48,5 +54,9 @@ public:
 void installGameServices();
 void uninstallGameServices();
 void takeUpStoredProgress();
+
+// Shows on `scene` the player's notices that came before any scene ran (at launch); the
+// application start calls it with its first scene.
+void showPendingNotices(dv::Node* scene);
 
 }  // namespace dravolin::game

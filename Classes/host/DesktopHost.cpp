@@ -10,6 +10,8 @@
 
 #include "AtomicFile.h"
 #include "DebugLog.h"
+#include "MergedSave.h"
+#include "ProgressMerge.h"
 #include "ReadFile.h"
 #include "host/HostPlatform.h"
 
@@ -57,21 +59,36 @@ std::string DesktopHost::leaderboardPath() const {
     return dir + kLeaderboardFileName;
 }
 
-DesktopHost::StoredBoard DesktopHost::readLeaderboard() const {
-    StoredBoard stored;
-    const std::string path = leaderboardPath();
-    if (path.empty()) return stored;
-    auto file = dravolin::store::readRegularFile(path, kLeaderboardMaxBytes);
-    if (file.status == dravolin::store::ReadStatus::Missing) return stored;
-    if (file.status != dravolin::store::ReadStatus::Read) {
-        dravolinLog("host: cannot read the leaderboard %s (%s); using an empty one", path.c_str(),
+namespace {
+
+// The good entries of a leaderboard file's bytes, and how it read.
+DesktopHost::StoredBoard boardOf(const dravolin::store::ReadFileResult& file, const std::string& path) {
+    using dravolin::store::ReadStatus;
+    DesktopHost::StoredBoard stored;
+    if (file.status == ReadStatus::Missing) return stored;
+    if (dravolin::store::cannotBeRead(file.status)) {
+        dravolinLog("host: cannot read the leaderboard %s (%s); it is not saved over", path.c_str(),
                     file.problem.c_str());
-        stored.damaged = true;
+        stored.unreadable = true;
+        stored.problem = file.problem;
         return stored;
     }
-    auto parsed = Leaderboard::parse(file.bytes);
+    std::string_view text = file.bytes;
+    if (file.status == ReadStatus::TooLarge) {
+        // Its first lines up to the limit are read; the last, cut one is not.
+        const size_t lastLineEnd = text.rfind('\n');
+        text = text.substr(0, lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1);
+        dravolinLog("host: the leaderboard %s %s; its first lines are read", path.c_str(), file.problem.c_str());
+        stored.damaged = true;
+        stored.problem = file.problem;
+    }
+    auto parsed = Leaderboard::parse(text);
     stored.board = std::move(parsed.board);
-    stored.damaged = !parsed.badLines.empty();
+    if (!parsed.badLines.empty() && !stored.damaged) {
+        stored.damaged = true;
+        stored.problem = std::to_string(parsed.badLines.size()) +
+                         (parsed.badLines.size() == 1 ? " line is no entry" : " lines are no entries");
+    }
     // One line per bad line, but a binary file does not flood the log.
     constexpr size_t kShownBadLines = 3;
     for (size_t i = 0; i < parsed.badLines.size() && i < kShownBadLines; ++i) {
@@ -83,6 +100,27 @@ DesktopHost::StoredBoard DesktopHost::readLeaderboard() const {
                     parsed.badLines.size() - kShownBadLines);
     }
     return stored;
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+DesktopHost::StoredBoard DesktopHost::readLeaderboard() const {
+    const std::string path = leaderboardPath();
+    if (path.empty()) return {};
+    return boardOf(dravolin::store::readRegularFile(path, kLeaderboardMaxBytes, dravolin::store::OverLimit::KeepPrefix),
+                   path);
+}
+
+void DesktopHost::tellOnce(const std::string& text) {
+    // A game that saves nothing has told the player so at its start.
+    if (told_ || dravolin::store::savingOffFor(leaderboardPath())) return;
+    told_ = true;
+    platform_.showMessage(kLeaderboardNoticeTitle, text);
 }
 
 void DesktopHost::showAd() { headlessHost_.showAd(); }
@@ -115,20 +153,40 @@ void DesktopHost::submitScore(int score) {
         dravolinLog("host: no writable directory; score %d not kept", score);
         return;
     }
-    StoredBoard stored = readLeaderboard();
-    if (!stored.board.add(score, today_())) return;
-    if (stored.damaged) {
-        // The file was not read whole: keep it beside the new board rather than overwrite it.
-        const std::string aside = path + kLeaderboardAsideSuffix;
-        if (::rename(path.c_str(), aside.c_str()) != 0) {
-            dravolinLog("host: cannot move the damaged leaderboard %s aside (%s); score %d not kept", path.c_str(),
-                        std::strerror(errno), score);
-            return;
-        }
-        dravolinLog("host: the damaged leaderboard is kept as %s", aside.c_str());
+    StoredBoard mine = readLeaderboard();
+    if (mine.unreadable) {
+        tellOnce("Your scores can't be read: " + mine.problem + ". This game will not keep its scores.");
+        return;
     }
-    const auto saved = dravolin::store::writeFileAtomically(path, stored.board.toText());
-    if (!saved.saved) dravolinLog("host: cannot save %s: %s", path.c_str(), saved.problem.c_str());
+    if (!mine.board.add(score, today_())) return;
+    // Under the directory's lock: what another game stored since is read again and kept,
+    // and a damaged file goes aside (its good entries stay) before the board is written.
+    const std::string myText = mine.board.toText();
+    std::string damage;
+    const auto saved =
+        dravolin::store::saveMerged(path, kLeaderboardMaxBytes, [&](const dravolin::store::ReadFileResult& file) {
+            dravolin::store::MergeStep step;
+            const StoredBoard stored = boardOf(file, path);
+            if (stored.unreadable) {
+                step.problem = "the leaderboard file cannot be read (" + stored.problem + ") and is not saved over";
+                return step;
+            }
+            step.setStoredAside = stored.damaged;
+            damage = stored.problem;
+            step.bytes = mergeProgressFile(kLeaderboardFileName, stored.board.toText(), myText);
+            return step;
+        });
+    if (!saved.keptAside.empty()) dravolinLog("host: the damaged leaderboard is kept as %s", saved.keptAside.c_str());
+    if (!saved.saved) {
+        dravolinLog("host: cannot save %s: %s; score %d not kept", path.c_str(), saved.problem.c_str(), score);
+        tellOnce("Your score " + std::to_string(score) + " could not be kept on the leaderboard: " + saved.problem +
+                 ".");
+        return;
+    }
+    if (!saved.keptAside.empty()) {
+        tellOnce("The leaderboard file was damaged (" + damage +
+                 "). Its good entries are kept; the damaged file is kept as " + fileNameOf(saved.keptAside) + ".");
+    }
 }
 
 void DesktopHost::showLeaderBoard() {

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 
 #include <sys/resource.h>
 
 #include "GameCenterHelper.h"
+#include "SetAside.h"
 #include "TestSupport.h"
+#ifndef __EMSCRIPTEN__
+#include "PlainUser.h"
+#endif
 #include "host/HostRouter.h"
 
 namespace {
@@ -79,52 +85,147 @@ TEST_F(DesktopHostTest, EmptyBoardSaysSo) {
     EXPECT_FALSE(std::filesystem::exists(boardFile()));
 }
 
-TEST_F(DesktopHostTest, BadLinesAreSkippedAndTheFileIsKeptAsideBeforeTheNextSave) {
-    const std::string garbage = "70 2026-01-08\r\n\r\n\x89PNG not a leaderboard\n15 2026-01-09\n";
-    writeFile(boardFile(), garbage);
-    {
-        LogCapture log;
-        host.showLeaderBoard();
-        ASSERT_EQ(log.lines.size(), 2u);  // the call's own line and one about the bad line
-        EXPECT_NE(log.lines[1].find("line 3 skipped"), std::string::npos) << log.lines[1];
+// --- damaged and unreadable leaderboards ----------------------------------------------------
+
+TEST_F(DesktopHostTest, ADamagedBoardKeepsItsGoodEntriesAndGoesAsideAtTheNextSave) {
+    std::string huge = "70 2026-01-08\n15 2026-01-09\n";
+    while (huge.size() <= dravolin::host::kLeaderboardMaxBytes) huge += "not an entry at all\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // in the player's notice
+    };
+    const Case cases[] = {
+        {"bad lines", "70 2026-01-08\r\n\r\n\x89PNG not a leaderboard\n15 2026-01-09\n", "1 line is no entry"},
+        {"over 64 KiB", huge, "larger than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        writeFile(boardFile(), c.bytes);
+        DesktopHost game{platform, [this] { return today; }};
+        platform.messages.clear();
+        game.showLeaderBoard();
+        ASSERT_FALSE(platform.tables.empty());
+        EXPECT_EQ(platform.tables.back().rows.size(), 2u) << c.what;
+        EXPECT_EQ(readFile(boardFile()), c.bytes) << c.what << ": reading changes nothing";
+
+        game.submitScore(12);
+        EXPECT_EQ(readFile(boardFile()), "70 2026-01-08\n15 2026-01-09\n12 2026-12-22\n") << c.what;
+        const auto copies = dravolin::store::damagedCopiesOf(boardFile().string());
+        ASSERT_EQ(copies.size(), 1u) << c.what;
+        EXPECT_EQ(readFile(copies[0]), c.bytes) << c.what;
+        ASSERT_EQ(platform.messages.size(), 1u) << c.what;
+        EXPECT_NE(platform.messages[0].text.find(c.reason), std::string::npos) << platform.messages[0].text;
+        EXPECT_NE(platform.messages[0].text.find(std::filesystem::path(copies[0]).filename().string()),
+                  std::string::npos)
+            << platform.messages[0].text;
+
+        // A clean file is replaced in place, with nothing moved aside, and nothing more is told.
+        game.submitScore(13);
+        EXPECT_EQ(dravolin::store::damagedCopiesOf(boardFile().string()).size(), 1u) << c.what;
+        EXPECT_EQ(platform.messages.size(), 1u) << c.what;
     }
-    ASSERT_EQ(platform.tables.size(), 1u);
-    ASSERT_FALSE(platform.tables[0].rows.empty());
-    EXPECT_EQ(platform.tables[0].rows[0][1], "70");
-    EXPECT_EQ(readFile(boardFile()), garbage) << "reading changes nothing";
-
-    host.submitScore(12);
-    EXPECT_EQ(readFile(boardFile()), "70 2026-01-08\n15 2026-01-09\n12 2026-12-22\n");
-    EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), garbage);
-
-    // A clean file is replaced in place, with nothing moved aside.
-    std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
-    host.submitScore(13);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "leaderboard.txt.bad"));
 }
 
-TEST_F(DesktopHostTest, AFileThatCannotBeReadIsNeverOverwritten) {
-    // Too large to be a leaderboard: counts as empty, moved aside whole before the next save.
-    const std::string huge(dravolin::host::kLeaderboardMaxBytes + 1, '7');
-    writeFile(boardFile(), huge);
-    {
-        LogCapture log;
-        host.submitScore(9);
-        ASSERT_GE(log.lines.size(), 2u);
-        EXPECT_NE(log.lines[1].find("cannot read"), std::string::npos) << log.lines[1];
+TEST_F(DesktopHostTest, AnUnreadableBoardIsNeverMovedNorSavedOverAndToldOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "wasm's in-memory files have no permissions or read errors";
+#else
+    const std::string board = "70 2026-01-08\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool asPlayer;
+    };
+    const Case cases[] = {
+        {"no read permission",
+         [&] {
+             writeFile(boardFile(), board);
+             std::filesystem::permissions(boardFile(), std::filesystem::perms::none);
+         },
+         true},
+        {"a read error", [&] { std::filesystem::create_symlink("/proc/self/mem", boardFile()); }, false},
+        {"a directory", [&] { std::filesystem::create_directories(boardFile() / "full"); }, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(boardFile());
+        c.make();
+        dravolin::test::makePlayers(dir.path());
+        DesktopHost game{platform, [this] { return today; }};
+        platform.messages.clear();
+        const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+        {
+            std::optional<dravolin::test::AsPlainUser> player;
+            if (c.asPlayer) player.emplace();
+            game.submitScore(9);
+            game.submitScore(10);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before) << c.what;
+        ASSERT_EQ(platform.messages.size(), 1u) << c.what;
+        EXPECT_NE(platform.messages[0].text.find("Your scores can't be read"), std::string::npos)
+            << platform.messages[0].text;
+        if (!std::filesystem::is_symlink(boardFile()) && std::filesystem::is_regular_file(boardFile())) {
+            std::filesystem::permissions(boardFile(), std::filesystem::perms::owner_read);
+            EXPECT_EQ(readFile(boardFile()), board) << c.what;
+        }
     }
-    EXPECT_EQ(readFile(boardFile()), "9 2026-12-22\n");
-    EXPECT_EQ(readFile(dir.path() / "leaderboard.txt.bad"), huge);
+#endif
+}
 
-    // When it cannot be moved aside, the score is not kept and the file stays.
-    const std::string second = "garbage\n";
-    writeFile(boardFile(), second);
-    std::filesystem::remove(dir.path() / "leaderboard.txt.bad");
-    std::filesystem::create_directories(dir.path() / "leaderboard.txt.bad" / "full");
-    LogCapture log;
-    host.submitScore(10);
-    EXPECT_EQ(readFile(boardFile()), second);
-    EXPECT_NE(log.lines.back().find("not kept"), std::string::npos) << log.lines.back();
+TEST_F(DesktopHostTest, AScoreThatCannotBeKeptIsToldOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "wasm's in-memory files have no permissions";
+#else
+    // A damaged board in a read-only directory: it cannot go aside, so nothing is written.
+    const std::string damaged = "70 2026-01-08\ngarbage\n";
+    writeFile(boardFile(), damaged);
+    dravolin::test::makePlayers(dir.path());
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        dravolin::test::AsPlainUser player;
+        LogCapture log;
+        host.submitScore(10);
+        host.submitScore(11);
+        EXPECT_NE(log.lines.back().find("not kept"), std::string::npos) << log.lines.back();
+    }
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(readFile(boardFile()), damaged);
+    EXPECT_TRUE(dravolin::store::damagedCopiesOf(boardFile().string()).empty());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].text.find("Your score 10 could not be kept on the leaderboard"), std::string::npos)
+        << platform.messages[0].text;
+#endif
+}
+
+// Two games on one directory: each one's save lands between the other's reading of the
+// board and its writing (through the date it asks for in between), in both orders.
+TEST_F(DesktopHostTest, TwoGamesOnOneDirectoryKeepTheWholeLeaderboard) {
+    for (const bool firstInterrupts : {true, false}) {
+        std::filesystem::remove(boardFile());
+        DesktopHost* other = nullptr;
+        int otherScore = 0;
+        auto interrupting = [&] {
+            if (other != nullptr) {
+                DesktopHost* once = other;
+                other = nullptr;
+                once->submitScore(otherScore);
+            }
+            return today;
+        };
+        DesktopHost a{platform, interrupting}, b{platform, interrupting};
+        DesktopHost& late = firstInterrupts ? b : a;
+        DesktopHost& early = firstInterrupts ? a : b;
+        for (int i = 1; i <= 6; ++i) {
+            other = &early;
+            otherScore = 100 + i;  // saved while `late` is between its read and its write
+            late.submitScore(i);
+        }
+        const auto board = late.loadLeaderboard().entries();
+        std::vector<int> scores;
+        for (const auto& entry : board) scores.push_back(entry.score);
+        EXPECT_EQ(scores, (std::vector<int>{106, 105, 104, 103, 102, 101, 6, 5, 4, 3})) << firstInterrupts;
+    }
 }
 
 TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
@@ -150,6 +251,8 @@ TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary file left";
     ASSERT_EQ(log.lines.size(), 2u);
     EXPECT_NE(log.lines[1].find("cannot save"), std::string::npos) << log.lines[1];
+    ASSERT_EQ(platform.messages.size(), 1u) << "the player hears of it";
+    EXPECT_NE(platform.messages[0].text.find("Your score 20 could not be kept"), std::string::npos);
 }
 
 TEST_F(DesktopHostTest, QuitOnlyOnYes) {
