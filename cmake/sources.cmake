@@ -31,17 +31,17 @@ set(DRAVOLIN_RULES_TEST_SOURCES
 set(DRAVOLIN_HOST_SOURCES
   Classes/AdmobHelper.cpp
   Classes/GameCenterHelper.cpp
-  Classes/host/DesktopHost.cpp
+  Classes/host/LocalHost.cpp
   Classes/host/HeadlessHost.cpp
   Classes/host/HostRouter.cpp
   Classes/host/JniBridge.cpp
   Classes/host/Leaderboard.cpp
   Classes/host/Utf16.cpp
   Classes/ProgressMerge.cpp)
-set(DRAVOLIN_HOST_DESKTOP_SOURCES Classes/host/SystemOpen.cpp)
-set(DRAVOLIN_HOST_WEB_SOURCES Classes/host/WebSystemOpen.cpp)
+set(DRAVOLIN_HOST_DESKTOP_SOURCES Classes/host/SystemOpen.cpp Classes/host/DesktopHostFactory.cpp)
+set(DRAVOLIN_HOST_WEB_SOURCES Classes/host/WebSystemOpen.cpp Classes/host/WebHostFactory.cpp)
 set(DRAVOLIN_HOST_TEST_SOURCES
-  tests/host/DesktopHostTest.cpp
+  tests/host/LocalHostTest.cpp
   tests/host/HeadlessHostTest.cpp
   tests/host/LeaderboardTest.cpp
   tests/host/ProgressMergeTest.cpp

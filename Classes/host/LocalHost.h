@@ -1,4 +1,5 @@
-// Host services of the desktop game, where no Java host exists.
+// Host services of a game that runs on its own, with no phone app around it (the desktop game;
+// the web page wraps it in WebHost): its own leaderboard, its own dialogs, the system's opener.
 //
 // - advertisements: none; each call writes its "host NAME" debug-log line only;
 // - submitScore: enters the score into the local leaderboard (Leaderboard.h) kept in
@@ -55,12 +56,12 @@ inline constexpr const char* kQuitQuestion = "Do you want to quit the game?";
 // build names none.
 const std::string& homePageUrl();
 
-class DesktopHost final : public HostServices {
+class LocalHost final : public HostServices {
 public:
     using DateSource = std::function<std::string()>;
 
     // `platform` must outlive the host. `today` yields the date stored with a new score.
-    explicit DesktopHost(HostPlatform& platform, DateSource today = localIsoDate);
+    explicit LocalHost(HostPlatform& platform, DateSource today = localIsoDate);
 
     // The rate page setting; anything but an http:// or https:// address is ignored
     // (with one log line) in favour of homePageUrl().

@@ -1,4 +1,4 @@
-#include "host/DesktopHost.h"
+#include "host/LocalHost.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +18,26 @@
 
 namespace {
 
-using dravolin::host::DesktopHost;
+using dravolin::host::LocalHost;
 using hosttest::FakePlatform;
 using hosttest::LogCapture;
 using hosttest::readFile;
 using hosttest::TempDir;
 using hosttest::writeFile;
 
-class DesktopHostTest : public ::testing::Test {
+class LocalHostTest : public ::testing::Test {
 protected:
-    DesktopHostTest() { platform.writable = dir.writable(); }
+    LocalHostTest() { platform.writable = dir.writable(); }
 
     std::filesystem::path boardFile() const { return dir.path() / "leaderboard.txt"; }
 
     TempDir dir;
     FakePlatform platform;
     std::string today = "2026-12-22";
-    DesktopHost host{platform, [this] { return today; }};
+    LocalHost host{platform, [this] { return today; }};
 };
 
-TEST_F(DesktopHostTest, AdvertisementsAreOneLogLineEach) {
+TEST_F(LocalHostTest, AdvertisementsAreOneLogLineEach) {
     LogCapture log;
     host.showAd();
     host.hideAd();
@@ -46,7 +46,7 @@ TEST_F(DesktopHostTest, AdvertisementsAreOneLogLineEach) {
     EXPECT_TRUE(platform.untouched());
 }
 
-TEST_F(DesktopHostTest, SubmittedScoresFormTheTenBestWithTheirDates) {
+TEST_F(LocalHostTest, SubmittedScoresFormTheTenBestWithTheirDates) {
     const std::pair<int, const char*> submissions[] = {
         {30, "2026-01-01"}, {10, "2026-01-02"}, {50, "2026-01-03"}, {30, "2026-01-04"},  // repeat: ignored
         {20, "2026-01-05"}, {60, "2026-01-06"}, {5, "2026-01-07"},  {70, "2026-01-08"},
@@ -71,13 +71,13 @@ TEST_F(DesktopHostTest, SubmittedScoresFormTheTenBestWithTheirDates) {
     EXPECT_EQ(rows.back(), (std::vector<std::string>{"10.", "10", "2026-01-02"}));
 }
 
-TEST_F(DesktopHostTest, DefaultDateIsTodaysIsoDate) {
-    DesktopHost plain(platform);
+TEST_F(LocalHostTest, DefaultDateIsTodaysIsoDate) {
+    LocalHost plain(platform);
     plain.submitScore(8);
     EXPECT_EQ(readFile(boardFile()), "8 " + dravolin::host::localIsoDate() + "\n");
 }
 
-TEST_F(DesktopHostTest, EmptyBoardSaysSo) {
+TEST_F(LocalHostTest, EmptyBoardSaysSo) {
     host.showLeaderBoard();
     ASSERT_EQ(platform.tables.size(), 1u);
     EXPECT_TRUE(platform.tables[0].rows.empty());
@@ -87,7 +87,7 @@ TEST_F(DesktopHostTest, EmptyBoardSaysSo) {
 
 // --- damaged and unreadable leaderboards ----------------------------------------------------
 
-TEST_F(DesktopHostTest, ADamagedBoardKeepsItsGoodEntriesAndGoesAsideAtTheNextSave) {
+TEST_F(LocalHostTest, ADamagedBoardKeepsItsGoodEntriesAndGoesAsideAtTheNextSave) {
     std::string huge = "70 2026-01-08\n15 2026-01-09\n";
     while (huge.size() <= dravolin::host::kLeaderboardMaxBytes) huge += "not an entry at all\n";
     struct Case {
@@ -103,7 +103,7 @@ TEST_F(DesktopHostTest, ADamagedBoardKeepsItsGoodEntriesAndGoesAsideAtTheNextSav
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directories(dir.path());
         writeFile(boardFile(), c.bytes);
-        DesktopHost game{platform, [this] { return today; }};
+        LocalHost game{platform, [this] { return today; }};
         platform.messages.clear();
         game.showLeaderBoard();
         ASSERT_FALSE(platform.tables.empty());
@@ -128,7 +128,7 @@ TEST_F(DesktopHostTest, ADamagedBoardKeepsItsGoodEntriesAndGoesAsideAtTheNextSav
     }
 }
 
-TEST_F(DesktopHostTest, AnUnreadableBoardIsNeverMovedNorSavedOverAndToldOnce) {
+TEST_F(LocalHostTest, AnUnreadableBoardIsNeverMovedNorSavedOverAndToldOnce) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "wasm's in-memory files have no permissions or read errors";
 #else
@@ -152,7 +152,7 @@ TEST_F(DesktopHostTest, AnUnreadableBoardIsNeverMovedNorSavedOverAndToldOnce) {
         std::filesystem::remove_all(boardFile());
         c.make();
         dravolin::test::makePlayers(dir.path());
-        DesktopHost game{platform, [this] { return today; }};
+        LocalHost game{platform, [this] { return today; }};
         platform.messages.clear();
         const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
         {
@@ -173,7 +173,7 @@ TEST_F(DesktopHostTest, AnUnreadableBoardIsNeverMovedNorSavedOverAndToldOnce) {
 #endif
 }
 
-TEST_F(DesktopHostTest, AScoreThatCannotBeKeptIsToldOnce) {
+TEST_F(LocalHostTest, AScoreThatCannotBeKeptIsToldOnce) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "wasm's in-memory files have no permissions";
 #else
@@ -200,22 +200,22 @@ TEST_F(DesktopHostTest, AScoreThatCannotBeKeptIsToldOnce) {
 
 // Two games on one directory: each one's save lands between the other's reading of the
 // board and its writing (through the date it asks for in between), in both orders.
-TEST_F(DesktopHostTest, TwoGamesOnOneDirectoryKeepTheWholeLeaderboard) {
+TEST_F(LocalHostTest, TwoGamesOnOneDirectoryKeepTheWholeLeaderboard) {
     for (const bool firstInterrupts : {true, false}) {
         std::filesystem::remove(boardFile());
-        DesktopHost* other = nullptr;
+        LocalHost* other = nullptr;
         int otherScore = 0;
         auto interrupting = [&] {
             if (other != nullptr) {
-                DesktopHost* once = other;
+                LocalHost* once = other;
                 other = nullptr;
                 once->submitScore(otherScore);
             }
             return today;
         };
-        DesktopHost a{platform, interrupting}, b{platform, interrupting};
-        DesktopHost& late = firstInterrupts ? b : a;
-        DesktopHost& early = firstInterrupts ? a : b;
+        LocalHost a{platform, interrupting}, b{platform, interrupting};
+        LocalHost& late = firstInterrupts ? b : a;
+        LocalHost& early = firstInterrupts ? a : b;
         for (int i = 1; i <= 6; ++i) {
             other = &early;
             otherScore = 100 + i;  // saved while `late` is between its read and its write
@@ -228,7 +228,7 @@ TEST_F(DesktopHostTest, TwoGamesOnOneDirectoryKeepTheWholeLeaderboard) {
     }
 }
 
-TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
+TEST_F(LocalHostTest, FailedSaveKeepsThePreviousBoard) {
 #ifdef __EMSCRIPTEN__
     GTEST_SKIP() << "wasm has no file size limit to make a write fail";
 #endif
@@ -255,7 +255,7 @@ TEST_F(DesktopHostTest, FailedSaveKeepsThePreviousBoard) {
     EXPECT_NE(platform.messages[0].text.find("Your score 20 could not be kept"), std::string::npos);
 }
 
-TEST_F(DesktopHostTest, QuitOnlyOnYes) {
+TEST_F(LocalHostTest, QuitOnlyOnYes) {
     // The question returns at once; quitting waits for the answer.
     host.confirmQuitApp();
     host.confirmQuitApp();
@@ -270,7 +270,7 @@ TEST_F(DesktopHostTest, QuitOnlyOnYes) {
 
 // By default the rate page is the game's home page as the build names it; a build that names
 // none says so in a notice rather than open some other page.
-TEST_F(DesktopHostTest, RatePageOpensTheHomePageOrTheWebAddressSetting) {
+TEST_F(LocalHostTest, RatePageOpensTheHomePageOrTheWebAddressSetting) {
     EXPECT_EQ(host.ratePageUrl(), dravolin::host::homePageUrl());
     host.setRatePageUrl("https://example.org/dravolin");
     host.openRatePage();
@@ -295,7 +295,7 @@ TEST_F(DesktopHostTest, RatePageOpensTheHomePageOrTheWebAddressSetting) {
         EXPECT_EQ(dravolin::host::homePageUrl().find(store), std::string::npos);
 }
 
-TEST_F(DesktopHostTest, SharedPictureIsLoggedOpenedAsIsAndWhereItIsSaid) {
+TEST_F(LocalHostTest, SharedPictureIsLoggedOpenedAsIsAndWhereItIsSaid) {
     const std::string picture = dir.writable() + "a b;$(touch pwned)`id`'\"é.jpg";
     writeFile(picture, "jpeg");
     LogCapture log;
@@ -315,7 +315,7 @@ TEST_F(DesktopHostTest, SharedPictureIsLoggedOpenedAsIsAndWhereItIsSaid) {
     EXPECT_EQ(platform.messages.size(), 2u);
 }
 
-TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {
+TEST_F(LocalHostTest, RouterUsesTheLocalHostOfAWindowedPlatform) {
     dravolin::host::setHostPlatform(&platform);
     GameCenterHelper::submitScore(37);
     GameCenterHelper::confirmQuit();
@@ -323,7 +323,7 @@ TEST_F(DesktopHostTest, RouterUsesTheDesktopHostOfAWindowedPlatform) {
     GameCenterHelper::submitScore(99);         // headless again: no file change
     EXPECT_EQ(platform.questions.size(), 1u);  // the page's host asks too
     EXPECT_EQ(readFile(boardFile()).substr(0, 3), "37 ");
-    EXPECT_EQ(dravolin::host::desktopHost(), nullptr);
+    EXPECT_EQ(dravolin::host::localHost(), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/DesktopHost.h"
+#include "host/LocalHost.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -39,10 +39,10 @@ const std::string& homePageUrl() {
     return url;
 }
 
-DesktopHost::DesktopHost(HostPlatform& platform, DateSource today)
+LocalHost::LocalHost(HostPlatform& platform, DateSource today)
     : platform_(platform), today_(today ? std::move(today) : DateSource(localIsoDate)) {}
 
-void DesktopHost::setRatePageUrl(std::string url) {
+void LocalHost::setRatePageUrl(std::string url) {
     if (!isWebAddress(url)) {
         dravolinLog("host: ignoring rate page \"%s\" (not an http(s) address)", url.c_str());
         url = homePageUrl();
@@ -50,9 +50,9 @@ void DesktopHost::setRatePageUrl(std::string url) {
     ratePageUrl_ = std::move(url);
 }
 
-bool DesktopHost::headless() const { return platform_.headless(); }
+bool LocalHost::headless() const { return platform_.headless(); }
 
-std::string DesktopHost::leaderboardPath() const {
+std::string LocalHost::leaderboardPath() const {
     std::string dir = platform_.writablePath();
     if (dir.empty()) return {};
     if (dir.back() != '/') dir += '/';
@@ -62,9 +62,9 @@ std::string DesktopHost::leaderboardPath() const {
 namespace {
 
 // The good entries of a leaderboard file's bytes, and how it read.
-DesktopHost::StoredBoard boardOf(const dravolin::store::ReadFileResult& file, const std::string& path) {
+LocalHost::StoredBoard boardOf(const dravolin::store::ReadFileResult& file, const std::string& path) {
     using dravolin::store::ReadStatus;
-    DesktopHost::StoredBoard stored;
+    LocalHost::StoredBoard stored;
     if (file.status == ReadStatus::Missing) return stored;
     if (dravolin::store::cannotBeRead(file.status)) {
         dravolinLog("host: cannot read the leaderboard %s (%s); it is not saved over", path.c_str(),
@@ -109,25 +109,25 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-DesktopHost::StoredBoard DesktopHost::readLeaderboard() const {
+LocalHost::StoredBoard LocalHost::readLeaderboard() const {
     const std::string path = leaderboardPath();
     if (path.empty()) return {};
     return boardOf(dravolin::store::readRegularFile(path, kLeaderboardMaxBytes, dravolin::store::OverLimit::KeepPrefix),
                    path);
 }
 
-void DesktopHost::tellOnce(const std::string& text) {
+void LocalHost::tellOnce(const std::string& text) {
     // A game that saves nothing has told the player so at its start.
     if (told_ || dravolin::store::savingOffFor(leaderboardPath())) return;
     told_ = true;
     platform_.showMessage(kLeaderboardNoticeTitle, text);
 }
 
-void DesktopHost::showAd() { headlessHost_.showAd(); }
-void DesktopHost::hideAd() { headlessHost_.hideAd(); }
-void DesktopHost::showFullAd() { headlessHost_.showFullAd(); }
+void LocalHost::showAd() { headlessHost_.showAd(); }
+void LocalHost::hideAd() { headlessHost_.hideAd(); }
+void LocalHost::showFullAd() { headlessHost_.showFullAd(); }
 
-bool DesktopHost::openSharedPicture(std::string_view path) {
+bool LocalHost::openSharedPicture(std::string_view path) {
     headlessHost_.showShareImagePath(path);
     if (headless()) return false;
     const std::string file(path);
@@ -140,12 +140,12 @@ bool DesktopHost::openSharedPicture(std::string_view path) {
     return true;
 }
 
-void DesktopHost::showShareImagePath(std::string_view path) {
+void LocalHost::showShareImagePath(std::string_view path) {
     // Whether or not a viewer opens, the player learns where the picture is.
     if (openSharedPicture(path)) platform_.showMessage(kShareTitle, kSavedToText + std::string(path));
 }
 
-void DesktopHost::submitScore(int score) {
+void LocalHost::submitScore(int score) {
     headlessHost_.submitScore(score);
     if (headless()) return;
     const std::string path = leaderboardPath();
@@ -189,13 +189,13 @@ void DesktopHost::submitScore(int score) {
     }
 }
 
-void DesktopHost::showLeaderBoard() {
+void LocalHost::showLeaderBoard() {
     headlessHost_.showLeaderBoard();
     if (headless()) return;
     platform_.showTable(kLeaderboardTitle, leaderboardRows(loadLeaderboard()), kNoScoresText);
 }
 
-void DesktopHost::confirmQuitApp() {
+void LocalHost::confirmQuitApp() {
     headlessHost_.confirmQuitApp();
     if (headless()) return;
     // The platform outlives the host and any dialog it shows.
@@ -205,7 +205,7 @@ void DesktopHost::confirmQuitApp() {
     });
 }
 
-void DesktopHost::openRatePage() {
+void LocalHost::openRatePage() {
     headlessHost_.openRatePage();
     if (headless()) return;
     if (ratePageUrl_.empty()) {
