@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
 
-#include <sys/resource.h>
-
+#include "FullDisk.h"
 #include "GameCenterHelper.h"
 #include "SetAside.h"
 #include "TestSupport.h"
@@ -236,16 +234,12 @@ TEST_F(LocalHostTest, FailedSaveKeepsThePreviousBoard) {
     const std::string before = readFile(boardFile());
 
     // Let no file grow beyond a few bytes: the write of the new board fails half-way.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
     LogCapture log;
-    host.submitScore(20);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const FullDisk full;
+        ASSERT_TRUE(full.ok());
+        host.submitScore(20);
+    }
 
     EXPECT_EQ(readFile(boardFile()), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary file left";

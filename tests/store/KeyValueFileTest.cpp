@@ -4,9 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include <zlib.h>
 
 #include "AtomicFile.h"
+#include "FullDisk.h"
 #include "KeyValueFile.h"
 
 namespace fs = std::filesystem;
@@ -205,15 +203,12 @@ TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
 
     // The write of the temporary file fails half-way (as on a full disk): no file may
     // grow beyond a few bytes. This holds for root too, unlike a read-only directory.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool savedWithLimit = file.save();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool savedWithLimit = true;
+    {
+        const FullDisk full;
+        ASSERT_TRUE(full.ok());
+        savedWithLimit = file.save();
+    }
 
     EXPECT_FALSE(savedWithLimit);
     EXPECT_TRUE(file.isDirty());
