@@ -7,6 +7,7 @@
 #include "GameManager.h"
 #include "SoundManager.h"
 #include "dv/Action.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -48,7 +49,11 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
     const float cy = halfVisibleHeight;
     GameManager* manager = GameManager::getInstance();
 
-    if (auto title = dv::Label::createWithBMFont(kFont, won ? "You Win" : "You Lose", dv::TextHAlignment::CENTER, 0)) {
+    const char* titleText = won ? "You Win" : "You Lose";
+    if (auto title = dv::Label::createWithBMFont(kFont, titleText, dv::TextHAlignment::CENTER, 0)) {
+        title->setAccessible([titleText](std::vector<dv::AccessibleNode>& out) {
+            out.push_back(dv::AccessibleNode::text("result", titleText));
+        });
         title->setScale(kTitleScale);
         title->setColor(kTitleColor);
         title->setPosition(cx, visibleHeight);
@@ -88,6 +93,10 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         best->setPosition(cx, cy + 100);
         best->setScale(kScoreScale);
         best->setOpacity(0);
+        const std::string bestLine = bestText;
+        best->setAccessible([bestLine](std::vector<dv::AccessibleNode>& out) {
+            out.push_back(dv::AccessibleNode::text("best-score", bestLine));
+        });
         addChild(best, 0, "score_text");
     }
 
@@ -110,6 +119,16 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         menu->setPosition(0, 0);
         menu->setOpacity(0);
         addChild(menu, 0, "menu");
+    }
+
+    // The keyboard's order: the upper row left to right, then the lower one.
+    if (auto group = dv::FocusGroup::create()) {
+        group->addItem(highScore.get(), "overlay-leaderboard", "Leaderboard");
+        group->addItem(share.get(), "overlay-share", "Share");
+        group->addItem(rate.get(), "overlay-rate", "Rate Dravolin");
+        group->addItem(replay.get(), "overlay-replay", "Replay");
+        group->addItem(next.get(), "overlay-next", nextEnabled ? "Next level" : "Next level, locked");
+        addChild(group, 1, "focus");
     }
 
     if (won) {
