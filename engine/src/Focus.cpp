@@ -2,6 +2,7 @@
 #include "dv/Focus.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core.h"
 #include "Internal.h"
@@ -244,6 +245,41 @@ void FocusGroup::moveBy(int step) {
     refresh();
 }
 
+// The arrows go to the nearest item in their direction on the screen (what lies straight
+// on counts more than what lies aside); with none that way, to the next or previous entry.
+void FocusGroup::moveToward(Vec2 direction, int fallbackStep) {
+    const Entry& from = entries_[static_cast<size_t>(current_)];
+    if (!from.item) {
+        moveBy(fallbackStep);
+        return;
+    }
+    const Rect a = screenBoundsOf(from.item.get());
+    const Vec2 origin(a.getMidX(), a.getMidY());
+    int best = -1;
+    float bestScore = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (static_cast<int>(i) == current_ || !e.item || !usable(e)) continue;
+        const Rect b = screenBoundsOf(e.item.get());
+        const Vec2 d(b.getMidX() - origin.x, b.getMidY() - origin.y);
+        const float along = d.x * direction.x + d.y * direction.y;
+        if (along <= 1) continue;
+        const float aside = std::abs(d.x * direction.y - d.y * direction.x);
+        const float score = along + 2 * aside;
+        if (best < 0 || score < bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    if (best < 0) {
+        moveBy(fallbackStep);
+        return;
+    }
+    setShown(-1, false);
+    current_ = best;
+    refresh();
+}
+
 bool FocusGroup::handleKey(int code) {
     if (!focus::isNavigationKey(code)) return false;
     if (entries_.empty()) return false;
@@ -254,12 +290,12 @@ bool FocusGroup::handleKey(int code) {
     Entry& e = entries_[static_cast<size_t>(current_)];
     if (!e.item && e.target.key && e.target.key(code)) return true;
     switch (code) {
-        case KeyCode::TAB:
-        case KeyCode::RIGHT:
-        case KeyCode::DOWN: moveBy(1); return true;
-        case KeyCode::BACKTAB:
-        case KeyCode::LEFT:
-        case KeyCode::UP: moveBy(-1); return true;
+        case KeyCode::TAB: moveBy(1); return true;
+        case KeyCode::BACKTAB: moveBy(-1); return true;
+        case KeyCode::RIGHT: moveToward({1, 0}, 1); return true;
+        case KeyCode::DOWN: moveToward({0, -1}, 1); return true;
+        case KeyCode::LEFT: moveToward({-1, 0}, -1); return true;
+        case KeyCode::UP: moveToward({0, 1}, -1); return true;
         case KeyCode::ENTER:
         case KeyCode::SPACE: pressFocused(); return true;
         default: return false;

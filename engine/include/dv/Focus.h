@@ -12,9 +12,10 @@
 //   the group leaves the scene (a dialog closing gives the focus back to what lay beneath).
 // - Keys, on their press: when the group had no visible focus (it did not own it, or the
 //   mode was off), the key only shows the focus, on the entry it remembers or on the first.
-//   Otherwise a focused custom target hears the key first (true: used); then Tab, Right and
-//   Down move to the next entry, Shift+Tab, Left and Up to the previous one (round the end),
-//   and Enter and Space press the focused entry. Keys the group uses stop there; others
+//   Otherwise a focused custom target hears the key first (true: used); then Tab moves to
+//   the next entry and Shift+Tab to the previous one (round the end); an arrow moves to the
+//   nearest item in its direction on the screen, or, with none that way, as Tab (Right,
+//   Down) or Shift+Tab (Left, Up) does; Enter and Space press the focused entry. Keys the group uses stop there; others
 //   (the back key) go on to the listeners beneath.
 // - Entries: a menu item (pressed through its callback, or the given press function, which
 //   also runs for a disabled item) or a custom target that draws its own cursor (a board).
@@ -62,11 +63,11 @@ void reset();
 
 // An entry that draws and handles its own focus, like a cursor on a board.
 struct FocusTarget {
-    std::function<void(bool shown)> show;                   // the focus is shown on it, or no longer
-    std::function<bool(int keyCode)> key;                   // a key while it is focused; true: used
-    std::function<void()> press;                            // Enter or Space
-    std::function<std::string()> focusedId;                 // what within it has the focus ("board/37")
-    std::function<bool(const std::string& id)> focusOn;     // one of its own ids, from outside
+    std::function<void(bool shown)> show;                // the focus is shown on it, or no longer
+    std::function<bool(int keyCode)> key;                // a key while it is focused; true: used
+    std::function<void()> press;                         // Enter or Space
+    std::function<std::string()> focusedId;              // what within it has the focus ("board/37")
+    std::function<bool(const std::string& id)> focusOn;  // one of its own ids, from outside
     std::function<void(std::vector<AccessibleNode>&)> describe;
 };
 
@@ -122,6 +123,7 @@ private:
     int indexOf(const std::string& id) const;
     int firstUsable() const;
     void moveBy(int step);
+    void moveToward(Vec2 direction, int fallbackStep);
     void take();
     void setShown(int index, bool shown);
     void pressEntry(const Entry& e);
