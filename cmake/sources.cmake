@@ -77,6 +77,7 @@ set(DRAVOLIN_GAME_SOURCES
   Classes/AppDelegate.cpp
   Classes/SoundManager.cpp
   Classes/Layers/BaseLayer.cpp
+  Classes/Layers/BoardAccess.cpp
   Classes/Layers/GameOverLayer.cpp
   Classes/Layers/HexaDrawNode.cpp
   Classes/Layers/MainGameLayer.cpp

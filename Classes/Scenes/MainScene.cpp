@@ -159,7 +159,9 @@ void MainScene::setupMenu() {
     const float top = visibleHeight;
 
     dv::MenuItemFont::setFontSize(kQuitFontSize);
+    // The keyboard's order: the board's cursor, then Quit.
     auto group = dv::FocusGroup::create();
+    if (group && mainGameLayer != nullptr) group->addTarget("board", mainGameLayer->focusTarget());
     if (auto quit = dv::MenuItemFont::create("Quit", [this](dv::Ref* sender) { doNothingResetCallback(sender); })) {
         if (group) group->addItem(quit.get(), "quit", "Quit");
         quit->setColor(dv::Color3B::black());

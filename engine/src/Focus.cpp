@@ -30,10 +30,11 @@ Ptr<Node> plainRing(Size size) {
     return ring;
 }
 
+// Visible with all its parents (a node entering the scene may not be running yet).
 bool visibleInScene(const Node* node) {
     for (const Node* n = node; n; n = n->getParent())
         if (!n->isVisible()) return false;
-    return node->isRunning();
+    return node->getParent() != nullptr;
 }
 
 void forget(FocusGroup* group) {
@@ -186,11 +187,15 @@ MenuItem* FocusGroup::focusedItem() const {
     return current_ >= 0 ? entries_[static_cast<size_t>(current_)].item.get() : nullptr;
 }
 
-void FocusGroup::take() {
-    state().keyboard = true;
+void FocusGroup::claim() {
     if (current_ < 0 || !usable(entries_[static_cast<size_t>(current_)])) current_ = firstUsable();
     setOwner(this);
     refresh();
+}
+
+void FocusGroup::take() {
+    state().keyboard = true;
+    claim();
 }
 
 bool FocusGroup::focus(const std::string& id) {
@@ -283,6 +288,10 @@ void FocusGroup::moveToward(Vec2 direction, int fallbackStep) {
 bool FocusGroup::handleKey(int code) {
     if (!focus::isNavigationKey(code)) return false;
     if (entries_.empty()) return false;
+    if (!ownsFocus()) {
+        FocusGroup* other = focus::owner();
+        if (other && other->isRunning()) return false;  // its own listener takes the key
+    }
     if (!isFocusShown()) {
         take();  // the first key only shows where the focus is
         return true;
@@ -346,9 +355,10 @@ void FocusGroup::refresh() {
         setShown(-1, false);
 }
 
+// The newest group on the screen owns the focus (shown only in keyboard mode).
 void FocusGroup::onEnter() {
     Node::onEnter();
-    if (state().keyboard && !entries_.empty()) take();
+    claim();
 }
 
 void FocusGroup::onExit() {

@@ -67,10 +67,9 @@ TEST_F(Focus, KeysMoveOneRingInTheGivenOrderAndPressTheFocusedItem) {
     };
     // The first key only shows the focus; Tab and Shift+Tab go round; the arrows follow
     // the screen, and past the last item in their direction act as Tab / Shift+Tab.
-    const Step steps[] = {{KeyCode::TAB, "a"},   {KeyCode::TAB, "b"},      {KeyCode::TAB, "c"},
-                          {KeyCode::TAB, "a"},   {KeyCode::BACKTAB, "c"},  {KeyCode::LEFT, "b"},
-                          {KeyCode::RIGHT, "c"}, {KeyCode::RIGHT, "a"},    {KeyCode::UP, "c"},
-                          {KeyCode::ENTER, "c"}, {KeyCode::SPACE, "c"}};
+    const Step steps[] = {{KeyCode::TAB, "a"},     {KeyCode::TAB, "b"},   {KeyCode::TAB, "c"},   {KeyCode::TAB, "a"},
+                          {KeyCode::BACKTAB, "c"}, {KeyCode::LEFT, "b"},  {KeyCode::RIGHT, "c"}, {KeyCode::RIGHT, "a"},
+                          {KeyCode::UP, "c"},      {KeyCode::ENTER, "c"}, {KeyCode::SPACE, "c"}};
     for (const Step& s : steps) {
         key(s.key);
         EXPECT_EQ(ringOn(), s.ringOn) << "after key " << s.key;
@@ -82,7 +81,7 @@ TEST_F(Focus, KeysMoveOneRingInTheGivenOrderAndPressTheFocusedItem) {
 }
 
 TEST_F(Focus, ArrowsGoToTheNearestItemTheirWay) {
-    build(4, 2);  // a b / c d
+    build(4, 2);         // a b / c d
     key(KeyCode::DOWN);  // shows a
     const std::pair<int, const char*> steps[] = {
         {KeyCode::DOWN, "c"}, {KeyCode::RIGHT, "d"}, {KeyCode::UP, "b"}, {KeyCode::LEFT, "a"}};
@@ -156,8 +155,8 @@ TEST_F(Focus, AnObserverHearsTheTreeWhenItChangesAndCanFocusAndPress) {
     build(2, 2);
     std::vector<AccessibleTree> trees;
     std::vector<std::string> said;
-    accessibility::setObserver({[&](const AccessibleTree& t) { trees.push_back(t); },
-                                [&](const std::string& text) { said.push_back(text); }});
+    accessibility::setObserver(
+        {[&](const AccessibleTree& t) { trees.push_back(t); }, [&](const std::string& text) { said.push_back(text); }});
     frames(2);
     ASSERT_EQ(trees.size(), 1u);  // the second frame changed nothing
     ASSERT_EQ(trees[0].items.size(), 2u);

@@ -6,10 +6,11 @@
 //   a touch going down (a tap, a click) turns it off. Rings and custom cursors show only in
 //   keyboard mode, so until the first such key the screen is exactly as without focus, and a
 //   tap hides them again. The back key leaves the mode as it is.
-// - One focus for the whole engine: at most one group owns it. A group takes it when it is
-//   the first to hear a navigation key (drawn on top), when focus() is called, or when it
-//   enters the running scene in keyboard mode; the owner it took it from gets it back when
-//   the group leaves the scene (a dialog closing gives the focus back to what lay beneath).
+// - One focus for the whole engine: at most one group owns it. A group takes it when it
+//   enters the running scene (the newest group on the screen: a scene, then an overlay or a
+//   dialog over it), when focus() is called, or when it hears a navigation key while no group
+//   on the screen owns the focus; the owner it took it from gets it back when the group leaves
+//   the scene (a dialog closing gives the focus back to what lay beneath).
 // - Keys, on their press: when the group had no visible focus (it did not own it, or the
 //   mode was off), the key only shows the focus, on the entry it remembers or on the first.
 //   Otherwise a focused custom target hears the key first (true: used); then Tab moves to
@@ -125,6 +126,7 @@ private:
     void moveBy(int step);
     void moveToward(Vec2 direction, int fallbackStep);
     void take();
+    void claim();
     void setShown(int index, bool shown);
     void pressEntry(const Entry& e);
 
