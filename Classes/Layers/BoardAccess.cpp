@@ -84,7 +84,8 @@ dv::AccessibleNode describeGrid(const GridView& view, const std::vector<dv::Rect
             cellItem.role = "gridcell";
             cellItem.id = view.idPrefix + "/" + std::to_string(index);
             cellItem.name = cellName(row, column, value, mark);
-            if (static_cast<size_t>(index) < cellBounds.size()) cellItem.bounds = cellBounds[static_cast<size_t>(index)];
+            if (static_cast<size_t>(index) < cellBounds.size())
+                cellItem.bounds = cellBounds[static_cast<size_t>(index)];
             line.children.push_back(std::move(cellItem));
         }
         if (!line.children.empty()) grid.children.push_back(std::move(line));

@@ -25,8 +25,8 @@ std::string cellName(int row, int column, int value, CellMark mark);
 // A move of `side` that turned `taken` pieces of the other side; `placed`: a first piece
 // put on an empty board.
 std::string moveSentence(Side side, const LWFindIndexItem& move, bool placed, int taken, int gridSize);
-std::string scoresSentence(int white, int black);                // "White 12, black 10."
-std::string resultSentence(int code, int white, int black);      // "You win. White 31, black 0."
+std::string scoresSentence(int white, int black);            // "White 12, black 10."
+std::string resultSentence(int code, int white, int black);  // "You win. White 31, black 0."
 // Pieces of the other side that a move list turned: every record but the source and target.
 int takenBy(const MoveList& cells, const LWFindIndexItem& move);
 

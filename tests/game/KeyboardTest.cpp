@@ -1,7 +1,6 @@
 // The game by keyboard and screen reader: the board's cursor (start, steps, Enter as a tap,
 // the back key, panning), the accessible names of the level selection and the board, the
 // announcements of an exchange, and a whole level-1 match won with keys alone.
-#include <deque>
 #include <map>
 
 #include "GameFixture.h"
@@ -9,32 +8,6 @@
 #include "Layers/GameOverLayer.h"
 #include "MatchHelpers.h"
 #include "PlayerSearch.h"
-
-namespace {
-
-// The arrow keys from `from` to `to` over cells of the hexagon (the cursor's own steps).
-std::vector<int> arrowsBetween(const MainGameLayer* layer, int from, int to) {
-    const int arrows[] = {dv::KeyCode::LEFT, dv::KeyCode::RIGHT, dv::KeyCode::UP, dv::KeyCode::DOWN};
-    std::map<int, std::pair<int, int>> cameFrom;  // cell -> (previous cell, key)
-    std::deque<int> queue{from};
-    cameFrom[from] = {-1, 0};
-    while (!queue.empty() && !cameFrom.count(to)) {
-        const int at = queue.front();
-        queue.pop_front();
-        for (int key : arrows) {
-            const int next = layer->cursorStep(at, key);
-            if (next < 0 || cameFrom.count(next)) continue;
-            cameFrom[next] = {at, key};
-            queue.push_back(next);
-        }
-    }
-    std::vector<int> keys;
-    if (!cameFrom.count(to)) return keys;
-    for (int at = to; at != from; at = cameFrom[at].first) keys.insert(keys.begin(), cameFrom[at].second);
-    return keys;
-}
-
-}  // namespace
 
 namespace game_test {
 namespace {
@@ -81,9 +54,9 @@ TEST_F(BoardCursorTest, ArrowsStepByRowAndColumnAndStopAtTheHexagon) {
     // Up is the row drawn above (row + 1). The top row's cells are columns 0 to 4: from
     // (8, 4) a step right leaves the hexagon, and so does a step up.
     const Step steps[] = {{dv::KeyCode::TAB, 4, 4},  // shows it
-                          {dv::KeyCode::UP, 5, 4},    {dv::KeyCode::UP, 6, 4},   {dv::KeyCode::UP, 7, 4},
-                          {dv::KeyCode::UP, 8, 4},    {dv::KeyCode::UP, 8, 4},   {dv::KeyCode::RIGHT, 8, 4},
-                          {dv::KeyCode::LEFT, 8, 3},  {dv::KeyCode::DOWN, 7, 3}, {dv::KeyCode::RIGHT, 7, 4}};
+                          {dv::KeyCode::UP, 5, 4},   {dv::KeyCode::UP, 6, 4},   {dv::KeyCode::UP, 7, 4},
+                          {dv::KeyCode::UP, 8, 4},   {dv::KeyCode::UP, 8, 4},   {dv::KeyCode::RIGHT, 8, 4},
+                          {dv::KeyCode::LEFT, 8, 3}, {dv::KeyCode::DOWN, 7, 3}, {dv::KeyCode::RIGHT, 7, 4}};
     for (const Step& s : steps) {
         key(s.key);
         EXPECT_EQ(layer->getCursorIndex(), indexAt(s.row, s.column)) << "key " << s.key;
@@ -151,7 +124,8 @@ TEST_F(BoardCursorTest, TheGridNamesCellsAndTargets) {
 
 TEST_F(BoardCursorTest, AnExchangeIsAnnouncedInOneSentence) {
     std::vector<std::string> said;
-    dv::accessibility::setObserver({[](const dv::AccessibleTree&) {}, [&](const std::string& t) { said.push_back(t); }});
+    dv::accessibility::setObserver(
+        {[](const dv::AccessibleTree&) {}, [&](const std::string& t) { said.push_back(t); }});
     MainGameLayer* layer = boardWith({{4, 4}});
     setCell(layer, indexAt(2, 3), cell::kComputer);  // next to the jump's target
     setCell(layer, indexAt(0, 8), cell::kComputer);  // far away
@@ -204,7 +178,7 @@ protected:
         frames(after);
     }
     void cursorTo(MainGameLayer* layer, int index) {
-        for (int k : arrowsBetween(layer, layer->getCursorIndex(), index)) key(k);
+        for (int k : testsupport::arrowKeysBetween(*layer, layer->getCursorIndex(), index)) key(k);
         ASSERT_EQ(layer->getCursorIndex(), index);
     }
 };
@@ -232,7 +206,8 @@ TEST_F(KeyboardGameTest, TheLevelSelectionIsNamedInItsFocusOrder) {
 
 TEST_F(KeyboardGameTest, AWholeLevelOneMatchWonWithKeysAlone) {
     std::vector<std::string> said;
-    dv::accessibility::setObserver({[](const dv::AccessibleTree&) {}, [&](const std::string& t) { said.push_back(t); }});
+    dv::accessibility::setObserver(
+        {[](const dv::AccessibleTree&) {}, [&](const std::string& t) { said.push_back(t); }});
     launch();
     key(dv::KeyCode::TAB);    // level 1
     key(dv::KeyCode::ENTER);  // opens it
