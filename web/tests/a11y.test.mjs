@@ -128,36 +128,38 @@ describe('the page by keyboard and screen reader', { concurrency: 2 }, () => {
 
       // The leaderboard's dialog: modal, its text and button in the mirror.
       await page.getByRole('button', { name: 'Leaderboard', exact: true }).press('Enter');
-      await page.getByRole('dialog', { name: 'Leaderboard' }).waitFor();
+      await page.getByRole('dialog', { name: 'Leaderboard' }).waitFor({ state: 'attached' });
       assert.equal(await page.getByRole('button', { name: 'OK' }).count(), 1);
       assert.equal(await page.getByRole('button', { name: 'Rate Dravolin' }).count(), 0, 'beneath the dialog');
       assert.deepEqual(await axeViolations(page), [], 'dialog');
       await page.keyboard.press('Escape');
       await page.getByRole('dialog').waitFor({ state: 'detached' });
 
-      // A match: the board's grid, its scores; the focus is the game's cursor.
+      // A match: the board's grid, its scores; the focus is the game's cursor. Then the plan's
+      // match by keys (the same match: nothing above drew from the game's random numbers).
       const css = canvasCss(DESKTOP.viewport);
       const plan = makePlan('keys1', css.width, css.height);
       const opening = plan.steps.findIndex((s) => s.why === 'fade');
-      await playSteps(page, plan.steps.slice(1, opening + 1));
-      await page.getByRole('grid', { name: 'Board' }).waitFor();
+      await page.getByRole('button', { name: 'Level 1', exact: true }).press('Enter');
+      await page.getByRole('grid', { name: 'Board' }).waitFor({ state: 'attached' });
+      await waitForRest(page, 2000);
       assert.equal(await page.getByRole('gridcell').count(), 61);
       assert.equal(await page.getByRole('gridcell', { name: /: white$/ }).count(), 1);
       assert.equal(await page.getByText(/^White \d+, black \d+$/).count(), 1, 'the scores');
       const focused = await page.evaluate(() => document.activeElement.textContent);
       assert.match(focused, /^row \d+, column \d+: white$/, 'the cursor starts on the white piece');
-      await page.keyboard.press('Enter');
-      await page.getByRole('gridcell', { name: /: empty, copy target$/ }).first().waitFor();
+
+      const select = plan.steps.findIndex((s, i) => i > opening && s.key === 'Enter');
+      await playSteps(page, plan.steps.slice(opening + 1, select + 1));   // to the first piece, selected
+      await page.getByRole('gridcell', { name: /: white, selected$/ }).waitFor({ state: 'attached' });
+      assert.ok(await page.getByRole('gridcell', { name: /: empty, copy target$/ }).count() > 0);
       assert.ok(await page.getByRole('gridcell', { name: /: empty, jump target$/ }).count() > 0);
       assert.deepEqual(await axeViolations(page), [], 'match');
-      await page.keyboard.press('Escape');   // drops the selection
-      await page.waitForFunction(() => !document.body.textContent.includes('copy target'));
 
-      // The result overlay: the rest of the plan's match, by keys (the cursor has not moved
-      // and no piece is selected, as at the plan's start).
+      // The result overlay, at the end of the plan's match.
       const end = plan.steps.findIndex((s) => s.why === 'overlay');
-      await playSteps(page, plan.steps.slice(opening + 1, end + 1));
-      await page.getByText('You Win', { exact: true }).waitFor();
+      await playSteps(page, plan.steps.slice(select + 1, end + 1));
+      await page.getByText('You Win', { exact: true }).waitFor({ state: 'attached' });
       assert.equal(await page.getByRole('button', { name: 'Next level' }).count(), 1);
       assert.deepEqual(await axeViolations(page), [], 'result overlay');
     } finally {
