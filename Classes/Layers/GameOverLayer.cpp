@@ -1,6 +1,8 @@
 #include "Layers/GameOverLayer.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "GameCenterHelper.h"
@@ -33,6 +35,13 @@ dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, 
 // `step` after `delay`; the appearance steps put it into the combined action of the title
 // or the background, or run it on the overlay itself when that element is missing, so the
 // appearance never stalls on a missing picture.
+// The text a screen reader reads for `node`.
+void readAs(dv::Node* node, const char* id, std::string text) {
+    node->setAccessible([id, text = std::move(text)](std::vector<dv::AccessibleNode>& out) {
+        out.push_back(dv::AccessibleNode::text(id, text));
+    });
+}
+
 dv::Ptr<dv::FiniteTimeAction> delayedCall(float delay, std::function<void()> step) {
     return dv::Sequence::create({dv::DelayTime::create(delay), dv::CallFunc::create(std::move(step))});
 }
@@ -51,9 +60,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
 
     const char* titleText = won ? "You Win" : "You Lose";
     if (auto title = dv::Label::createWithBMFont(kFont, titleText, dv::TextHAlignment::CENTER, 0)) {
-        title->setAccessible([titleText](std::vector<dv::AccessibleNode>& out) {
-            out.push_back(dv::AccessibleNode::text("result", titleText));
-        });
+        readAs(title.get(), "result", titleText);
         title->setScale(kTitleScale);
         title->setColor(kTitleColor);
         title->setPosition(cx, visibleHeight);
@@ -93,10 +100,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         best->setPosition(cx, cy + 100);
         best->setScale(kScoreScale);
         best->setOpacity(0);
-        const std::string bestLine = bestText;
-        best->setAccessible([bestLine](std::vector<dv::AccessibleNode>& out) {
-            out.push_back(dv::AccessibleNode::text("best-score", bestLine));
-        });
+        readAs(best.get(), "best-score", bestText);
         addChild(best, 0, "score_text");
     }
 
@@ -121,20 +125,23 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         addChild(menu, 0, "menu");
     }
 
-    // The keyboard's order: the upper row left to right, then the lower one.
-    if (auto group = dv::FocusGroup::create()) {
-        group->addItem(highScore.get(), "overlay-leaderboard", "Leaderboard");
-        group->addItem(share.get(), "overlay-share", "Share");
-        group->addItem(rate.get(), "overlay-rate", "Rate Dravolin");
-        group->addItem(replay.get(), "overlay-replay", "Replay");
-        group->addItem(next.get(), "overlay-next", nextEnabled ? "Next level" : "Next level, locked");
-        addChild(group, 1, "focus");
-    }
+    addFocusOrder({highScore.get(), share.get(), rate.get(), replay.get(), next.get()});
 
     if (won) {
         manager->levelUpAuto();
         startUpdateBestScore(score);
     }
+}
+
+// The keyboard's order: the upper row left to right, then the lower one.
+void GameOverLayer::addFocusOrder(const std::vector<dv::MenuItem*>& upperThenLower) {
+    auto group = dv::FocusGroup::create();
+    if (!group || upperThenLower.size() != 5) return;
+    const char* ids[] = {"overlay-leaderboard", "overlay-share", "overlay-rate", "overlay-replay", "overlay-next"};
+    const char* names[] = {"Leaderboard", "Share", "Rate Dravolin", "Replay",
+                           nextEnabled ? "Next level" : "Next level, locked"};
+    for (size_t i = 0; i < upperThenLower.size(); ++i) group->addItem(upperThenLower[i], ids[i], names[i]);
+    addChild(group, 1, "focus");
 }
 
 void GameOverLayer::startUpdateBestScore(int score) {

@@ -17,12 +17,14 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "Layers/BaseLayer.h"
 
 namespace dv {
+class MenuItem;
 class Ref;
-}
+}  // namespace dv
 
 struct OverlayActions {
     std::function<void()> replay;  // play the same level again
@@ -54,6 +56,7 @@ public:
     bool isNextEnabled() const { return nextEnabled; }
 
 private:
+    void addFocusOrder(const std::vector<dv::MenuItem*>& upperThenLower);
     OverlayActions actions;
     bool nextEnabled = false;
 };

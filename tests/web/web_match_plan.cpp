@@ -234,6 +234,52 @@ private:
     std::vector<std::string> steps_;
 };
 
+// keys1 / mirror1: level 1 won by keys or through the accessible mirror alone, then the
+// overlay's next level and level 2's first piece. Empty text and `problem` set on failure.
+std::string playByKeysOrMirror(const std::string& assets, const std::string& settings, int width, int height,
+                               const std::string& mode, std::string& problem) {
+    auto failed = [&problem](const std::string& why) {
+        problem = why;
+        return std::string();
+    };
+    std::string text;
+    const bool keys = mode == "keys1";
+    Plan plan(assets, settings, width, height);
+    if (!plan.ok()) return failed("the engine did not start");
+    plan.frames(5, "level selection");
+    if (keys) {
+        plan.key(dv::KeyCode::TAB);
+        plan.key(dv::KeyCode::ENTER);
+    } else if (!plan.press("level-1", "Level 1")) {
+        return failed("no level 1 in the accessible tree");
+    }
+    plan.frames(kFadeFrames, "fade");
+    if (plan.match() == nullptr) return failed("level 1 did not open");
+    if (!plan.playMovesBy(keys, 200)) return failed("the level-1 match did not end");
+    plan.frames(kOverlayFrames, "overlay");
+    if (GameManager::getInstance()->getHighestLevel() < 2) return failed("the level-1 match was not won");
+    // Next level, then level 2's first piece on the centre cell.
+    if (keys) {
+        for (int tabs = 0; tabs < 4; ++tabs) plan.key(dv::KeyCode::TAB);  // from the leaderboard to next
+        plan.key(dv::KeyCode::ENTER);
+    } else if (!plan.press("overlay-next", "Next level")) {
+        return failed("no next level in the accessible tree");
+    }
+    plan.frames(kFadeFrames, "fade");
+    MainGameLayer* layer = plan.board();
+    if (layer == nullptr || GameManager::getInstance()->getLevel() != 2) return failed("level 2 did not open");
+    const int centre = layer->startCursorIndex();
+    if (keys) {
+        plan.key(dv::KeyCode::ENTER);
+    } else if (!plan.press("board/" + std::to_string(centre),
+                           board_access::placeName(centre, layer->getGrid()->getColumn()) + ":")) {
+        return failed("no centre cell in the accessible tree");
+    }
+    plan.frames(kTurnFrames, "turn");
+    text = plan.json(mode);
+    return text;
+}
+
 int fail(const std::string& what) {
     std::fprintf(stderr, "web_match_plan: %s\n", what.c_str());
     return 1;
@@ -279,40 +325,9 @@ int main(int argc, char** argv) {
         plan.frames(70, "share");
         text = plan.json(mode);
     } else if (mode == "keys1" || mode == "mirror1") {
-        const bool keys = mode == "keys1";
-        Plan plan(assets, (work / "settings").string() + "/", width, height);
-        if (!plan.ok()) return fail("the engine did not start");
-        plan.frames(5, "level selection");
-        if (keys) {
-            plan.key(dv::KeyCode::TAB);
-            plan.key(dv::KeyCode::ENTER);
-        } else if (!plan.press("level-1", "Level 1")) {
-            return fail("no level 1 in the accessible tree");
-        }
-        plan.frames(kFadeFrames, "fade");
-        if (plan.match() == nullptr) return fail("level 1 did not open");
-        if (!plan.playMovesBy(keys, 200)) return fail("the level-1 match did not end");
-        plan.frames(kOverlayFrames, "overlay");
-        if (GameManager::getInstance()->getHighestLevel() < 2) return fail("the level-1 match was not won");
-        // Next level, then level 2's first piece on the centre cell.
-        if (keys) {
-            for (int tabs = 0; tabs < 4; ++tabs) plan.key(dv::KeyCode::TAB);  // from the leaderboard to next
-            plan.key(dv::KeyCode::ENTER);
-        } else if (!plan.press("overlay-next", "Next level")) {
-            return fail("no next level in the accessible tree");
-        }
-        plan.frames(kFadeFrames, "fade");
-        MainGameLayer* layer = plan.board();
-        if (layer == nullptr || GameManager::getInstance()->getLevel() != 2) return fail("level 2 did not open");
-        const int centre = layer->startCursorIndex();
-        if (keys) {
-            plan.key(dv::KeyCode::ENTER);
-        } else if (!plan.press("board/" + std::to_string(centre),
-                               board_access::placeName(centre, layer->getGrid()->getColumn()) + ":")) {
-            return fail("no centre cell in the accessible tree");
-        }
-        plan.frames(kTurnFrames, "turn");
-        text = plan.json(mode);
+        std::string problem;
+        text = playByKeysOrMirror(assets, (work / "settings").string() + "/", width, height, mode, problem);
+        if (!problem.empty()) return fail(problem);
     } else if (mode == "level4") {
         if (argc < 7) return fail("level4 needs SETTINGS_OUT");
         const fs::path settings = argv[6];
