@@ -7,8 +7,8 @@
 // One focus: the element of the game's focused item takes the DOM focus; an element that a
 // screen reader focuses or activates hands its id back to the game (dv_web_a11y_focus,
 // dv_web_a11y_press), which moves its own ring or cursor there. The keys themselves go to the
-// game (the backend takes Tab, the arrows, Enter and Space), so Enter on a focused element
-// acts in the game exactly as on the canvas.
+// game (the backend hears Tab, the arrows, Enter and Space on the document), so Enter on a
+// focused element acts in the game exactly as on the canvas, and never clicks the element too.
 'use strict';
 
 (function () {
@@ -148,6 +148,14 @@
     setTimeout(() => { live.textContent = text; }, 30);
   }
 
+  // Enter and Space are the game's keys (the backend hears them on the document and leaves
+  // their default to the page's own buttons): on the mirror's elements they must not click.
+  root.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' || e.key === ' ') e.preventDefault();
+  }, true);
+  root.addEventListener('keyup', (e) => {
+    if (e.key === ' ') e.preventDefault();
+  }, true);
   root.addEventListener('focusin', (e) => {
     const id = e.target && e.target.dataset ? e.target.dataset.id : null;
     if (id && !settingFocus) call('dv_web_a11y_focus', id);
