@@ -135,3 +135,9 @@ add_test(NAME app.desktop_window_xvfb
     "${DV_APP_TEST_DIR}/desktop-window-xvfb")
 set_tests_properties(app.desktop_window_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 240
   ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+# A whole level-1 match won with keys from X (xdotool) in a real window.
+add_test(NAME app.keyboard_match_xvfb
+  COMMAND bash ${DV_APP_ROOT}/tests/app/keyboard_match_xvfb.sh
+    $<TARGET_FILE:web_match_plan> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/keyboard-match-xvfb")
+set_tests_properties(app.keyboard_match_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")

@@ -11,6 +11,7 @@ add_executable(game_tests
   tests/game/DialogsTest.cpp
   tests/game/GameOverTest.cpp
   tests/game/HexCellTest.cpp
+  tests/game/KeyboardTest.cpp
   tests/game/LevelSceneTest.cpp
   tests/game/MainSceneTest.cpp
   tests/game/MatchControllerTest.cpp

@@ -52,6 +52,7 @@ set(DRAVOLIN_HOST_DESKTOP_TEST_SOURCES tests/host/SystemOpenTest.cpp)
 # The engine core, and each backend's sources: SDL2 for the desktop window and headless
 # runs, the browser's WebGL / html5 / Web Audio for the page.
 set(DRAVOLIN_ENGINE_SOURCES
+  engine/src/Accessibility.cpp
   engine/src/Action.cpp
   engine/src/Base.cpp
   engine/src/Core.cpp
@@ -59,6 +60,7 @@ set(DRAVOLIN_ENGINE_SOURCES
   engine/src/Director.cpp
   engine/src/Draw.cpp
   engine/src/Event.cpp
+  engine/src/Focus.cpp
   engine/src/Label.cpp
   engine/src/Menu.cpp
   engine/src/Node.cpp
@@ -75,6 +77,7 @@ set(DRAVOLIN_GAME_SOURCES
   Classes/AppDelegate.cpp
   Classes/SoundManager.cpp
   Classes/Layers/BaseLayer.cpp
+  Classes/Layers/BoardAccess.cpp
   Classes/Layers/GameOverLayer.cpp
   Classes/Layers/HexaDrawNode.cpp
   Classes/Layers/MainGameLayer.cpp

@@ -1,12 +1,15 @@
 #include "Layers/GameOverLayer.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "GameCenterHelper.h"
 #include "GameManager.h"
 #include "SoundManager.h"
 #include "dv/Action.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -32,6 +35,13 @@ dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, 
 // `step` after `delay`; the appearance steps put it into the combined action of the title
 // or the background, or run it on the overlay itself when that element is missing, so the
 // appearance never stalls on a missing picture.
+// The text a screen reader reads for `node`.
+void readAs(dv::Node* node, const char* id, std::string text) {
+    node->setAccessible([id, text = std::move(text)](std::vector<dv::AccessibleNode>& out) {
+        out.push_back(dv::AccessibleNode::text(id, text));
+    });
+}
+
 dv::Ptr<dv::FiniteTimeAction> delayedCall(float delay, std::function<void()> step) {
     return dv::Sequence::create({dv::DelayTime::create(delay), dv::CallFunc::create(std::move(step))});
 }
@@ -48,7 +58,9 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
     const float cy = halfVisibleHeight;
     GameManager* manager = GameManager::getInstance();
 
-    if (auto title = dv::Label::createWithBMFont(kFont, won ? "You Win" : "You Lose", dv::TextHAlignment::CENTER, 0)) {
+    const char* titleText = won ? "You Win" : "You Lose";
+    if (auto title = dv::Label::createWithBMFont(kFont, titleText, dv::TextHAlignment::CENTER, 0)) {
+        readAs(title.get(), "result", titleText);
         title->setScale(kTitleScale);
         title->setColor(kTitleColor);
         title->setPosition(cx, visibleHeight);
@@ -88,6 +100,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         best->setPosition(cx, cy + 100);
         best->setScale(kScoreScale);
         best->setOpacity(0);
+        readAs(best.get(), "best-score", bestText);
         addChild(best, 0, "score_text");
     }
 
@@ -112,10 +125,23 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         addChild(menu, 0, "menu");
     }
 
+    addFocusOrder({highScore.get(), share.get(), rate.get(), replay.get(), next.get()});
+
     if (won) {
         manager->levelUpAuto();
         startUpdateBestScore(score);
     }
+}
+
+// The keyboard's order: the upper row left to right, then the lower one.
+void GameOverLayer::addFocusOrder(const std::vector<dv::MenuItem*>& upperThenLower) {
+    auto group = dv::FocusGroup::create();
+    if (!group || upperThenLower.size() != 5) return;
+    const char* ids[] = {"overlay-leaderboard", "overlay-share", "overlay-rate", "overlay-replay", "overlay-next"};
+    const char* names[] = {"Leaderboard", "Share", "Rate Dravolin", "Replay",
+                           nextEnabled ? "Next level" : "Next level, locked"};
+    for (size_t i = 0; i < upperThenLower.size(); ++i) group->addItem(upperThenLower[i], ids[i], names[i]);
+    addChild(group, 1, "focus");
 }
 
 void GameOverLayer::startUpdateBestScore(int score) {

@@ -7,6 +7,9 @@
 // or drawn match changes nothing. The factory only constructs: BaseLayer::init is never
 // run, so the overlay hears neither touches of its own nor the back key.
 //
+// The keyboard's focus (dv/Focus.h, the group "focus") goes over leaderboard, share, rate,
+// replay and next level; a screen reader reads the title, the best score and those buttons.
+//
 // The overlay knows nothing of the scene below it: replay, next level and share go to the
 // OverlayActions it is made with (an empty one is skipped). Replay and next may leave the
 // scene; the scene decides whether it still may (another way out may have been taken in the
@@ -14,12 +17,14 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "Layers/BaseLayer.h"
 
 namespace dv {
+class MenuItem;
 class Ref;
-}
+}  // namespace dv
 
 struct OverlayActions {
     std::function<void()> replay;  // play the same level again
@@ -51,6 +56,7 @@ public:
     bool isNextEnabled() const { return nextEnabled; }
 
 private:
+    void addFocusOrder(const std::vector<dv::MenuItem*>& upperThenLower);
     OverlayActions actions;
     bool nextEnabled = false;
 };

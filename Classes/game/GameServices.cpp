@@ -9,6 +9,7 @@
 #include "ProgressMerge.h"
 #include "Scenes/LevelScene.h"
 #include "dv/Director.h"
+#include "dv/Focus.h"
 #include "dv/Services.h"
 #include "game/GameDialogs.h"
 #include "host/HostRouter.h"
@@ -122,6 +123,7 @@ EngineHostPlatform& enginePlatform() {
 
 void installGameServices() {
     setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
+    dv::focus::setRingMaker(focusRing);
     dravolin::host::setHostPlatform(&enginePlatform());
     GameManager::setSettingsStore(std::make_shared<UserDefaultSettingsStore>());
     GameManager::setProgressNotice(showPlayerNotice);

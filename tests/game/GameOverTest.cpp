@@ -166,9 +166,11 @@ TEST_F(MatchSceneTest, OverlayAppearsInThreeSteps) {
     EXPECT_EQ(overlay->getChildByName("button_bg")->getPosition(), dv::Vec2(280, 568));
 
     // Children in the order added; the logo and the badge placed from bounding boxes.
+    // The keyboard's focus group comes last (z 1) and draws nothing of its own.
     const auto& children = overlay->getChildren();
-    ASSERT_EQ(children.size(), std::size(names));
-    for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->getName(), names[i]) << i;
+    ASSERT_EQ(children.size(), std::size(names) + 1);
+    for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(children[i]->getName(), names[i]) << i;
+    EXPECT_NE(dynamic_cast<dv::FocusGroup*>(overlay->getChildByName("focus")), nullptr);
     const dv::Rect bg = overlay->getChildByName("button_bg")->getBoundingBox();
     const dv::Rect logo = overlay->getChildByName("smalllogo")->getBoundingBox();
     const dv::Rect year = overlay->getChildByName("text_year")->getBoundingBox();

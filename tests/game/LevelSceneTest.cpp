@@ -51,13 +51,15 @@ TEST_F(LevelSceneTest, BuildsTitleGridAndCommandButtons) {
     EXPECT_TRUE(scene->getLevelMenu()->isFlexibleMode());
     EXPECT_FLOAT_EQ(scene->getLevelLayer()->getScale(), 1.0f);  // not a tablet screen
 
-    // Drawing order: background, key layer, level layer (z 0), then command menu and title.
+    // Drawing order: background, key layer, level layer (z 0), then command menu, title and
+    // the keyboard's focus group (which draws nothing of its own).
     const auto& children = scene->getChildren();
-    ASSERT_EQ(children.size(), 5u);
+    ASSERT_EQ(children.size(), 6u);
     EXPECT_NE(dynamic_cast<dv::PRFilledPolygon*>(children[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VisibleLevelLayer*>(children[1].get()), nullptr);
     EXPECT_EQ(children[2].get(), static_cast<dv::Node*>(scene->getLevelLayer()));
     EXPECT_EQ(children[4].get(), static_cast<dv::Node*>(title));
+    EXPECT_EQ(children[5].get(), static_cast<dv::Node*>(scene->getFocusGroup()));
     auto* commands = dynamic_cast<dv::Menu*>(children[3].get());
     ASSERT_NE(commands, nullptr);
     EXPECT_EQ(commands->getLocalZOrder(), 1);

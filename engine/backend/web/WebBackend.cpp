@@ -14,10 +14,15 @@
 //   the design size stays (the scenes are laid out for it), letterboxed at the new pixels.
 // - Touch events are taken (preventDefault) so the browser emulates no mouse events from
 //   them and scrolls nothing; the mouse is touch 0, fingers 1, 2, ...
-// - Escape and Backspace are the back key, Enter the enter key (it answers a dialog); the
-//   page's history entry gives the browser's back button the back key (dv_web_back).
+// - Escape and Backspace are the back key; the page's history entry gives the browser's
+//   back button the same key (dv_web_back). Enter, Space, Tab, Shift+Tab and the arrows go
+//   to the engine as its own keys; Enter and Space keep their default (a button of the
+//   page's own; the mirror keeps its own elements from clicking, a11y.js).
 // - The game's quit (Runtime::quitRequested) stops the loop and hands the page to app.js
 //   (Module.dvQuit), which leaves it.
+// - Accessibility: the engine's accessible tree goes to the page's mirror
+//   (Module.dvA11y.update, as JSON) with its announcements (Module.dvA11y.announce); the
+//   mirror hands focus and presses back (dv_web_a11y_focus, dv_web_a11y_press).
 // - A hidden tab is the background, a visible one the foreground.
 // - A lost WebGL context (phones drop those of background tabs) is kept restorable
 //   (preventDefault); the loop waits and input is dropped meanwhile. Once the browser
@@ -33,11 +38,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "dv/Accessibility.h"
 #include "dv/Backend.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
@@ -737,23 +744,38 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
     return EM_TRUE;
 }
 
+// The keys the engine knows (dv/Event.h), by the DOM's key names; -1 for the rest.
+int engineKeyCode(const EmscriptenKeyboardEvent* e) {
+    static const struct {
+        const char* key;
+        int code;
+    } keys[] = {{"Escape", KeyCode::BACK},    {"Backspace", KeyCode::BACK},   {"BrowserBack", KeyCode::BACK},
+                {"GoBack", KeyCode::BACK},    {"Enter", KeyCode::ENTER},      {" ", KeyCode::SPACE},
+                {"ArrowLeft", KeyCode::LEFT}, {"ArrowRight", KeyCode::RIGHT}, {"ArrowUp", KeyCode::UP},
+                {"ArrowDown", KeyCode::DOWN}};
+    if (std::strcmp(e->key, "Tab") == 0) return e->shiftKey ? KeyCode::BACKTAB : KeyCode::TAB;
+    for (const auto& k : keys)
+        if (std::strcmp(e->key, k.key) == 0) return k.code;
+    return -1;
+}
+
+// Keys with a modifier (Ctrl, Alt, Meta) stay the browser's; Tab and the arrows are the
+// game's (the page's mirror of the game follows the game's focus, dv/Accessibility.h).
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     WebWindow* w = g_window;
     if (!w || w->lost()) return EM_FALSE;
-    const bool back = std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "Backspace") == 0 ||
-                      std::strcmp(e->key, "BrowserBack") == 0 || std::strcmp(e->key, "GoBack") == 0;
-    const bool enter = std::strcmp(e->key, "Enter") == 0;
-    if (!back && !enter) return EM_FALSE;
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+    const int code = engineKeyCode(e);
+    if (code < 0) return EM_FALSE;
     if (!e->repeat) {
-        const int key = back ? KeyCode::BACK : KeyCode::ENTER;
         if (type == EMSCRIPTEN_EVENT_KEYDOWN)
-            input::keyPress(key);
+            input::keyPress(code);
         else
-            input::keyRelease(key);
+            input::keyRelease(code);
         w->wake(false);
     }
-    // Backspace must not navigate; Enter keeps its default (a button of the page's own).
-    return back ? EM_TRUE : EM_FALSE;
+    // Backspace must not navigate, Tab not leave the game; Enter and Space keep their default.
+    return code == KeyCode::ENTER || code == KeyCode::SPACE ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -796,6 +818,96 @@ void WebWindow::installInput() {
     emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
 }
 
+// --- the accessible mirror ------------------------------------------------------------------
+// The engine's tree as JSON for the page's mirror (web/shell/a11y.js): the items with their
+// rectangles in design units, and `view`, the design points at the canvas's top-left and
+// bottom-right corners with its CSS size, so that the page lays the items over the canvas.
+// clang-format off
+EM_JS(void, dvweb_a11y_update, (const char* json), {
+    if (Module.dvA11y && Module.dvA11y.update) Module.dvA11y.update(JSON.parse(UTF8ToString(json)));
+});
+EM_JS(void, dvweb_a11y_announce, (const char* text), {
+    if (Module.dvA11y && Module.dvA11y.announce) Module.dvA11y.announce(UTF8ToString(text));
+});
+// clang-format on
+
+void appendJsonString(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(std::string& out, double v) {
+    char num[32];
+    std::snprintf(num, sizeof num, "%.1f", std::isfinite(v) ? v : 0.0);
+    out += num;
+}
+
+void appendJson(std::string& out, const AccessibleNode& n) {
+    out += "{\"role\":";
+    appendJsonString(out, n.role);
+    out += ",\"id\":";
+    appendJsonString(out, n.id);
+    out += ",\"name\":";
+    appendJsonString(out, n.name);
+    out += ",\"bounds\":[";
+    appendJsonNumber(out, n.bounds.origin.x);
+    out += ',';
+    appendJsonNumber(out, n.bounds.origin.y);
+    out += ',';
+    appendJsonNumber(out, n.bounds.size.width);
+    out += ',';
+    appendJsonNumber(out, n.bounds.size.height);
+    out += "],\"children\":[";
+    for (size_t i = 0; i < n.children.size(); ++i) {
+        if (i) out += ',';
+        appendJson(out, n.children[i]);
+    }
+    out += "]}";
+}
+
+std::string treeJson(const AccessibleTree& tree, Vec2 topLeft, Vec2 bottomRight, Size css) {
+    std::string out = "{\"focused\":";
+    appendJsonString(out, tree.focused);
+    out += ",\"view\":[";
+    const double view[6] = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, css.width, css.height};
+    for (int i = 0; i < 6; ++i) {
+        if (i) out += ',';
+        appendJsonNumber(out, view[i]);
+    }
+    out += "],\"items\":[";
+    for (size_t i = 0; i < tree.items.size(); ++i) {
+        if (i) out += ',';
+        appendJson(out, tree.items[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+void installAccessibleMirror(Runtime& rt, const WindowBackend& window) {
+    accessibility::Observer observer;
+    observer.tree = [&rt, &window](const AccessibleTree& tree) {
+        const Size css = window.windowSize();
+        const std::string json =
+            treeJson(tree, rt.windowToDesign({0, 0}), rt.windowToDesign({css.width, css.height}), css);
+        dvweb_a11y_update(json.c_str());
+    };
+    observer.announce = [](const std::string& text) { dvweb_a11y_announce(text.c_str()); };
+    accessibility::setObserver(std::move(observer));
+}
+
 // The browser calls the loop; this returns at once (Emscripten unwinds the caller's stack
 // without running its destructors, so the caller's Runtime lives on with the page).
 int WebWindow::runLoop(Runtime& rt) {
@@ -803,6 +915,7 @@ int WebWindow::runLoop(Runtime& rt) {
     g_window = this;
     readCssBox();
     installInput();
+    installAccessibleMirror(rt, *this);
     emscripten_set_main_loop_arg([](void* self) { static_cast<WebWindow*>(self)->tick(); }, this, 0, EM_TRUE);
     return 0;
 }
@@ -832,6 +945,17 @@ EMSCRIPTEN_KEEPALIVE void dv_web_back() {
     if (!dv::g_window) return;
     dv::input::keyPress(dv::KeyCode::BACK);
     dv::input::keyRelease(dv::KeyCode::BACK);
+    dv::g_window->wake(false);
+}
+// The page's mirror: a screen reader moved the focus to, or pressed, the item `id`.
+EMSCRIPTEN_KEEPALIVE void dv_web_a11y_focus(const char* id) {
+    if (!dv::g_window || !id) return;
+    dv::input::accessibleFocus(id);
+    dv::g_window->wake(false);
+}
+EMSCRIPTEN_KEEPALIVE void dv_web_a11y_press(const char* id) {
+    if (!dv::g_window || !id) return;
+    dv::input::accessiblePress(id);
     dv::g_window->wake(false);
 }
 EMSCRIPTEN_KEEPALIVE void dv_web_wake() {
