@@ -67,9 +67,11 @@ set(DRAVOLIN_ENGINE_SOURCES
   engine/src/Renderer.cpp
   engine/src/Runtime.cpp
   engine/src/Services.cpp
+  engine/src/SoundFile.cpp
   engine/src/Sprite.cpp
   engine/src/TrueType.cpp)
-set(DRAVOLIN_ENGINE_SDL_SOURCES engine/backend/sdl/SdlBackend.cpp engine/backend/sdl/X11Desktop.cpp)
+set(DRAVOLIN_ENGINE_SDL_SOURCES engine/backend/sdl/SdlBackend.cpp engine/backend/sdl/SdlSoundLoader.cpp
+  engine/backend/sdl/X11Desktop.cpp)
 set(DRAVOLIN_ENGINE_WEB_SOURCES engine/backend/web/WebBackend.cpp)
 
 # The game: scenes, layers and services.

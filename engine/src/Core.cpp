@@ -71,6 +71,7 @@ void CoreState::shutdown() {
     touches.clear();
     focus::reset();
     accessibility::reset();
+    reported.clear();
     if (logSinkInstalled) {
         setLogSink(logSinkBefore);
         logSinkInstalled = false;
@@ -87,6 +88,8 @@ void CoreState::shutdown() {
     quit = false;
     started = false;
 }
+
+bool firstReport(const std::string& key) { return core().reported.insert(key).second; }
 
 // --- the backend state the engine's files share ------------------------------------------
 namespace backend_state {

@@ -126,6 +126,9 @@ struct CoreState {
     LogSink logSink = nullptr;        // null: standard error
     LogSink logSinkBefore = nullptr;  // restored at shutdown when the config installed one
     bool logSinkInstalled = false;
+    // Problems already logged this run (firstReport): a missing thing is told once, not at
+    // every use.
+    std::unordered_set<std::string> reported;
 
     // --- files and user settings -------------------------------------------------------------
     FileUtils files;

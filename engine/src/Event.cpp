@@ -254,7 +254,8 @@ void EventDispatcher::dispatchTouch(const QueuedInput& q, const std::vector<Ptr<
     if (q.kind == QueuedInput::Down) {
         if (!order.empty()) focus::touchedDown();
         if (found != tmap.end()) {
-            log("input: touch %d is already down; ignored", q.id);
+            // A script or a platform that repeats a press would flood the log: told once a run.
+            if (firstReport("touch already down")) log("input: touch %d is already down; ignored", q.id);
             return;
         }
         auto t = std::make_unique<Touch>();

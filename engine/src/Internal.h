@@ -49,6 +49,10 @@ struct NodeAccess {
     static bool stepActions(Node* n, double dt, uint64_t frame);
 };
 
+// True the first time a run reports the problem `key` ("sprite frame NAME", ...): a
+// missing or damaged thing gets one log line a run, however often it is used.
+bool firstReport(const std::string& key);
+
 // Backend state the engine's files share (kept by the core, Core.h).
 namespace backend_state {
 RenderBackend* current();

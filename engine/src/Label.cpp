@@ -28,6 +28,7 @@ struct Label::BMFont {
     std::vector<std::string> pageFiles;
     std::unordered_map<uint32_t, Char> chars;
     std::map<std::pair<uint32_t, uint32_t>, float> kerning;
+    bool pagesChecked = false;  // glyphs outside their page dropped (once, with the first label)
 };
 
 namespace {
@@ -67,6 +68,9 @@ bool splitPairs(const std::string& line, std::string& tag, std::map<std::string,
 constexpr float kMaxGlyphCoordinate = 4096;
 constexpr long kMaxCodePoint = 0x10FFFF;
 constexpr long kMaxPages = 256;
+// The most glyphs a font may have: every code point a game could show, and a bound on what
+// a damaged font costs.
+constexpr size_t kMaxGlyphs = 65536;
 
 // A finite number in [lo, hi]; an absent optional key leaves `out` as it is.
 bool number(const std::map<std::string, std::string>& kv, const char* key, float& out, float lo, float hi,
@@ -175,6 +179,27 @@ std::string checkPages(Label::BMFont& font, DroppedLines& dropped) {
     return "";
 }
 
+// Glyphs whose rectangle does not lie inside their page (in the page's pixels) are dropped,
+// with one line for the font; the others still draw.
+void dropGlyphsOutsidePages(Label::BMFont& font, const std::vector<Ptr<Texture2D>>& pages, const std::string& file) {
+    int outside = 0;
+    uint32_t first = 0;
+    for (auto it = font.chars.begin(); it != font.chars.end();) {
+        const Label::BMFont::Char& c = it->second;
+        const Texture2D* page = pages[static_cast<size_t>(c.page)].get();
+        const float w = static_cast<float>(page->getPixelsWide()), h = static_cast<float>(page->getPixelsHigh());
+        if (c.x + c.w <= w && c.y + c.h <= h) {
+            ++it;
+            continue;
+        }
+        if (outside++ == 0 || it->first < first) first = it->first;
+        it = font.chars.erase(it);
+    }
+    if (outside > 0)
+        log("Label: bitmap font \"%s\": dropped %d glyph(s) outside their page (the first: char %u)", file.c_str(),
+            outside, first);
+}
+
 }  // namespace
 
 std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error, std::string* dropped) {
@@ -222,6 +247,8 @@ std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::
                 why = "unknown line \"" + tag.substr(0, 32) + "\"";
             else if (!pairsOk)
                 why = "malformed key=value pairs";
+            else if (tag == "char" && font->chars.size() >= kMaxGlyphs)
+                return bad("more than " + std::to_string(kMaxGlyphs) + " glyphs");
             else
                 why = tag == "char" ? readChar(kv, *font) : readKerning(kv, *font);
             if (!why.empty()) lost.add("line " + std::to_string(lineNo) + ": " + why);
@@ -291,6 +318,10 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntName, const std::string
             return nullptr;
         }
         pages.push_back(t);
+    }
+    if (!font->pagesChecked) {
+        font->pagesChecked = true;
+        dropGlyphsOutsidePages(*font, pages, fntFile);
     }
     Ptr<Label> l(new Label());
     if (!l->init()) return nullptr;
@@ -465,7 +496,12 @@ void Label::layout() {
         TrueTypeLine line;
         std::string err;
         if (!f->render(decodeUtf8(text_), ttfSize_ * pixelScale / cs, line, err)) {
-            log("Label: font \"%s\" cannot draw \"%s\": %s", ttfFile_.c_str(), text_.c_str(), err.c_str());
+            if (f->refused()) {  // no label of this font draws: said once, as for a damaged file
+                log("Label: font \"%s\" is unusable, its labels show no text: %s", ttfFile_.c_str(), err.c_str());
+                ttfCache()[ttfFile_] = nullptr;
+            } else {
+                log("Label: font \"%s\" cannot draw \"%s\": %s", ttfFile_.c_str(), text_.c_str(), err.c_str());
+            }
             setContentSize(Size(ttfSize_ * 0.6f * text_.size() / cs, ttfSize_ / cs));
             return;
         }

@@ -12,6 +12,7 @@
 #include "Core.h"
 #include "Internal.h"
 #include "KeyValueFile.h"
+#include "SoundFile.h"
 #include "dv/Director.h"
 
 namespace dv {
@@ -193,29 +194,48 @@ void UserDefault::reset() {
 
 // --- AudioEngine ------------------------------------------------------------------------
 AudioEngine* AudioEngine::getInstance() { return &core().audioEngine; }
-void AudioEngine::preloadEffect(const std::string& file) {
-    std::string p = FileUtils::getInstance()->fullPathForFilename(file);
-    if (p.empty()) {
+const std::string& AudioEngine::usablePath(const std::string& file) {
+    auto known = checked_.find(file);
+    if (known != checked_.end()) return known->second;
+    std::string& path = checked_[file];  // "" until every check has passed
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+    if (full.empty()) {
         log("AudioEngine: sound \"%s\" not found", file.c_str());
-        return;
+        return path;
     }
-    if (!runtime_state::headless() && core().audio) core().audio->preload(p);
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (!FileUtils::getInstance()->readFile(file, bytes, &why)) {
+        log("AudioEngine: cannot read sound \"%s\": %s", file.c_str(), why.c_str());
+        return path;
+    }
+    SoundCheck check;
+    if (!checkSoundEffect(bytes.data(), bytes.size(), check, why)) {
+        log("AudioEngine: rejected sound \"%s\": %s", file.c_str(), why.c_str());
+        return path;
+    }
+    if (check.cut)
+        log("AudioEngine: sound \"%s\" is cut short: its data chunk declares %llu bytes, the file holds %llu; it "
+            "plays what there is",
+            file.c_str(), check.declaredBytes, check.presentBytes);
+    // The backend logs its own refusal (naming the file's full path).
+    if (!runtime_state::headless() && core().audio && !core().audio->preloadChecked(full, bytes)) return path;
+    path = full;
+    return path;
 }
+void AudioEngine::preloadEffect(const std::string& file) { (void)usablePath(file); }
 void AudioEngine::setEffectsVolume(float v) { volume_ = v < 0 ? 0 : v > 1 ? 1 : v; }
 float AudioEngine::getEffectsVolume() const { return volume_; }
 unsigned int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    const std::string& path = usablePath(file);
+    if (path.empty()) return 0;
     if (runtime_state::headless()) {
         log("sound %s", file.c_str());
         return 0;
     }
     AudioBackend* audio = core().audio;
     if (!audio) return 0;
-    std::string p = FileUtils::getInstance()->fullPathForFilename(file);
-    if (p.empty()) {
-        log("AudioEngine: sound \"%s\" not found", file.c_str());
-        return 0;
-    }
-    int ch = audio->play(p, loop, volume_ * (gain < 0 ? 0 : gain), pan, pitch);
+    int ch = audio->play(path, loop, volume_ * (gain < 0 ? 0 : gain), pan, pitch);
     return ch < 0 ? 0 : static_cast<unsigned int>(ch + 1);
 }
 void AudioEngine::stopAllEffects() {
@@ -223,6 +243,7 @@ void AudioEngine::stopAllEffects() {
 }
 void AudioEngine::reset() {
     if (core().audio) core().audio->freeAll();
+    checked_.clear();
     volume_ = 1.0f;
 }
 

@@ -466,6 +466,7 @@ bool SpriteFrameCache::parseSheet(const std::string& text, std::vector<SheetFram
     }
     // Frames in format 0 may also use the newer keys: detect per file by the first frame.
     for (pugi::xml_node k = framesDict.child("key"); k; k = k.next_sibling("key")) {
+        if (frames.size() == kMaxFrames) return fail("more than " + std::to_string(kMaxFrames) + " frames");
         SheetFrame f;
         f.name = k.text().get();
         pugi::xml_node v = k.next_sibling();
@@ -562,7 +563,7 @@ Ptr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 Ptr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
     SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!f) {
-        log("Sprite: unknown sprite frame \"%s\"", name.c_str());
+        if (firstReport("sprite frame " + name)) log("Sprite: unknown sprite frame \"%s\"", name.c_str());
         return nullptr;
     }
     Ptr<Sprite> s = createWithSpriteFrame(f);
@@ -581,7 +582,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 void Sprite::setSpriteFrame(const std::string& name) {
     SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (!f) {
-        log("Sprite: unknown sprite frame \"%s\"", name.c_str());
+        if (firstReport("sprite frame " + name)) log("Sprite: unknown sprite frame \"%s\"", name.c_str());
         return;
     }
     setSpriteFrame(f);

@@ -13,6 +13,13 @@
 // - A glyph that FreeType cannot load or render is left out (its advance counts as 0) and
 //   render() reports it through `skippedGlyphs`; the rest of the line still draws.
 // - The coverage is at most kMaxLinePixels wide; glyphs beyond it are clipped.
+// - Bounded by the size asked: before a glyph is rendered its bitmap's size is taken from
+//   its outline, and a face whose size metrics (the em in pixels) or any glyph ask for more
+//   than maxGlyphSide(px) = 4 x the pixel size in either direction is refused: render()
+//   fails with the reason, refused() turns true and every later render() fails at once.
+//   (A damaged 1.5 KB font asked for 34,079 x 59,770-pixel glyphs at 24 pixels.)
+//   asked() tells the largest glyph bitmap rendered and FreeType's largest allocation
+//   while rendering one, so a test or a fuzzer can hold the face to that bound.
 // - Each face owns its FreeType library instance: no engine-wide FreeType state.
 //
 //     std::string err;
@@ -21,6 +28,7 @@
 //     if (face && face->render("Quit", 48, line, err)) upload(line.width, line.height, line.alpha);
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,13 +53,22 @@ public:
     TrueTypeFace(const TrueTypeFace&) = delete;
     TrueTypeFace& operator=(const TrueTypeFace&) = delete;
 
-    // False (and `error`) when the face cannot be set to the size; an empty text gives a
-    // line of margins only.
+    // False (and `error`) when the face cannot be set to the size or is refused; an empty
+    // text gives a line of margins only.
     bool render(const std::vector<uint32_t>& codepoints, float pixelSize, TrueTypeLine& out, std::string& error);
+
+    static constexpr int maxGlyphSide(int pixelSize) { return 4 * pixelSize; }
+    bool refused() const;
+    struct Asked {
+        int glyphWidth = 0, glyphHeight = 0;  // the largest glyph bitmap rendered, pixels
+        size_t renderAllocation = 0;          // FreeType's largest block while rendering a glyph
+    };
+    const Asked& asked() const;
+
+    struct Impl;  // the FreeType state (TrueType.cpp)
 
 private:
     TrueTypeFace() = default;
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -20,6 +20,7 @@
 #include "dv/Director.h"
 #include "dv/Event.h"
 #include "dv/Runtime.h"
+#include "SdlSoundLoader.h"
 
 namespace dv {
 
@@ -163,9 +164,21 @@ public:
         freeAll();
         Mix_CloseAudio();
     }
-    bool preload(const std::string& p) override { return chunkFor(p) != nullptr; }
+    // Effects are decoded from the bytes the engine checked (dv::AudioEngine); a path never
+    // preloaded that way is not played.
+    bool preload(const std::string& p) override { return find(p) != nullptr; }
+    bool preloadChecked(const std::string& p, const std::vector<unsigned char>& bytes) override {
+        auto it = chunks_.find(p);
+        if (it != chunks_.end()) return it->second != nullptr;
+        SoundCheck check;
+        std::string why;
+        Mix_Chunk* c = loadSoundEffect(bytes, check, why);
+        if (!c) log("AudioEngine: cannot load \"%s\": %s", p.c_str(), why.c_str());
+        chunks_[p] = c;
+        return c != nullptr;
+    }
     int play(const std::string& p, bool loop, float volume, float pan, float /*pitch: not supported*/) override {
-        Mix_Chunk* c = chunkFor(p);
+        Mix_Chunk* c = find(p);
         if (!c) return -1;
         int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
         if (ch < 0) return -1;
@@ -186,13 +199,9 @@ public:
 
 private:
     SdlAudio() = default;
-    Mix_Chunk* chunkFor(const std::string& path) {
+    Mix_Chunk* find(const std::string& path) const {
         auto it = chunks_.find(path);
-        if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-        if (!c) log("AudioEngine: cannot load \"%s\": %s", path.c_str(), Mix_GetError());
-        chunks_[path] = c;
-        return c;
+        return it == chunks_.end() ? nullptr : it->second;
     }
     std::map<std::string, Mix_Chunk*> chunks_;
 };

@@ -96,6 +96,12 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual bool preload(const std::string& fullPath) = 0;  // false: cannot be loaded (logged)
+    // The same with the file's bytes, which the engine has read and checked (dv::AudioEngine):
+    // a backend that decodes in-process decodes these, not the file again.
+    virtual bool preloadChecked(const std::string& fullPath, const std::vector<unsigned char>& bytes) {
+        (void)bytes;
+        return preload(fullPath);
+    }
     virtual int play(const std::string& fullPath, bool loop, float volume, float pan, float pitch) = 0;
     virtual void stopAll() = 0;
     virtual void freeAll() = 0;  // stops and forgets every loaded effect

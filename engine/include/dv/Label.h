@@ -4,13 +4,18 @@
 // - createWithBMFont parses the .fnt (info/common/page/chars/char/kernings lines) and its
 //   page pictures; a missing or unusable file gives null and one clear log line (once: the
 //   failure is remembered until the caches are cleared). Bad char or kerning lines are
-//   dropped, all of them reported in one log line, and the rest of the font is used.
+//   dropped, all of them reported in one log line, and the rest of the font is used. A
+//   font of more than 65,536 glyphs is refused. Glyphs whose rectangle does not lie inside
+//   their page are dropped when the pages load, with one log line for the font; the
+//   others still draw.
 // - maxLineWidth 0 means no wrapping. Alignment applies to lines inside the label's box.
 // - The label's content size is its text's bounding size; anchor (0.5, 0.5).
 // - Colour and opacity tint the glyphs (the font's page is white with alpha).
 // - createWithTTF rasterises with FreeType at the frame's pixel size (font size x pixels
 //   per design unit). A missing, empty or damaged font gives one log line per file and
-//   labels without text (of a plausible size); it never stops the game.
+//   labels without text (of a plausible size); it never stops the game. So does a face
+//   whose glyphs ask for bitmaps larger than the size asked (TrueType.h): refused with
+//   one log line, its labels stay empty.
 #pragma once
 
 #include <memory>

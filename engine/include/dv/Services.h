@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dv/Node.h"
@@ -79,21 +80,31 @@ private:
 };
 
 // Sound effects (SDL2_mixer on the desktop; in headless runs nothing is played and every
-// playEffect writes the debug-log line "sound FILE"). Effects are cached after their first
-// load; the returned id is 0 when nothing plays. Pitch is accepted and ignored.
+// playEffect of a usable file writes the debug-log line "sound FILE"). Pitch is accepted
+// and ignored; the returned id is 0 when nothing plays.
+// - Each file is checked once a run, at its first preload or play, in every backend: a
+//   regular file of at most FileUtils::kMaxAssetBytes, WAV, Ogg (Vorbis or Opus) or MP3,
+//   declaring at most kMaxEffectSeconds (10 s). Then the backend decodes it once.
+// - A file that is missing, too large, too long, of another format or that the decoder
+//   refuses gives one log line, the first time, and plays nothing for the rest of the run
+//   (no further line). A WAV cut short (its data chunk runs past the end) plays what
+//   there is, with one log line.
 class AudioEngine {
 public:
     static AudioEngine* getInstance();
-    void preloadEffect(const std::string& file);  // missing file: one log line
-    void setEffectsVolume(float volume);          // 0..1
+    void preloadEffect(const std::string& file);
+    void setEffectsVolume(float volume);  // 0..1
     float getEffectsVolume() const;
     unsigned int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                             float gain = 1.0f);
     void stopAllEffects();
-    void reset();  // Runtime teardown: frees every loaded effect
+    void reset();  // Runtime teardown: frees every loaded effect, forgets every check
 
 private:
+    // The full path of a usable effect, "" when it cannot play (checked and logged once).
+    const std::string& usablePath(const std::string& file);
     float volume_ = 1.0f;
+    std::unordered_map<std::string, std::string> checked_;  // file -> full path, "" when unusable
 };
 
 enum class ImageFormat { JPEG, PNG };

@@ -18,6 +18,7 @@
 //   use its texture.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -128,10 +129,13 @@ public:
         Vec2 offset;
         Size original;
     };
+    // The most frames a sheet may hold: far more than a game's sheet, and a bound on what
+    // a damaged one costs.
+    static constexpr size_t kMaxFrames = 4096;
     // Parses a property list's text: its frames and metadata.textureFileName ("" when absent).
     // Every number must be finite; positions and sizes lie in 0-4096 and offsets in
-    // -4096-4096 (the largest texture); format is 0, 1, 2 or 3. On failure returns false,
-    // empties `frames` and sets `error` (one line, no file name).
+    // -4096-4096 (the largest texture); format is 0, 1, 2 or 3; at most kMaxFrames frames.
+    // On failure returns false, empties `frames` and sets `error` (one line, no file name).
     static bool parseSheet(const std::string& text, std::vector<SheetFrame>& frames, std::string& textureFile,
                            std::string& error);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;  // null when unknown
@@ -150,7 +154,9 @@ public:
     static Ptr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
     static Ptr<Sprite> createWithSpriteFrameName(const std::string& frameName);
     void setSpriteFrame(SpriteFrame* frame);
-    void setSpriteFrame(const std::string& frameName);  // unknown name: log line, unchanged
+    // An unknown name leaves the sprite unchanged (and createWithSpriteFrameName gives null),
+    // with one log line a run for each unknown name.
+    void setSpriteFrame(const std::string& frameName);
     SpriteFrame* getSpriteFrame() const;
     const std::string& getSpriteFrameName() const;  // "" when made from a file
     Texture2D* getTexture() const;
