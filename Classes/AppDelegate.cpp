@@ -80,6 +80,8 @@ const std::vector<std::string>& AppDelegate::assetNames() {
                                                    "btn_rate.png",
                                                    "btn_replay.png",
                                                    "btn_share.png",
+                                                   "btn_yes.png",
+                                                   "btn_no.png",
                                                    "crack.wav",
                                                    "getdoublepoint.wav",
                                                    "getpoint.wav",

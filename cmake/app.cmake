@@ -107,7 +107,8 @@ target_compile_definitions(app_damaged_assets_tests PRIVATE
   DRAVOLIN_APP="$<TARGET_FILE:dravolin>"
   DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}"
   DRAVOLIN_WHOLE_GAME_SCRIPT="${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt"
-  DRAVOLIN_DAMAGED_TEST_DIR="${CMAKE_BINARY_DIR}/damaged-assets")
+  DRAVOLIN_DAMAGED_TEST_DIR="${CMAKE_BINARY_DIR}/damaged-assets"
+  DRAVOLIN_TTF_CRASHERS="${DV_APP_ROOT}/fuzz/crashers/ttf")
 add_dependencies(app_damaged_assets_tests dravolin dravolin_assets)
 gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS app)

@@ -48,6 +48,7 @@ target_link_libraries(dravolin_engine INTERFACE dravolin_backend_sdl)
 # --- tests --------------------------------------------------------------------------------
 add_executable(engine_tests
   ${DV_ROOT}/tests/engine/ActionTest.cpp
+  ${DV_ROOT}/tests/engine/AssetLimitsTest.cpp
   ${DV_ROOT}/tests/engine/CoreTest.cpp
   ${DV_ROOT}/tests/engine/DialogTest.cpp
   ${DV_ROOT}/tests/engine/EventTest.cpp
@@ -70,6 +71,7 @@ target_include_directories(engine_tests SYSTEM PRIVATE ${DV_STB_INCLUDE_DIRS})
 target_link_libraries(engine_tests PRIVATE PkgConfig::DV_FREETYPE)
 target_compile_definitions(engine_tests PRIVATE
   DV_TEST_FIXTURES="${DV_ROOT}/tests/engine/fixtures"
+  DV_TTF_CRASHERS="${DV_ROOT}/fuzz/crashers/ttf"
   DV_TEST_TMP="${CMAKE_BINARY_DIR}/engine-test-tmp")
 gtest_discover_tests(engine_tests TEST_PREFIX "engine." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS engine)
 

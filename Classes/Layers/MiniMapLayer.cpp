@@ -1,6 +1,7 @@
 #include "Layers/MiniMapLayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "GameGridController.h"
@@ -46,7 +47,10 @@ bool MiniMapLayer::init() {
     // 0.2 W is formed in double precision and rounded once to float: a float 0.2 would be
     // off by one unit in the last place for many widths.
     const float share = static_cast<float>(kMapWidthShare * static_cast<double>(W));
-    const float s = mapW > 0.0f ? share / mapW : 1.0f;
+    // A board of no (or no finite) extent keeps the unit scale: the scale and the
+    // position below are always finite.
+    const float fitted = mapW > 0.0f ? share / mapW : 1.0f;
+    const float s = std::isfinite(fitted) && fitted > 0.0f ? fitted : 1.0f;
     setScale(s);
 
     setupGameGrid();

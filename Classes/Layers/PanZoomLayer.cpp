@@ -10,6 +10,11 @@ dv::EventDispatcher* dispatcher() { return dv::Director::getInstance()->getEvent
 
 dv::Vec2 midpoint(dv::Vec2 a, dv::Vec2 b) { return (a + b) * 0.5f; }
 
+// `p` where both its coordinates are finite, else `fallback` for the one that is not.
+dv::Vec2 finiteOr(dv::Vec2 p, dv::Vec2 fallback) {
+    return {std::isfinite(p.x) ? p.x : fallback.x, std::isfinite(p.y) ? p.y : fallback.y};
+}
+
 }  // namespace
 
 dv::Ptr<PanZoomLayer> PanZoomLayer::create() {
@@ -133,8 +138,13 @@ void PanZoomLayer::onTouchesEnded(const std::vector<dv::Touch*>& touches, dv::Ev
 void PanZoomLayer::onTouchesCancelled(const std::vector<dv::Touch*>&, dv::Event*) { activeTouches.clear(); }
 
 void PanZoomLayer::setPosition(const dv::Vec2& position) {
+    // Touches far off the screen (finite, but near the float's limits) make differences of
+    // infinities: a coordinate that is not a number keeps where the layer is.
+    const dv::Vec2 current = getPosition();
+    const dv::Vec2 asked(std::isnan(position.x) ? current.x : position.x,
+                         std::isnan(position.y) ? current.y : position.y);
     if (!panBounds) {
-        BaseLayer::setPosition(position);
+        BaseLayer::setPosition(finiteOr(asked, current));
         return;
     }
     const float halfW = halfVisibleWidth;
@@ -144,15 +154,16 @@ void PanZoomLayer::setPosition(const dv::Vec2& position) {
     const float boardW = panBounds->width * s;
     const float boardH = panBounds->height * s;
 
-    dv::Vec2 p = position;
+    dv::Vec2 p = asked;
     if (p.x + c > halfW) p.x = halfW - c;
     if (p.y > halfH) p.y = halfH;
     if (p.x + boardW + c < halfW) p.x = halfW - boardW - c;
     if (p.y + boardH < halfH) p.y = halfH - boardH;
-    BaseLayer::setPosition(p);
+    BaseLayer::setPosition(finiteOr(p, current));
 }
 
 void PanZoomLayer::setScale(float scale) {
+    if (std::isnan(scale)) return;  // a pinch of infinite spans: the zoom stays as it is
     float clamped = scale;
     if (clamped < minScale) clamped = minScale;
     if (clamped > maxScale) clamped = maxScale;

@@ -10,7 +10,10 @@
 // of its content (setPanBounds) and the x of the content's left corner (setXCornerMoving),
 // its position is limited so that the centre of the screen stays over the content: see
 // setPosition. Before that it moves freely. Its scale is limited to [minScale, maxScale] =
-// [0.4, 2.0]. The layer knows nothing of what it shows.
+// [0.4, 2.0]. A scale or a position that is not a number (a pinch with coordinates near
+// the float's limits divides infinities) leaves the layer as it is, and an infinite one
+// is held by the limits, so the layer's scale and position are always finite. The layer
+// knows nothing of what it shows.
 #pragma once
 
 #include <optional>
@@ -29,7 +32,7 @@ public:
     static dv::Ptr<PanZoomLayer> create();
     ~PanZoomLayer() override;
 
-    // Clamps to [minScale, maxScale] (maxScale wins when the limits cross).
+    // Clamps to [minScale, maxScale] (maxScale wins when the limits cross); NaN: unchanged.
     void setScale(float scale) override;
     void onEnter() override;
     void onExit() override;

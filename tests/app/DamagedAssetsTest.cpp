@@ -2,7 +2,9 @@
 // damages one file, and plays the whole first-launch script (level 1 won, the overlay, share,
 // replay, next level, the back key) headless. The run must end normally and stay within a
 // few hundred MB, and its log must be that of the undamaged run plus exactly one line, the
-// one naming the damaged file: the same wins, losses and screens, and no follow-on lines.
+// one naming the damaged file, however often the file is used (a sheet lacking frames
+// gets one line for each frame it lacks): the same wins, losses and screens, and no
+// follow-on lines. A sound that cannot play loses its "sound FILE" lines.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -54,6 +56,31 @@ std::string replaceFirst(const std::string& text, const std::string& pattern, co
     return std::regex_replace(text, re, to, std::regex_constants::format_first_only);
 }
 
+// An Ogg Vorbis file of `seconds` at 44.1 kHz as its pages declare it: the identification
+// header's page and a last page with its granule position (no audio: nothing decodes it).
+std::string oggDeclaring(uint64_t seconds) {
+    auto le = [](std::string& s, uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto page = [&](uint8_t flags, uint64_t granule, const std::string& packet) {
+        std::string p("OggS\0", 5);
+        p.push_back(static_cast<char>(flags));
+        le(p, granule, 8);
+        le(p, 1, 4);  // serial
+        le(p, 0, 8);  // sequence, checksum
+        p.push_back(1);
+        p.push_back(static_cast<char>(packet.size()));
+        return p + packet;
+    };
+    std::string ident("\x01vorbis", 7);
+    le(ident, 0, 4);
+    ident.push_back(2);
+    le(ident, 44100, 4);
+    le(ident, 0, 12);
+    ident += "\xb8\x01";
+    return page(2, 0, ident) + page(4, 44100 * seconds, std::string(64, '\0'));
+}
+
 struct Damage {
     const char* name;                                       // test name
     const char* file;                                       // asset damaged
@@ -61,6 +88,10 @@ struct Damage {
     const char* reason;                                     // part of the one log line
     std::uintmax_t growTo = 0;                              // then made this long (sparse), if set
     std::vector<std::string> lost = {};  // lines of the undamaged run this one rightly lacks, in a row
+    bool removed = false;                // the file is taken away instead
+    bool silenced = false;               // a sound that no longer plays: its "sound FILE" lines go
+    const char* named = nullptr;         // what the run's new lines name, when not the file
+    size_t lines = 1;                    // how many new lines there are
 };
 
 const std::vector<Damage>& damages() {
@@ -123,6 +154,69 @@ const std::vector<Damage>& damages() {
          std::uintmax_t{80} << 20},
         {"FontOf80MiB", "defaultfont.fnt", [](const std::string& s) { return s; }, "larger than 64 MiB",
          std::uintmax_t{80} << 20},
+        // Every glyph outside its 512 x 328 page: the bitmap-font texts are empty, with one line.
+        {"FontGlyphsOutsideTheirPage", "defaultfont.fnt",
+         [](const std::string& s) {
+             return std::regex_replace(s, std::regex(R"(x=\d+ +y=\d+ +width=\d+ +height=\d+)"),
+                                       "x=4096 y=4096 width=4096 height=4096");
+         },
+         "outside their page"},
+        // A damaged 1,508-byte font that asked FreeType for glyphs of up to 34,079 x 59,770 pixels.
+        {"TextButtonFontAsksForHugeGlyphs", "Marker Felt.ttf",
+         [](const std::string&) { return readAll(DRAVOLIN_TTF_CRASHERS "/ttf_1508_bytes.ttf"); }, "over the bound of"},
+        // A sheet whose frames are named otherwise: one line per missing frame, not per use.
+        {"SheetLacksTwoFrames",
+         "img_char_frame_sheet.plist",
+         [](const std::string& s) {
+             return replaceFirst(replaceFirst(s, "<key>white</key>", "<key>whitish</key>"), "<key>lv1</key>",
+                                 "<key>lvl1</key>");
+         },
+         "unknown sprite frame",
+         0,
+         {},
+         false,
+         false,
+         "unknown sprite frame",
+         2},
+        {"SoundOf80MiB",
+         "jump.wav",
+         [](const std::string& s) { return s; },
+         "larger than 64 MiB",
+         std::uintmax_t{80} << 20,
+         {},
+         false,
+         true},
+        {"SoundIsA20MinuteOgg",
+         "tap.wav",
+         [](const std::string&) { return oggDeclaring(1200); },
+         "lasts 1200.0 s, longer than the 10.0 s of a sound effect",
+         0,
+         {},
+         false,
+         true},
+        {"SoundCutInHalf", "tap.wav", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "is cut short"},
+        {"SoundMissing", "tap.wav", [](const std::string& s) { return s; }, "not found", 0, {}, true, true},
+        // The dialogs draw plain discs without their buttons; only the start-up says so.
+        {"DialogYesButtonMissing",
+         "btn_yes.png",
+         [](const std::string& s) { return s; },
+         "",
+         0,
+         {},
+         true,
+         false,
+         nullptr,
+         0},
+        {"DialogNoButtonMissing",
+         "btn_no.png",
+         [](const std::string& s) { return s; },
+         "",
+         0,
+         {},
+         true,
+         false,
+         nullptr,
+         0},
     };
     return all;
 }
@@ -199,19 +293,33 @@ TEST_P(DamagedAsset, WholeRunEndsNormallyWithOneLogLine) {
     fs::create_directories(dir);
     fs::copy(DRAVOLIN_ASSET_DIR, dir / "assets", fs::copy_options::recursive);
     const fs::path victim = dir / "assets" / d.file;
-    writeAll(victim, d.damage(readAll(victim)));
-    if (d.growTo) fs::resize_file(victim, d.growTo);
+    if (d.removed) {
+        fs::remove(victim);
+    } else {
+        writeAll(victim, d.damage(readAll(victim)));
+        if (d.growTo) fs::resize_file(victim, d.growTo);
+    }
 
     const GameRun run = runWholeGame(dir);
     ASSERT_TRUE(run.exited) << "killed by signal " << run.status << "\n" << run.output.substr(0, 4000);
     EXPECT_EQ(run.status, 0) << run.output.substr(0, 4000);
+    // The new lines name the file (or what is named instead); a sound's own play lines
+    // ("sound FILE") are the run's usual lines.
+    const std::string named = d.named ? d.named : d.file, played = std::string("sound ") + d.file;
     std::vector<std::string> naming, others;
     for (const std::string& line : run.lines)
-        (line.find(d.file) != std::string::npos ? naming : others).push_back(line);
-    ASSERT_EQ(naming.size(), 1u) << (naming.empty() ? "no line names " + std::string(d.file) : naming[1]);
-    EXPECT_NE(naming[0].find(d.reason), std::string::npos) << naming[0];
-    // Apart from that line, the run played and logged as the undamaged one did.
+        (line != played && line.find(named) != std::string::npos ? naming : others).push_back(line);
+    // A file taken away is first named by the start-up's warning about a partial folder.
+    if (d.removed) {
+        ASSERT_FALSE(naming.empty()) << "no warning about the missing " << d.file;
+        EXPECT_NE(naming[0].find(std::string("lacks ") + d.file), std::string::npos) << naming[0];
+        naming.erase(naming.begin());
+    }
+    ASSERT_EQ(naming.size(), d.lines) << (naming.empty() ? "no line names " + named : naming.back());
+    for (const std::string& line : naming) EXPECT_NE(line.find(d.reason), std::string::npos) << line;
+    // Apart from those lines, the run played and logged as the undamaged one did.
     std::vector<std::string> expected = undamaged;
+    if (d.silenced) std::erase(expected, played);
     if (!d.lost.empty()) {
         const auto block = std::search(expected.begin(), expected.end(), d.lost.begin(), d.lost.end());
         ASSERT_NE(block, expected.end()) << "the undamaged run has no such lines";

@@ -325,7 +325,10 @@ TEST_F(Resources, SettingsSurviveARestart) {
 }
 
 TEST_F(Resources, HeadlessSoundEffectsAreLoggedOnly) {
-    dvtest::writeFile(assets + "/tap.wav", "RIFF");
+    // 0.1 s of 8-bit mono silence at 8 kHz (the engine checks a WAV's header before it plays).
+    const char header[] =
+        "RIFF\x44\x03\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\x20\x03\0\0";
+    dvtest::writeFile(assets + "/tap.wav", std::string(header, sizeof header - 1) + std::string(800, '\x80'));
     auto* a = AudioEngine::getInstance();
     a->preloadEffect("tap.wav");
     a->preloadEffect("absent.wav");

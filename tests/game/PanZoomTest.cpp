@@ -1,5 +1,7 @@
 // The pan and zoom layer: tap versus drag, pinches, the zoom and pan limits, the mouse
 // wheel, and the touches it follows.
+#include <cmath>
+
 #include "GameFixture.h"
 #include "Layers/PanZoomLayer.h"
 
@@ -203,6 +205,54 @@ TEST_F(PanZoomTest, WithoutBoundsThePositionIsNotLimited) {
         unbounded->setPosition(p);
         EXPECT_EQ(unbounded->getPosition(), p);
     }
+}
+
+// Fingers at finite but huge coordinates (near the float's limits) make distances and
+// midpoints infinite and their ratios and differences NaN: the scale and the position stay
+// finite and within their limits, and the layer still pinches normally afterwards.
+TEST_F(PanZoomTest, PinchesAtTheFloatsLimitsKeepScaleAndPositionFinite) {
+    constexpr float big = 3e38f;
+    struct Case {
+        const char* what;
+        dv::Vec2 down0, down1, move0, move1;
+    };
+    const std::vector<Case> cases = {
+        {"both fingers flung apart to opposite corners", {300, 500}, {340, 540}, {-big, -big}, {big, big}},
+        {"from infinite span to infinite span", {-big, -big}, {big, big}, {big, -big}, {-big, big}},
+        {"a finite pinch moved far off by its midpoint", {300, 500}, {340, 540}, {big, big}, {big, big}},
+        {"one finger far off", {300, 500}, {340, 540}, {300, 500}, {big, -big}},
+    };
+    for (const Case& c : cases) {
+        layer->setScale(1.0f);
+        layer->setPosition(dv::Vec2(0, 200));
+        dv::input::touchDown(0, c.down0);
+        dv::input::touchDown(1, c.down1);
+        frames(1);
+        dv::input::touchMove(0, c.move0);
+        dv::input::touchMove(1, c.move1);
+        frames(1);
+        const float scale = layer->getScale();
+        const dv::Vec2 at = layer->getPosition();
+        EXPECT_TRUE(std::isfinite(scale) && scale >= 0.4f && scale <= 2.0f) << c.what << ": scale " << scale;
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << c.what << ": at " << at.x << "," << at.y;
+        dv::input::touchUp(0, c.move0);
+        dv::input::touchUp(1, c.move1);
+        frames(1);
+    }
+    // Scale and position asked directly: NaN changes nothing, infinities are held.
+    layer->setScale(1.5f);
+    layer->setPosition(dv::Vec2(0, 200));
+    layer->setScale(std::nanf(""));
+    EXPECT_FLOAT_EQ(layer->getScale(), 1.5f);
+    layer->setScale(INFINITY);
+    EXPECT_FLOAT_EQ(layer->getScale(), 2.0f);
+    layer->setPosition(dv::Vec2(std::nanf(""), -INFINITY));
+    EXPECT_FLOAT_EQ(layer->getPositionX(), 0);
+    EXPECT_TRUE(std::isfinite(layer->getPositionY()));
+    // A normal pinch still zooms.
+    layer->setScale(1.0f);
+    pinch(dv::Vec2(320, 400), 100, 150, 5);
+    EXPECT_GT(layer->getScale(), 1.2f);
 }
 
 TEST_F(PanZoomTest, ThreeFingersAreFollowedButTwoDriveThePinch) {

@@ -15,12 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "SdlSoundLoader.h"
 #include "X11Desktop.h"
 #include "dv/Backend.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
 #include "dv/Runtime.h"
-#include "SdlSoundLoader.h"
 
 namespace dv {
 
