@@ -1,12 +1,17 @@
 // One frame of a board-sized scene: 441 sprites in one batch, 662 draw-node hexagons,
-// labels and plain container nodes (1,500 nodes), stepped headless.
+// labels and plain container nodes (1,500 nodes), stepped headless; and the damaged
+// TrueType font of the fuzz crashers, refused.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "../engine/src/TrueType.h"
 #include "dv/dv.h"
 
 namespace {
@@ -106,6 +111,32 @@ void BM_HeadlessFrameWithPixels(benchmark::State& state) {
     state.counters["draw_calls"] = static_cast<double>(d->getLastDrawCallCount());
 }
 BENCHMARK(BM_HeadlessFrameWithPixels)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The damaged 1,508-byte TrueType font (fuzz/crashers/ttf/): opened and asked for one label
+// at each size a text button is drawn at, until the face is refused. It once asked FreeType
+// for glyph bitmaps of up to 34,079 x 59,770 pixels. "largest_glyph_px" is the largest
+// bitmap side rendered (the bound is 4 x the size asked).
+void BM_DamagedTrueTypeFontRefused(benchmark::State& state) {
+    std::ifstream in(DV_TTF_CRASHERS "/ttf_1508_bytes.ttf", std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint32_t> text = {'Q', 'u', 'i', 't'};
+    int largest = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto face = dv::TrueTypeFace::open(bytes, error);
+        if (!face) {
+            state.SkipWithError("the damaged font no longer opens");
+            return;
+        }
+        for (int px = 12; px <= 25 && !face->refused(); ++px) {
+            dv::TrueTypeLine line;
+            benchmark::DoNotOptimize(face->render(text, static_cast<float>(px), line, error));
+        }
+        largest = std::max({largest, face->asked().glyphWidth, face->asked().glyphHeight});
+    }
+    state.counters["largest_glyph_px"] = largest;
+}
+BENCHMARK(BM_DamagedTrueTypeFontRefused)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

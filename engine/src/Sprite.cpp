@@ -304,6 +304,10 @@ Ptr<SpriteFrame> SpriteFrame::create(Texture2D* texture, const Rect& rect, bool 
 // --- SpriteFrameCache (XML property lists) ----------------------------------------------
 namespace {
 
+// The dictionaries of a sheet that are no frame (the top, the frames', the metadata's), with
+// room to spare.
+constexpr size_t kSheetDictsBesideFrames = 64;
+
 // A frame's numbers lie within the largest texture.
 constexpr float kMaxSheetCoordinate = static_cast<float>(Texture2D::kMaxSize);
 
@@ -444,6 +448,12 @@ bool SpriteFrameCache::parseSheet(const std::string& text, std::vector<SheetFram
         frames.clear();
         return false;
     };
+    // Every frame is a <dict>: a text with far more of them than frames may be is refused
+    // before the parser builds a tree of it (850,000 frames took 550 MB).
+    size_t dicts = 0;
+    for (size_t at = text.find("<dict"); at != std::string::npos; at = text.find("<dict", at + 5))
+        if (++dicts > kMaxFrames + kSheetDictsBesideFrames)
+            return fail("more than " + std::to_string(kMaxFrames) + " frames");
     pugi::xml_document doc;
     pugi::xml_parse_result res = doc.load_buffer(text.data(), text.size());
     if (!res) return fail(std::string("not valid XML (") + res.description() + ")");

@@ -237,6 +237,7 @@ TEST_F(Floods, SheetsAndFontsHoldAtMostTheirLimit) {
     const std::vector<Case> cases = {
         {"full.plist", sheetOf(SpriteFrameCache::kMaxFrames), true},
         {"over.plist", sheetOf(SpriteFrameCache::kMaxFrames + 1), false},
+        {"far-over.plist", sheetOf(20000), false},  // refused before it is parsed
         {"full.fnt", fontOf(65536), true},
         {"over.fnt", fontOf(65537), false},
     };
