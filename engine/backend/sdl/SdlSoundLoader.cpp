@@ -26,7 +26,10 @@ Mix_Chunk* loadSoundEffect(const std::vector<unsigned char>& bytes, SoundCheck& 
         why = SDL_GetError();
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    // The stream stays ours: some of SDL2_mixer 2.6's decoders leave it unclosed when they
+    // fail on a damaged file, whatever freesrc asks.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+    SDL_RWclose(rw);
     if (!chunk) {
         why = std::string("the ") + soundKindName(check.kind) + " decoder failed: " + Mix_GetError();
         return nullptr;
