@@ -130,6 +130,39 @@ std::string tooLarge(const char* what, long w, long h, FT_UInt px) {
     return std::string(what) + " asks for " + std::to_string(w) + "x" + std::to_string(h) + " pixels at " +
            std::to_string(px) + " pixels, over the bound of " + std::to_string(bound) + "x" + std::to_string(bound);
 }
+
+struct PlacedGlyph {
+    FT_UInt glyph;
+    FT_Pos pen;  // 26.6 from the line's left margin
+};
+
+// Renders the placed glyphs into the line, each only once its bitmap's size is known to be
+// within the bound of `px`. Empty, or why the face is refused.
+std::string drawPlaced(TrueTypeFace::Impl& im, const std::vector<PlacedGlyph>& placed, FT_UInt px, TrueTypeLine& out) {
+    FT_Face face = im.face;
+    const long bound = TrueTypeFace::maxGlyphSide(static_cast<int>(px));
+    for (const PlacedGlyph& p : placed) {
+        if (FT_Load_Glyph(face, p.glyph, kLoadFlags) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            ++out.skippedGlyphs;
+            continue;
+        }
+        FT_Outline_Translate(&face->glyph->outline, p.pen & 63, 0);
+        long w = 0, h = 0;
+        bitmapSize(face->glyph->outline, w, h);
+        if (w > bound || h > bound) return tooLarge(("glyph " + std::to_string(p.glyph)).c_str(), w, h, px);
+        im.rendering = true;
+        const FT_Error rendered = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        im.rendering = false;
+        if (rendered != 0) {
+            ++out.skippedGlyphs;
+            continue;
+        }
+        im.asked.glyphWidth = std::max(im.asked.glyphWidth, static_cast<int>(face->glyph->bitmap.width));
+        im.asked.glyphHeight = std::max(im.asked.glyphHeight, static_cast<int>(face->glyph->bitmap.rows));
+        addGlyph(face->glyph, 1 + (p.pen >> 6) + face->glyph->bitmap_left, out.baseline - face->glyph->bitmap_top, out);
+    }
+    return "";
+}
 }  // namespace
 
 bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, TrueTypeLine& out, std::string& error) {
@@ -172,11 +205,7 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
 
     // The pen moves in 26.6 fixed point (unhinted advances, as designed); each glyph is
     // rendered at its own fractional offset.
-    struct Placed {
-        FT_UInt glyph;
-        FT_Pos pen;  // 26.6 from the line's left margin
-    };
-    std::vector<Placed> placed;
+    std::vector<PlacedGlyph> placed;
     placed.reserve(cps.size());
     const bool kerning = FT_HAS_KERNING(face);
     FT_Pos pen = 0;
@@ -203,28 +232,9 @@ bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, Tru
     out.height = static_cast<int>(ascent + descent + 2);
     out.baseline = static_cast<int>(ascent) + 1;
     out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
-    for (const Placed& p : placed) {
-        if (FT_Load_Glyph(face, p.glyph, kLoadFlags) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-            ++out.skippedGlyphs;
-            continue;
-        }
-        FT_Outline_Translate(&face->glyph->outline, p.pen & 63, 0);
-        long w = 0, h = 0;
-        bitmapSize(face->glyph->outline, w, h);
-        if (w > bound || h > bound) {
-            out = TrueTypeLine();
-            return refuse(tooLarge(("glyph " + std::to_string(p.glyph)).c_str(), w, h, px));
-        }
-        im.rendering = true;
-        const FT_Error rendered = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
-        im.rendering = false;
-        if (rendered != 0) {
-            ++out.skippedGlyphs;
-            continue;
-        }
-        im.asked.glyphWidth = std::max(im.asked.glyphWidth, static_cast<int>(face->glyph->bitmap.width));
-        im.asked.glyphHeight = std::max(im.asked.glyphHeight, static_cast<int>(face->glyph->bitmap.rows));
-        addGlyph(face->glyph, 1 + (p.pen >> 6) + face->glyph->bitmap_left, out.baseline - face->glyph->bitmap_top, out);
+    if (std::string why = drawPlaced(im, placed, px, out); !why.empty()) {
+        out = TrueTypeLine();
+        return refuse(std::move(why));
     }
     return true;
 }
