@@ -33,7 +33,6 @@ bool checkWav(const unsigned char* d, size_t size, SoundCheck& out, std::string&
     out.kind = SoundCheck::Kind::Wav;
     uint32_t channels = 0, rate = 0, bits = 0;
     bool haveFormat = false, haveData = false;
-    uint64_t dataBytes = 0;
     uint64_t pos = 12;
     while (pos + 8 <= size && !(haveFormat && haveData)) {
         const unsigned char* chunk = d + pos;
@@ -51,7 +50,6 @@ bool checkWav(const unsigned char* d, size_t size, SoundCheck& out, std::string&
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             haveData = true;
-            dataBytes = present;
             out.declaredBytes = length;
             out.presentBytes = present;
             out.cut = present < length;
@@ -71,7 +69,14 @@ bool checkWav(const unsigned char* d, size_t size, SoundCheck& out, std::string&
         error = "its fmt chunk gives no channels, sample rate or sample size";
         return false;
     }
-    out.seconds = static_cast<double>(dataBytes) * 8.0 / (static_cast<double>(rate) * channels * bits);
+    // The decoder takes the data chunk's word for its length (it allocates all of it before
+    // reading), so a cut file is judged by what it declares.
+    if (out.declaredBytes > kMaxEffectDataBytes) {
+        error = "its data chunk declares " + std::to_string(out.declaredBytes) + " bytes, more than the " +
+                std::to_string(kMaxEffectDataBytes >> 20) + " MiB of a sound effect";
+        return false;
+    }
+    out.seconds = static_cast<double>(out.declaredBytes) * 8.0 / (static_cast<double>(rate) * channels * bits);
     if (out.seconds > kMaxEffectSeconds) {
         error = tooLong(out.seconds);
         return false;

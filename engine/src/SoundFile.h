@@ -9,9 +9,12 @@
 // - The length a file declares is bounded by kMaxEffectSeconds: a longer file is refused
 //   before it is decoded (a 20-minute Ogg decodes to 1.5 GB of samples). The length is
 //   the header's word: WAV data bytes over the sample size and rate, the last Ogg page's
-//   granule position over the stream's rate, the MPEG frames counted one by one.
+//   granule position over the stream's rate (and at most 8 x the limit in packets, each
+//   decoding to its codec's largest block), the MPEG frames counted one by one.
 // - A WAV whose data chunk declares more bytes than the file holds is "cut": it is accepted
-//   (decoders play what there is) and `cut` says so, with both byte counts.
+//   (decoders play what there is) and `cut` says so, with both byte counts. Its length and
+//   size are judged by what it declares (at most kMaxEffectDataBytes): the decoder
+//   allocates the declared length before it reads.
 // - On refusal `error` is one line without a file name.
 //
 //     SoundCheck check;
@@ -28,6 +31,8 @@ namespace dv {
 
 // Longest sound effect the engine decodes, in seconds.
 constexpr double kMaxEffectSeconds = 10.0;
+// Most bytes a WAV's data chunk may declare (10 s of 24-bit stereo at 96 kHz is 5.8 MB).
+constexpr unsigned long long kMaxEffectDataBytes = 16ull << 20;
 
 struct SoundCheck {
     enum class Kind { Wav, Ogg, Mp3 };

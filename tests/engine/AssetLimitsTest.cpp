@@ -111,7 +111,10 @@ TEST_F(SoundLimits, EachFileIsCheckedOnceAndToldAboutInOneLine) {
          "cut short: its data chunk declares 40000 bytes, the "
          "file holds 1000; it plays what there is",
          true},
-        {"a WAV declaring 20 s, cut to 1 s", wav(8000, 1, 8, 160000, 8000), 0, "cut short", true},
+        // The decoder allocates what the data chunk declares: a cut file is judged by that.
+        {"a WAV declaring 20 s, cut to 1 s", wav(8000, 1, 8, 160000, 8000), 0, "lasts 20.0 s", false},
+        {"a WAV declaring 4 GB, cut to 42 bytes", wav(44100, 1, 16, 4032375569u, 42), 0,
+         "its data chunk declares 4032375569 bytes, more than the 16 MiB", false},
         {"an Ogg of 20 minutes", ogg(44100ull * 1200, 3, 4), 0, "lasts 1200.0 s", false},
         {"an Ogg whose last granule lies", ogg(44100, 40, 250), 0, "its packets hold up to", false},
         {"a short Ogg", ogg(44100, 2, 40), 0, nullptr, true},
