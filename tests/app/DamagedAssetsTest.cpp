@@ -60,7 +60,7 @@ std::string replaceFirst(const std::string& text, const std::string& pattern, co
 // header's page and a last page with its granule position (no audio: nothing decodes it).
 std::string oggDeclaring(uint64_t seconds) {
     auto le = [](std::string& s, uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+        for (int i = 0; i < bytes; ++i) s.push_back(i < 8 ? static_cast<char>((v >> (8 * i)) & 0xff) : 0);
     };
     auto page = [&](uint8_t flags, uint64_t granule, const std::string& packet) {
         std::string p("OggS\0", 5);

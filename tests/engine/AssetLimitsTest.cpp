@@ -21,7 +21,7 @@ using dvtest::EngineTest;
 // --- sound files ------------------------------------------------------------------------
 
 void putLe(std::string& s, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    for (int i = 0; i < bytes; ++i) s.push_back(i < 8 ? static_cast<char>((v >> (8 * i)) & 0xff) : 0);
 }
 
 // A PCM WAV whose data chunk declares `declared` bytes and holds `present` of them.
