@@ -85,15 +85,28 @@ bool checkWav(const unsigned char* d, size_t size, SoundCheck& out, std::string&
 }
 
 // --- Ogg ----------------------------------------------------------------------------------
-// Per logical stream: its codec's rate, the granule of its last page, and how many packets
-// it holds (each decodes to at most maxPerPacket samples, whatever the granules say).
+// Per logical stream: its codec's rate, the granule of its last page, and the most samples
+// its packets can decode to, whatever the granules say (a Vorbis packet at most half its
+// long block; an Opus packet what its table-of-contents byte says, at most 120 ms).
 struct OggStream {
     double rate = 0;
     uint64_t preSkip = 0;
-    double maxPerPacket = 0;
+    bool opus = false;
+    double maxPerPacket = 0;  // Vorbis
     uint64_t lastGranule = 0;
-    uint64_t packets = 0;
+    double decodable = 0;  // samples
 };
+
+// The 48 kHz samples an Opus packet decodes to, from its first bytes.
+double opusSamples(const unsigned char* p, size_t n) {
+    if (n == 0) return 0;
+    static const double kFrameMs[32] = {10,  20, 40, 60, 10,  20, 40, 60, 10,  20, 40, 60, 10,  20, 10, 20,
+                                        2.5, 5,  10, 20, 2.5, 5,  10, 20, 2.5, 5,  10, 20, 2.5, 5,  10, 20};
+    const double frame = kFrameMs[p[0] >> 3];
+    const int code = p[0] & 3;
+    const double frames = code == 0 ? 1 : code < 3 ? 2 : n > 1 ? (p[1] & 0x3F) : 0;
+    return std::min(frame * frames, 120.0) * 48;
+}
 
 // The first packet of a stream's first page: a Vorbis or Opus identification header.
 bool identify(const unsigned char* p, size_t n, OggStream& s, std::string& error) {
@@ -110,7 +123,7 @@ bool identify(const unsigned char* p, size_t n, OggStream& s, std::string& error
     if (n >= 19 && std::memcmp(p, "OpusHead", 8) == 0) {
         s.rate = 48000;  // Opus granules always count 48 kHz samples
         s.preSkip = le16(p + 10);
-        s.maxPerPacket = 5760;  // 120 ms
+        s.opus = true;
         return true;
     }
     error = "an Ogg stream of neither Vorbis nor Opus";
@@ -128,6 +141,20 @@ size_t findPage(const unsigned char* d, size_t size, size_t from) {
     return size;
 }
 
+// Adds what the packets that start on the page at `page` can decode to (a packet continued
+// from the page before was counted there).
+void countPackets(const unsigned char* d, size_t size, size_t page, OggStream& s) {
+    const size_t segments = d[page + 26];
+    size_t at = page + 27 + segments;
+    bool starts = (d[page + 5] & 1) == 0;
+    for (size_t i = 0; i < segments; ++i) {
+        if (starts)
+            s.decodable += s.opus ? opusSamples(d + std::min(at, size), size - std::min(at, size)) : s.maxPerPacket;
+        at += d[page + 27 + i];
+        starts = d[page + 27 + i] < 255;
+    }
+}
+
 bool checkOgg(const unsigned char* d, size_t size, SoundCheck& out, std::string& error) {
     out.kind = SoundCheck::Kind::Ogg;
     std::map<uint32_t, OggStream> streams;
@@ -138,11 +165,8 @@ bool checkOgg(const unsigned char* d, size_t size, SoundCheck& out, std::string&
             page = findPage(d, size, page + 1);
             continue;
         }
-        size_t body = 0, packets = 0;
-        for (size_t i = 0; i < segments; ++i) {
-            body += d[lacing + i];
-            if (d[lacing + i] < 255) ++packets;
-        }
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += d[lacing + i];
         const size_t payload = lacing + segments;
         const uint32_t serial = le32(d + page + 14);
         const bool first = (d[page + 5] & 2) != 0;
@@ -155,7 +179,7 @@ bool checkOgg(const unsigned char* d, size_t size, SoundCheck& out, std::string&
         if (it != streams.end()) {
             const uint64_t granule = le64(d + page + 6);
             if (granule != ~uint64_t{0}) it->second.lastGranule = std::max(it->second.lastGranule, granule);
-            it->second.packets += packets;
+            countPackets(d, size, page, it->second);
         }
         const size_t next = payload + body;
         page = next + 4 <= size && std::memcmp(d + next, "OggS", 4) == 0 ? next : findPage(d, size, page + 1);
@@ -168,7 +192,7 @@ bool checkOgg(const unsigned char* d, size_t size, SoundCheck& out, std::string&
     for (const auto& [serial, s] : streams) {
         const uint64_t samples = s.lastGranule > s.preSkip ? s.lastGranule - s.preSkip : 0;
         declared += static_cast<double>(samples) / s.rate;
-        decodable += static_cast<double>(s.packets) * s.maxPerPacket / s.rate;
+        decodable += s.decodable / s.rate;
     }
     out.seconds = declared;
     if (declared > kMaxEffectSeconds) {

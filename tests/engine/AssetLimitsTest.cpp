@@ -41,8 +41,9 @@ std::string wav(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t declar
     return s + std::string(present, '\x80');
 }
 
-// One Ogg page of `packets` one-segment packets (the first one `first`, the rest filler).
-std::string oggPage(uint32_t serial, uint8_t flags, uint64_t granule, const std::string& first, int packets) {
+// One Ogg page of `packets` one-segment packets (the first one `first`, the rest `filler`).
+std::string oggPage(uint32_t serial, uint8_t flags, uint64_t granule, const std::string& first, int packets,
+                    const std::string& filler = std::string(16, '\0')) {
     std::string s = "OggS";
     s.push_back('\0');
     s.push_back(static_cast<char>(flags));
@@ -54,8 +55,8 @@ std::string oggPage(uint32_t serial, uint8_t flags, uint64_t granule, const std:
     std::string body = first;
     s.push_back(static_cast<char>(first.size()));
     for (int i = 1; i < packets; ++i) {
-        s.push_back('\x10');
-        body += std::string(16, '\0');
+        s.push_back(static_cast<char>(filler.size()));
+        body += filler;
     }
     return s + body;
 }
@@ -77,6 +78,19 @@ std::string ogg(uint64_t lastGranule, int pages, int packets) {
     std::string s = oggPage(7, 2, 0, vorbisHeader(44100), 1);
     for (int i = 0; i < pages; ++i)
         s += oggPage(7, i + 1 == pages ? 4 : 0, i + 1 == pages ? lastGranule : 0, std::string(16, '\0'), packets);
+    return s;
+}
+
+// An Opus stream: its header page, then `pages` pages of 200 packets of `packet` bytes
+// (the first its table-of-contents byte), the last page claiming `lastGranule`.
+std::string opus(uint64_t lastGranule, int pages, const std::string& packet) {
+    std::string head = "OpusHead";
+    head += std::string("\x01\x01\0\0", 4);  // version, channels, pre-skip 0
+    putLe(head, 48000, 4);
+    head += std::string(3, '\0');
+    std::string s = oggPage(9, 2, 0, head, 1);
+    for (int i = 0; i < pages; ++i)
+        s += oggPage(9, i + 1 == pages ? 4 : 0, i + 1 == pages ? lastGranule : 0, packet, 200, packet);
     return s;
 }
 
@@ -118,6 +132,10 @@ TEST_F(SoundLimits, EachFileIsCheckedOnceAndToldAboutInOneLine) {
         {"an Ogg of 20 minutes", ogg(44100ull * 1200, 3, 4), 0, "lasts 1200.0 s", false},
         {"an Ogg whose last granule lies", ogg(44100, 40, 250), 0, "its packets hold up to", false},
         {"a short Ogg", ogg(44100, 2, 40), 0, nullptr, true},
+        // 900 packets of one 10 ms frame (TOC 0x90): 9 s; 1,000 of six 20 ms frames: 120 s.
+        {"an Opus of 9 s in 10 ms frames", opus(48000 * 9, 5, std::string("\x90\0\0\0", 4)), 0, nullptr, true},
+        {"an Opus whose last granule lies", opus(48000, 5, std::string("\xfb\x06\0\0", 4)), 0,
+         "its packets hold up to 120.1 s", false},
         {"an Ogg of another codec",
          oggPage(7, 2, 0,
                  "\x7f"
