@@ -94,7 +94,7 @@ struct Damage {
     size_t lines = 1;                    // how many new lines there are
 };
 
-const std::vector<Damage>& damages() {
+const std::vector<Damage>& damages() {  // NOLINT(readability-function-size): a table of cases, one a damage
     static const std::vector<Damage> all = {
         {"FontCharOnPage1e10", "defaultfont.fnt",
          [](const std::string& s) {
