@@ -4,9 +4,10 @@
 # generated assets. Once its glyphs asked FreeType for bitmaps of up to 34,079 x 59,770
 # pixels (seconds and gigabytes a label); the face is now refused before any glyph over
 # 4 x the size asked is rendered. Each run plays tests/game/scripts/generated/run1.txt
-# RUNS times (default 5); the lines give the median wall time and the largest resident
-# size of each kind, then what the damaged font costs beyond the normal run, against the
-# bounds of 50 ms and 64 MB.
+# RUNS times (default 5); the lines give the median CPU time (user + system: steadier than
+# the wall time on a shared machine), the median wall time and the largest resident size of
+# each kind, then what the damaged font costs beyond the normal run in CPU time and memory,
+# against the bounds of 50 ms and 64 MB.
 # usage: bench/damaged_font.sh [BUILD_DIR] [RUNS]     (BUILD_DIR: default build/)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,25 +25,27 @@ cp -r "$build/assets" "$work/normal"
 cp -r "$build/assets" "$work/damaged"
 cp "$font" "$work/damaged/Marker Felt.ttf"
 
-# One run: "SECONDS KB" (wall time, largest resident size).
+# One run: "CPU_SECONDS WALL_SECONDS KB".
 measure() {
   rm -rf "$work/settings"
-  /usr/bin/time -f "%e %M" -o "$work/time" "$game" --headless --script "$root/tests/game/scripts/generated/run1.txt" \
+  /usr/bin/time -f "%U %S %e %M" -o "$work/time" "$game" --headless --script "$root/tests/game/scripts/generated/run1.txt" \
     --settings "$work/settings" --assets "$work/$1" >"$work/$1.log" 2>&1
-  cat "$work/time"
+  awk '{printf "%.3f %s %s\n", $1 + $2, $3, $4}' "$work/time"
 }
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-declare -A seconds kb
+declare -A cpu wall kb
 for kind in normal damaged; do
   : >"$work/$kind.times"
   for _ in $(seq "$runs"); do measure "$kind" >>"$work/$kind.times"; done
-  seconds[$kind]=$(cut -d' ' -f1 "$work/$kind.times" | median)
-  kb[$kind]=$(cut -d' ' -f2 "$work/$kind.times" | sort -n | tail -1)
-  printf '%-8s median %6.3f s   max RSS %7d KB   (%d runs)\n' "$kind" "${seconds[$kind]}" "${kb[$kind]}" "$runs"
+  cpu[$kind]=$(cut -d' ' -f1 "$work/$kind.times" | median)
+  wall[$kind]=$(cut -d' ' -f2 "$work/$kind.times" | median)
+  kb[$kind]=$(cut -d' ' -f3 "$work/$kind.times" | sort -n | tail -1)
+  printf '%-8s median CPU %6.3f s, wall %6.3f s   max RSS %7d KB   (%d runs)\n' "$kind" "${cpu[$kind]}" \
+    "${wall[$kind]}" "${kb[$kind]}" "$runs"
 done
 grep -h "Marker Felt" "$work/damaged.log" | head -3
-ms=$(awk -v a="${seconds[damaged]}" -v b="${seconds[normal]}" 'BEGIN {printf "%.0f", (a - b) * 1000}')
+ms=$(awk -v a="${cpu[damaged]}" -v b="${cpu[normal]}" 'BEGIN {printf "%.0f", (a - b) * 1000}')
 mb=$(awk -v a="${kb[damaged]}" -v b="${kb[normal]}" 'BEGIN {printf "%.1f", (a - b) / 1024}')
 verdict=$(awk -v ms="$ms" -v mb="$mb" 'BEGIN {print (ms < 50 && mb < 64) ? "within" : "OVER"}')
-echo "damaged font beyond the normal run: ${ms} ms, ${mb} MB ($verdict the bounds of 50 ms and 64 MB)"
+echo "damaged font beyond the normal run: ${ms} ms of CPU, ${mb} MB ($verdict the bounds of 50 ms and 64 MB)"
