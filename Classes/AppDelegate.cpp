@@ -2,6 +2,7 @@
 
 #include "GameManager.h"
 #include "Scenes/LevelScene.h"
+#include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/Director.h"
 #include "dv/Menu.h"
@@ -48,9 +49,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
     dv::MenuItemFont::setFontName(kMenuFont);
 
-    auto first = LevelScene::create();
-    director->runWithScene(first);
-    dravolin::game::showPendingNotices(first.get());  // what the progress store found at launch
+    auto levels = LevelScene::create();
+    director->runWithScene(levels);
+    MainScene* resumed = levels ? levels->resumeSavedMatch() : nullptr;
+    // What the progress store found at launch, on the scene in front.
+    dravolin::game::showPendingNotices(resumed != nullptr ? static_cast<dv::Node*>(resumed) : levels.get());
     return true;
 }
 

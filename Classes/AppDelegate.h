@@ -4,8 +4,8 @@
 // On launch: the sound effects, the rendering view "Maingamea" at the design resolution
 // 640 x 1136 (fixed width), the scale factor into the progress store, RGBA8888 textures,
 // content scale, no statistics, 1/60 s frames, "Marker Felt.ttf" for text items, and the
-// level selection as the first scene. Background stops the frame loop, foreground restarts
-// it (so pending delays, e.g. a computer turn, wait meanwhile).
+// level selection as the first scene, with the saved match, if any, opened over it. Background stops the frame loop,
+// foreground restarts it (so pending delays, e.g. a computer turn, wait meanwhile).
 #pragma once
 
 #include <string>

@@ -24,6 +24,11 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::shared_ptr<MatchStore>& configuredMatchStore() {
+    static std::shared_ptr<MatchStore> store;
+    return store;
+}
+
 GameManager*& instanceSlot() {
     static GameManager* instance = nullptr;
     return instance;
@@ -139,4 +144,26 @@ int GameManager::RamdomNumber(int n) {
     const float f = static_cast<float>(r) / 2147483648.0f;
     const int k = static_cast<int>(static_cast<double>(f) * 1000.0);
     return std::abs(k) % n;
+}
+
+MatchState::RandomState GameManager::randomState() {
+    // seed48 sets a state and hands back the one before: set any, read, put it back.
+    unsigned short probe[3] = {0, 0, 0};
+    const unsigned short* previous = seed48(probe);
+    MatchState::RandomState state{previous[0], previous[1], previous[2]};
+    setRandomState(state);
+    return state;
+}
+
+void GameManager::setRandomState(const MatchState::RandomState& state) {
+    unsigned short words[3] = {state[0], state[1], state[2]};
+    seed48(words);
+}
+
+void GameManager::setMatchStore(std::shared_ptr<MatchStore> store) { configuredMatchStore() = std::move(store); }
+
+MatchStore& GameManager::matchStore() {
+    std::shared_ptr<MatchStore>& store = configuredMatchStore();
+    if (!store) store = std::make_shared<MemoryMatchStore>();
+    return *store;
 }

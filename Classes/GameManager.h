@@ -19,13 +19,22 @@
 // level, playCount and scaleFactor live only in memory.
 //
 // RamdomNumber(n) is the game's only random draw: lrand48 (never seeded), scaled to a
-// resolution of one thousandth, then taken modulo n.
+// resolution of one thousandth, then taken modulo n. randomState() reads the generator's
+// whole 48-bit state without changing it, and setRandomState() puts one back, so that a
+// resumed match draws on exactly as it would have (seed48 also sets lrand48's standard
+// multiplier and addend, the ones an unseeded generator uses).
+//
+// The match in progress is kept through the MatchStore set with setMatchStore (default:
+// in memory, MatchStore.h); the game saves it after each settled turn and clears it when
+// the match ends or is left.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "MatchState.h"
+#include "MatchStore.h"
 #include "SettingsStore.h"
 
 class GameManager {
@@ -71,6 +80,12 @@ public:
 
     // A draw in [0, n). For n < 1 the result is 0 and no draw is made.
     static int RamdomNumber(int n);
+    static MatchState::RandomState randomState();
+    static void setRandomState(const MatchState::RandomState& state);
+
+    // The keeper of the match in progress (null restores the in-memory default).
+    static void setMatchStore(std::shared_ptr<MatchStore> store);
+    static MatchStore& matchStore();
 
 private:
     explicit GameManager(std::shared_ptr<SettingsStore> store);

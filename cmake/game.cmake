@@ -18,6 +18,7 @@ add_executable(game_tests
   tests/game/MiniMapTest.cpp
   tests/game/OverlayTouchTest.cpp
   tests/game/PanZoomTest.cpp
+  tests/game/ResumeTest.cpp
   tests/game/SceneFrameTest.cpp
   tests/game/SharingTest.cpp
   tests/game/SoundTest.cpp

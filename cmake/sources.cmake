@@ -3,14 +3,15 @@
 # once, here, with paths relative to the repository's root. dravolin_sources() makes them
 # absolute for a build.
 set(DRAVOLIN_STORE_SOURCES store/KeyValueFile.cpp store/AtomicFile.cpp store/MergedSave.cpp store/ReadFile.cpp
-  store/SetAside.cpp)
-set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp tests/store/StoredFilesTest.cpp)
+  store/SealedFile.cpp store/SetAside.cpp)
+set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp tests/store/SealedFileTest.cpp tests/store/StoredFilesTest.cpp)
 
 set(DRAVOLIN_RULES_SOURCES
   Classes/Board/GameGridController.cpp
   Classes/Board/OpponentSearch.cpp
   Classes/Board/StrongOpponent.cpp
   Classes/Board/TextBoard.cpp
+  Classes/Board/MatchState.cpp
   Classes/GameManager.cpp
   Classes/SettingsStore.cpp
   Classes/DebugLog.cpp)
@@ -24,6 +25,7 @@ set(DRAVOLIN_RULES_TEST_SOURCES
   tests/rules/TurnsTest.cpp
   tests/rules/OracleAgreementTest.cpp
   tests/rules/GameManagerTest.cpp
+  tests/rules/MatchStateTest.cpp
   tests/rules/RandomPositions.cpp)
 
 # The host bridge. The system opener differs: the desktop spawns xdg-open, a page hands the
@@ -90,7 +92,8 @@ set(DRAVOLIN_GAME_SOURCES
   Classes/Scenes/MainScene.cpp
   Classes/Scenes/MainSceneShare.cpp
   Classes/game/GameDialogs.cpp
-  Classes/game/GameServices.cpp)
+  Classes/game/GameServices.cpp
+  Classes/game/MatchFileStore.cpp)
 
 # dravolin_sources(OUT ROOT LIST...): the named lists' files under ROOT, in OUT.
 function(dravolin_sources out root)

@@ -35,9 +35,11 @@ const char* MainGameLayer::frameForValue(int value) {
     return kFrameEmpty;
 }
 
-dv::Ptr<MainGameLayer> MainGameLayer::create(MatchEvents events, GameGridController* board) {
+dv::Ptr<MainGameLayer> MainGameLayer::create(MatchEvents events, GameGridController* board,
+                                             std::optional<MatchState> resume) {
     auto layer = dv::make<MainGameLayer>();
     layer->events = std::move(events);
+    layer->resumeFrom = std::move(resume);
     layer->grid = board != nullptr ? board : GameGridController::getInstance();
     if (!layer->init()) return nullptr;
     return layer;
@@ -56,6 +58,7 @@ bool MainGameLayer::init() {
     if (!PanZoomLayer::init()) return false;
 
     phase = MatchPhase::Player;
+    answerApplied = false;
     hitAnimations.clear();
     pieceSprites.clear();
     pieceSprites.reserve(GameGridController::kMaxCells);
@@ -71,7 +74,11 @@ bool MainGameLayer::init() {
     guideShowCount = 0;
 
     if (grid == nullptr) grid = GameGridController::getInstance();
-    grid->loadDataLevel(GameManager::getInstance()->getLevel());
+    if (resumeFrom) {
+        resumeFrom->applyTo(*grid);  // no opening, no draw
+    } else {
+        grid->loadDataLevel(GameManager::getInstance()->getLevel());
+    }
 
     pieceScale = kPieceScale;
     selectedPieceScale = pieceScale + pieceScale / 5;
@@ -92,7 +99,15 @@ bool MainGameLayer::init() {
     setPanBounds(dv::Size(extent.width, extent.height));
     setXCornerMoving(corner.x);
 
-    if (GameManager::getInstance()->gameFirstRun() && grid->lastPlayerMove) {
+    if (resumeFrom) {
+        resumeGuide();
+        GameManager::setRandomState(resumeFrom->random);
+        if (resumeFrom->turn == MatchState::Turn::Computer) {
+            phase = MatchPhase::Computer;
+            scheduleComputerTurn();
+        }
+        resumeFrom.reset();
+    } else if (GameManager::getInstance()->gameFirstRun() && grid->lastPlayerMove) {
         // The guide's turns and draws follow the match, not its picture: a missing picture
         // (logged by the texture cache) shows no pointer and changes nothing else.
         guideActive = true;
@@ -109,6 +124,18 @@ bool MainGameLayer::init() {
     // for the player asks for no frames at all. An update with no flash does nothing, so
     // every frame of the game is the same as with the update always on.
     return true;
+}
+
+// At a settled turn the guide's pointer is hidden (the player's move hid it); the next
+// selections place it as they would have.
+void MainGameLayer::resumeGuide() {
+    guideActive = resumeFrom->guideActive;
+    guideShowCount = resumeFrom->guideShowCount;
+    if (!guideActive) return;
+    guidePointer = dv::Sprite::create(kGuidePicture);
+    if (!guidePointer) return;
+    guidePointer->setVisible(false);
+    addChild(guidePointer, kGuidePointerZ);
 }
 
 void MainGameLayer::setupGameGrid() {
@@ -310,6 +337,7 @@ void MainGameLayer::playerMoveTo(int index) {
     }
     selectedIndex = -1;
     phase = MatchPhase::Computer;
+    answerApplied = false;
 
     const PieceCounts counts = reportScores();
     const int code = grid->checkUseWinWithCount(counts);
@@ -324,6 +352,7 @@ void MainGameLayer::playerMoveTo(int index) {
 void MainGameLayer::placeFirstPiece(int index) {
     if (grid->placeFirstPiece(index) != GameGridController::Placement::Placed) return;
     phase = MatchPhase::Computer;
+    answerApplied = false;
     selectedIndex = -1;
     if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameWhite);
     LWFindIndexItem placed;
@@ -347,7 +376,11 @@ void MainGameLayer::AiWillContinuePlay() {
         announceExchange("The computer cannot move.");
         const PieceCounts counts = reportScores();
         const int code = grid->checkAIWinWithCount(counts);
-        if (code >= 0) stopGameWithCode(code);
+        if (code >= 0) {
+            stopGameWithCode(code);
+        } else {
+            saveMatch();
+        }
         return;
     }
 
@@ -369,6 +402,9 @@ void MainGameLayer::AiWillContinuePlay() {
     }
 
     computerMoveCells.assign(cells->begin(), cells->end());
+    // The turn is settled: saved now, unless AiDoRun is about to end the match.
+    answerApplied = true;
+    if (grid->checkAIWinWithCount(grid->countItems()) < 0) saveMatch();
 
     auto finish = dv::CallFunc::create([this] { AiDoRun(); });
     if (dv::Sprite* moving = getPieceSprite(source)) {
@@ -402,6 +438,7 @@ void MainGameLayer::AiDoRun() {
 
 void MainGameLayer::stopGameWithCode(int code) {
     phase = MatchPhase::Over;
+    GameManager::matchStore().clear();  // a failure is logged by the store
     if (code == result::kPlayerWins) {
         dv::log("user win");
     } else if (code == result::kComputerWins) {
@@ -432,6 +469,21 @@ PieceCounts MainGameLayer::reportScores() {
 }
 
 void MainGameLayer::forceUpdateScores() { reportScores(); }
+
+MatchState MainGameLayer::currentMatch() const {
+    MatchState state = MatchState::of(*grid);
+    state.turn =
+        phase == MatchPhase::Computer && !answerApplied ? MatchState::Turn::Computer : MatchState::Turn::Player;
+    state.guideActive = guideActive;
+    state.guideShowCount = guideShowCount;
+    state.random = GameManager::randomState();
+    return state;
+}
+
+void MainGameLayer::saveMatch() {
+    if (phase == MatchPhase::Over) return;
+    GameManager::matchStore().save(currentMatch());  // a failure is logged by the store
+}
 
 // The back key drops a selected piece first; otherwise it leaves the match.
 void MainGameLayer::onBackmenuButton() {

@@ -23,6 +23,13 @@
 // reader the board is a grid of named cells ("board/INDEX"), and each exchange, the first
 // pieces and the result are announced (BoardAccess.h).
 //
+// The match is saved (GameManager::matchStore) after each settled turn: once the computer's
+// answer is applied to the board model (AiWillContinuePlay) and the match goes on. It is
+// cleared when the match ends (stopGameWithCode). A layer created with a saved match
+// (`resume`) builds its board from that value instead of a new one and draws it as it
+// stood: the guide's state and the random generator's state come back with it, so the
+// rest of the match goes exactly as it would have.
+//
 // Timeline from the tap that moves a white piece (t = 0, 60 frames a second):
 //   0      model updated, moved piece slides 0.25 s, conversions fade in 0.5 s, scores
 //   0.8 s  AiWillContinuePlay: the computer's move applied to the model, hit shown, target
@@ -38,6 +45,7 @@
 #include "GameGridController.h"
 #include "Layers/PanZoomLayer.h"
 #include "dv/Focus.h"
+#include "MatchState.h"
 #include "dv/Sprite.h"
 
 class HexaDrawNode;
@@ -76,8 +84,10 @@ public:
     static constexpr const char* kGuidePicture = "img_point_to_guide.png";
 
     // `board` is the board model the layer loads the current level into and plays on (not
-    // owned; it outlives the layer); null means the process-wide instance.
-    static dv::Ptr<MainGameLayer> create(MatchEvents events = {}, GameGridController* board = nullptr);
+    // owned; it outlives the layer); null means the process-wide instance. `resume`: a saved
+    // match of the current level to go on with instead of a new one.
+    static dv::Ptr<MainGameLayer> create(MatchEvents events = {}, GameGridController* board = nullptr,
+                                         std::optional<MatchState> resume = std::nullopt);
     MainGameLayer() = default;
     ~MainGameLayer() override;
 
@@ -112,6 +122,11 @@ public:
     void forceUpdateScores();
     void onBackmenuButton() override;
     void menuQuitCallback(dv::Ref* sender);
+    // The match as a value (board, whose turn, guide, random state): what the store saves.
+    // The turn is the computer's from the player's move until its answer is applied.
+    MatchState currentMatch() const;
+    // Saves currentMatch() unless the match is over (a page being hidden saves at once).
+    void saveMatch();
 
     // ---- keyboard and screen reader ----------------------------------------------------
     dv::FocusTarget focusTarget();
@@ -149,6 +164,7 @@ private:
     // Counts the pieces and reports them to the host (white, black); returns the counts.
     PieceCounts reportScores();
     bool playerTurn() const { return phase == MatchPhase::Player; }
+    void resumeGuide();
     static dv::Vec2 toVec(BoardPoint p) { return {p.x, p.y}; }
 
     MatchEvents events;
@@ -166,6 +182,8 @@ private:
 
     // match controller
     MatchPhase phase = MatchPhase::Player;
+    bool answerApplied = false;  // in the computer's phase: its move is on the board model
+    std::optional<MatchState> resumeFrom;
     int selectedIndex = -1;
     std::vector<dv::Ptr<dv::Sprite>> highlightedTargets;
     MoveList computerMoveCells;

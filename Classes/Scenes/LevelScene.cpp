@@ -250,6 +250,23 @@ void LevelScene::openLevel(int level) {
     if (auto match = MainScene::create([self] { self->reloadLevelList(); })) moveToNewScene(match);
 }
 
+MainScene* LevelScene::resumeSavedMatch() {
+    MatchStore& store = GameManager::matchStore();
+    std::optional<MatchState> saved = store.load();
+    if (!saved) return nullptr;
+    GameManager* manager = GameManager::getInstance();
+    if (saved->level > manager->getHighestLevel()) {
+        store.refuse("level " + std::to_string(saved->level) + " is not unlocked");
+        return nullptr;
+    }
+    manager->selectCurrentLevel(saved->level);
+    dv::Ptr<LevelScene> self(this);
+    auto match = MainScene::create([self] { self->reloadLevelList(); }, std::move(saved));
+    if (!match) return nullptr;
+    dv::Director::getInstance()->pushScene(match);  // no fade: the match is there at once
+    return match.get();
+}
+
 bool LevelScene::onTouchBegan(dv::Touch* touch, dv::Event* event) {
     touchMoved = false;
     if (levelMenu != nullptr) levelMenu->onTouchBegan(touch, event);

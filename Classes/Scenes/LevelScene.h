@@ -6,7 +6,8 @@
 // level menu, which runs in flexible mode. reloadLevelList rebuilds the items from the
 // progress store and requests the banner; it is the way back that openLevel hands the
 // match scene, run before the match pops back.
-// The back key (through VisibleLevelLayer) asks the host to confirm quitting.
+// The back key (through VisibleLevelLayer) asks the host to confirm quitting. At start the
+// application opens a saved match over it (resumeSavedMatch).
 // The keyboard's focus (dv/Focus.h) goes over level 1 to 4, then the leaderboard and the
 // rate button; a locked level takes the focus too, and pressing it only says that it is
 // locked (to a screen reader; the screen does not change). Their accessible names are
@@ -19,6 +20,8 @@
 
 #include "Layers/BaseLayer.h"
 #include "Scenes/BaseScene.h"
+
+class MainScene;
 
 namespace dv {
 class FocusGroup;
@@ -46,6 +49,10 @@ public:
     // Opens a match of `level` over this scene behind the fade (Menu_Handler, for an
     // unlocked level); the match comes back here through reloadLevelList.
     void openLevel(int level);
+    // Opens the saved match (GameManager::matchStore) over this scene at once, drawn as it
+    // stood, when there is one of an unlocked level; a match of a locked level is refused
+    // (set aside with a log line). The match scene, or null when no match opened.
+    MainScene* resumeSavedMatch();
     void onRateButton(dv::Ref* sender);
     void onHighScoreButton(dv::Ref* sender);
 

@@ -52,11 +52,19 @@ dv::Ptr<dv::Label> makeCountLabel(const dv::Vec2& position) {
 
 }  // namespace
 
-dv::Ptr<MainScene> MainScene::create(WayBack wayBack) {
+dv::Ptr<MainScene> MainScene::create(WayBack wayBack, std::optional<MatchState> resume) {
     auto scene = dv::make<MainScene>();
     scene->wayBack = std::move(wayBack);
+    scene->resumeFrom = std::move(resume);
     if (!scene->init()) return nullptr;
     return scene;
+}
+
+bool MainScene::saveRunningMatch() {
+    auto* scene = dynamic_cast<MainScene*>(dv::Director::getInstance()->getRunningScene());
+    if (scene == nullptr || scene->mainGameLayer == nullptr) return false;
+    scene->mainGameLayer->saveMatch();
+    return true;
 }
 
 void MainScene::replayCurrentLevel() {
@@ -99,7 +107,9 @@ void MainScene::update(float) {}
 bool MainScene::init() {
     if (!BaseScene::init()) return false;
 
-    if (auto layer = MainGameLayer::create(matchEvents())) {
+    std::optional<MatchState> resume = std::move(resumeFrom);
+    resumeFrom.reset();
+    if (auto layer = MainGameLayer::create(matchEvents(), nullptr, std::move(resume))) {
         mainGameLayer = layer.get();
         addChild(layer);
     }
@@ -243,6 +253,7 @@ void MainScene::doNothingResetCallback(dv::Ref*) {
     if (leaving) return;
     SoundManager::getInstance()->tabSound();
     if (!wayBack || !beginLeaving()) return;
+    GameManager::matchStore().clear();  // a failure is logged by the store
     wayBack();
     dv::Director::getInstance()->popScene();
 }

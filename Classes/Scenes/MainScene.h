@@ -9,13 +9,17 @@
 //
 // The way back is given by whoever opens the match (the level selection): Quit runs it
 // and then pops the scene; a replayed or next match inherits it. Without one, Quit
-// stays where it is.
+// stays where it is. Quit and the back key clear the saved match (GameManager::matchStore)
+// as they leave; `resume` opens the scene on a saved match instead of a new one.
 //
 //   levels->moveToNewScene(MainScene::create([levels] { levels->reloadLevelList(); }));
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "MatchState.h"
 
 #include "Scenes/BaseScene.h"
 
@@ -28,7 +32,10 @@ public:
     // Run before the match scene pops itself, to refresh the scene it returns to.
     using WayBack = std::function<void()>;
 
-    static dv::Ptr<MainScene> create(WayBack wayBack = {});
+    static dv::Ptr<MainScene> create(WayBack wayBack = {}, std::optional<MatchState> resume = std::nullopt);
+    // Saves the match of the running match scene now, if one is being played (a page that
+    // is hidden or closed). False when no match scene runs.
+    static bool saveRunningMatch();
     MainScene() = default;
     ~MainScene() override;
 
@@ -73,5 +80,6 @@ private:
     OverlayActions overlayActions();
 
     WayBack wayBack;
-    bool leaving = false;  // set once the scene has asked to be popped or replaced
+    std::optional<MatchState> resumeFrom;  // until init has handed it to the board layer
+    bool leaving = false;                  // set once the scene has asked to be popped or replaced
 };

@@ -7,7 +7,7 @@
 // - installGameServices(): routes the game's debug-log hook (rules core, host bridge) into
 //   dv::log, gives the engine the game's focus ring (GameDialogs.h), gives the host bridge
 //   the engine platform and gives GameManager the settings
-//   store. Run it before the first GameManager::getInstance (the application start does).
+//   store and the match store (match.txt in the writable directory, MatchFileStore.h). Run it before the first GameManager::getInstance (the application start does).
 //   uninstallGameServices() undoes it (tests, between two engine runtimes). It also makes
 //   every save of the settings merge with what another game stored meanwhile
 //   (ProgressMerge.h).

@@ -1,0 +1,245 @@
+#include "MatchState.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+constexpr int kMaxLevel = 4;
+
+char cellChar(int value) {
+    switch (value) {
+        case cell::kEmpty: return '.';
+        case cell::kComputer: return 'b';
+        case cell::kPlayer: return 'w';
+        default: return '#';
+    }
+}
+
+int cellValue(char c) {
+    switch (c) {
+        case '.': return cell::kEmpty;
+        case 'b': return cell::kComputer;
+        case 'w': return cell::kPlayer;
+        case '#': return cell::kOutside;
+        default: return -2;
+    }
+}
+
+std::string moveText(const std::optional<LWFindIndexItem>& move) {
+    if (!move) return "none";
+    return std::to_string(move->fromIndex) + " " + std::to_string(move->toIndex) + " " + std::to_string(move->count) +
+           (move->isCopy ? " 1 " : " 0 ") + std::to_string(move->enemyDistance) + " " + std::to_string(move->aiAround);
+}
+
+// Reads the lines of a match one by one; the first problem is kept and every later read fails.
+class Reader {
+public:
+    explicit Reader(std::string_view text) : rest(text) {}
+
+    bool failed() const { return !problem.empty(); }
+    const std::string& why() const { return problem; }
+    void fail(const std::string& reason) {
+        if (problem.empty()) problem = reason;
+    }
+
+    // The words of the next line, which must start with `key`.
+    std::vector<std::string_view> line(std::string_view key) {
+        std::vector<std::string_view> words;
+        if (failed()) return words;
+        const size_t end = rest.find('\n');
+        if (end == std::string_view::npos) {
+            fail(rest.empty() ? "no '" + std::string(key) + "' line" : "truncated (no final line end)");
+            return words;
+        }
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end + 1);
+        ++number;
+        size_t start = 0;
+        while (start <= text.size()) {
+            const size_t space = text.find(' ', start);
+            const size_t stop = space == std::string_view::npos ? text.size() : space;
+            words.push_back(text.substr(start, stop - start));
+            start = stop + 1;
+        }
+        if (words.empty() || words.front() != key) {
+            fail("line " + std::to_string(number) + ": expected '" + std::string(key) + "'");
+            words.clear();
+            return words;
+        }
+        words.erase(words.begin());
+        return words;
+    }
+
+    // A whole non-negative number written canonically (no sign, no leading zero).
+    int whole(std::string_view word, int max = 1 << 30) {
+        int value = -1;
+        const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (word.empty() || ec != std::errc() || ptr != word.data() + word.size() || value < 0 || value > max ||
+            std::to_string(value) != word) {
+            fail("line " + std::to_string(number) + ": bad number '" + std::string(word) + "'");
+            return 0;
+        }
+        return value;
+    }
+
+    bool atEnd() const { return rest.empty(); }
+
+private:
+    std::string_view rest;
+    int number = 0;
+    std::string problem;
+};
+
+std::optional<LWFindIndexItem> readMove(Reader& in, std::string_view key, int cellCount) {
+    const std::vector<std::string_view> words = in.line(key);
+    if (in.failed()) return std::nullopt;
+    if (words.size() == 1 && words[0] == "none") return std::nullopt;
+    if (words.size() != 6) {
+        in.fail("'" + std::string(key) + "': six numbers or 'none'");
+        return std::nullopt;
+    }
+    LWFindIndexItem move;
+    move.fromIndex = in.whole(words[0], cellCount - 1);
+    move.toIndex = in.whole(words[1], cellCount - 1);
+    move.count = in.whole(words[2]);
+    move.isCopy = in.whole(words[3], 1) == 1;
+    move.enemyDistance = in.whole(words[4]);
+    move.aiAround = in.whole(words[5]);
+    return move;
+}
+
+// The board's rows and the checks of the whole value against the level's board.
+void readBoard(Reader& in, MatchState& state) {
+    GameGridController board;
+    board.loadEmptyBoard(state.level);
+    const int size = board.getColumn();
+    state.cells.assign(static_cast<size_t>(board.getCellCount()), cell::kOutside);
+    for (int row = 0; row < size && !in.failed(); ++row) {
+        const std::vector<std::string_view> words = in.line("row");
+        if (in.failed()) return;
+        if (words.size() != 1 || static_cast<int>(words[0].size()) != size) {
+            in.fail("row " + std::to_string(row) + ": " + std::to_string(size) + " cells expected");
+            return;
+        }
+        for (int column = 0; column < size; ++column) {
+            const int index = row * size + column;
+            const int value = cellValue(words[0][static_cast<size_t>(column)]);
+            if (value == -2 || (value == cell::kOutside) != (board.getValueAtIndex(index) == cell::kOutside)) {
+                in.fail("row " + std::to_string(row) + ": not the board of level " + std::to_string(state.level));
+                return;
+            }
+            state.cells[static_cast<size_t>(index)] = value;
+        }
+    }
+}
+
+}  // namespace
+
+MatchState MatchState::of(const GameGridController& grid) {
+    MatchState state;
+    state.level = grid.getLoadedLevel();
+    state.cells = grid.getCells();
+    state.countStep = grid.countStep;
+    state.hasHit = grid.hasHit;
+    state.lastAIMove = grid.lastAIMove;
+    state.lastPlayerMove = grid.lastPlayerMove;
+    const PieceCounts counts = grid.countItems();
+    state.white = counts[cell::kPlayer];
+    state.black = counts[cell::kComputer];
+    return state;
+}
+
+void MatchState::applyTo(GameGridController& grid) const {
+    grid.loadEmptyBoard(level);
+    for (size_t i = 0; i < cells.size(); ++i) grid.setValueAtIndex(static_cast<int>(i), cells[i]);
+    grid.countStep = countStep;
+    grid.hasHit = hasHit;
+    grid.lastAIMove = lastAIMove;
+    grid.lastPlayerMove = lastPlayerMove;
+}
+
+std::string formatMatch(const MatchState& state) {
+    char random[16];
+    std::snprintf(random, sizeof random, "%04x%04x%04x", state.random[2], state.random[1], state.random[0]);
+    std::string text = "level " + std::to_string(state.level) + "\n";
+    text += state.turn == MatchState::Turn::Player ? "turn player\n" : "turn computer\n";
+    text += "countstep " + std::to_string(state.countStep) + "\n";
+    text += state.hasHit ? "hashit 1\n" : "hashit 0\n";
+    text += "lastai " + moveText(state.lastAIMove) + "\n";
+    text += "lastplayer " + moveText(state.lastPlayerMove) + "\n";
+    text += "scores " + std::to_string(state.white) + " " + std::to_string(state.black) + "\n";
+    text += std::string("guide ") + (state.guideActive ? "1 " : "0 ") + std::to_string(state.guideShowCount) + "\n";
+    text += std::string("random ") + random + "\n";
+    GameGridController board;
+    board.loadEmptyBoard(state.level);
+    const int size = board.getColumn();
+    for (int row = 0; row < size; ++row) {
+        text += "row ";
+        for (int column = 0; column < size; ++column) {
+            const size_t index = static_cast<size_t>(row * size + column);
+            text.push_back(cellChar(index < state.cells.size() ? state.cells[index] : cell::kOutside));
+        }
+        text.push_back('\n');
+    }
+    return text;
+}
+
+std::optional<MatchState> parseMatch(std::string_view text, std::string* error) {
+    Reader in(text);
+    MatchState state;
+    auto one = [&in](std::string_view key) {
+        const std::vector<std::string_view> words = in.line(key);
+        if (!in.failed() && words.size() != 1) in.fail("'" + std::string(key) + "': one value expected");
+        return words.size() == 1 ? words[0] : std::string_view();
+    };
+    state.level = in.whole(one("level"), kMaxLevel);
+    if (!in.failed() && state.level < 1) in.fail("level 0");
+    const std::string_view turn = one("turn");
+    if (!in.failed() && turn != "player" && turn != "computer") in.fail("unknown turn '" + std::string(turn) + "'");
+    state.turn = turn == "computer" ? MatchState::Turn::Computer : MatchState::Turn::Player;
+    state.countStep = in.whole(one("countstep"), 1 << 30);
+    state.hasHit = in.whole(one("hashit"), 1) == 1;
+    GameGridController board;
+    if (!in.failed()) board.loadEmptyBoard(state.level);
+    state.lastAIMove = readMove(in, "lastai", board.getCellCount());
+    state.lastPlayerMove = readMove(in, "lastplayer", board.getCellCount());
+    const std::vector<std::string_view> scores = in.line("scores");
+    if (!in.failed() && scores.size() != 2) in.fail("'scores': two numbers expected");
+    if (!in.failed()) {
+        state.white = in.whole(scores[0]);
+        state.black = in.whole(scores[1]);
+    }
+    const std::vector<std::string_view> guide = in.line("guide");
+    if (!in.failed() && guide.size() != 2) in.fail("'guide': two numbers expected");
+    if (!in.failed()) {
+        state.guideActive = in.whole(guide[0], 1) == 1;
+        state.guideShowCount = in.whole(guide[1]);
+    }
+    const std::string_view random = one("random");
+    if (!in.failed()) {
+        std::uint64_t value = 0;
+        const auto [ptr, ec] = std::from_chars(random.data(), random.data() + random.size(), value, 16);
+        bool lower = true;
+        for (char c : random) lower = lower && !(c >= 'A' && c <= 'F');
+        if (random.size() != 12 || ec != std::errc() || ptr != random.data() + random.size() || !lower) {
+            in.fail("'random': 12 hex digits expected");
+        }
+        for (size_t i = 0; i < 3; ++i) state.random[i] = static_cast<std::uint16_t>(value >> (16 * i));
+    }
+    if (!in.failed()) readBoard(in, state);
+    if (!in.failed() && !in.atEnd()) in.fail("more lines after the board");
+    if (!in.failed()) {
+        board.loadEmptyBoard(state.level);
+        state.applyTo(board);
+        const PieceCounts counts = board.countItems();
+        if (counts[cell::kPlayer] != state.white || counts[cell::kComputer] != state.black) {
+            in.fail("the scores are not the board's counts");
+        }
+    }
+    if (in.failed()) {
+        if (error != nullptr) *error = in.why();
+        return std::nullopt;
+    }
+    return state;
+}

@@ -1,0 +1,69 @@
+// MatchState.h — one match in progress as a value, and its text form.
+//
+// What continuing a match exactly needs: the level, every cell, whose turn it is, the
+// opponent's match state (countStep, hasHit, both last moves), the scores, the first-run
+// guide's state in this match, and the 48-bit state of the random generator (lrand48's,
+// GameManager::randomState). of() and applyTo() move the board part between the value and a
+// GameGridController; the game fills in the rest. Saving a match is saving this value and
+// resuming it is loading the value and drawing it.
+//
+// Text form (formatMatch / parseMatch), one field a line in this order, '\n' line ends:
+//   level 2                                   1 to 4
+//   turn player                               player | computer
+//   countstep 7                               0 or more
+//   hashit 1                                  0 | 1
+//   lastai 120 121 3 1 1000 0                 from to count copy enemyDistance aiAround, or "none"
+//   lastplayer 100 101 2 0 1000 0             the same, or "none"
+//   scores 5 4                                white black: the board's piece counts
+//   guide 1 2                                 the guide is on in this match (0 | 1), times shown
+//   random 00001a2b3c4d                       the generator's state, 12 hex digits, high word first
+//   row ###..bw..                             one line per grid row, row 0 first, one character a
+//   ...                                       cell: '#' outside the hexagon, '.', 'b', 'w'
+// parseMatch accepts exactly that (canonical numbers, lower-case hex) and checks the value:
+// the rows have the shape of the level's hexagon, the scores are the board's counts, move
+// records name cells of the board. Anything else is refused with the reason.
+//
+//   const std::string text = formatMatch(state);
+//   std::string why;
+//   if (auto back = parseMatch(text, &why)) assert(*back == state);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameGridController.h"
+
+struct MatchState {
+    enum class Turn { Player, Computer };
+    using RandomState = std::array<std::uint16_t, 3>;  // seed48's order: the low word first
+
+    int level = 1;
+    std::vector<int> cells;  // in board index order, as GameGridController::getCells
+    Turn turn = Turn::Player;
+    int countStep = 0;
+    bool hasHit = false;
+    std::optional<LWFindIndexItem> lastAIMove;
+    std::optional<LWFindIndexItem> lastPlayerMove;
+    int white = 0;  // the scores: the player's and the computer's piece counts
+    int black = 0;
+    bool guideActive = false;  // the first-run guide is on in this match
+    int guideShowCount = 0;    // selections the guide has counted
+    RandomState random{};
+
+    // The board part of `grid` (level, cells, the opponent's state, the scores); turn,
+    // guide and random keep their defaults.
+    static MatchState of(const GameGridController& grid);
+    // Puts the board part into `grid`: the empty board of the level (no opening, no draw),
+    // then the cells and the opponent's state.
+    void applyTo(GameGridController& grid) const;
+
+    friend bool operator==(const MatchState&, const MatchState&) = default;
+};
+
+std::string formatMatch(const MatchState& state);
+// Null (with the reason in *error when given) for a text that is not exactly a match.
+std::optional<MatchState> parseMatch(std::string_view text, std::string* error = nullptr);

@@ -1,0 +1,247 @@
+// Resuming a match: saved after each settled turn in match.txt, opened at the next launch
+// as it stood and played on exactly as the match played through; cleared by Quit, the back
+// key and the match's end; a damaged, foreign or locked saved match is set aside.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Layers/MainGameLayer.h"
+#include "MatchHelpers.h"
+#include "PlayerSearch.h"
+#include "SealedFile.h"
+#include "SetAside.h"
+#include "TextBoard.h"
+#include "game/MatchFileStore.h"
+
+namespace scenes_test {
+namespace {
+
+namespace fs = std::filesystem;
+using dravolin::game::MatchFileStore;
+
+constexpr MatchState::RandomState kStartRandom{0x330e, 0x5eed, 0x0042};
+constexpr int kTurnFrames = 90;  // the player's move, the answer at 0.8 s and 1.2 s, its slide
+
+// What a match did from some point on: the computer's answers, the guide pointer's place
+// after each selection, the end, and the draws that follow it (a next level-1 opening).
+struct Played {
+    std::vector<LWFindIndexItem> answers;
+    std::vector<dv::Vec2> guidePlaces;
+    std::string board;  // the last board, in text form
+    int turns = 0;
+    bool over = false;
+    std::vector<int> drawsAfter;
+};
+
+class ResumeTest : public MatchSceneTest {
+protected:
+    // A fresh engine on a new, empty data directory.
+    void restart() {
+        stop();
+        start(640, 1136);
+    }
+    std::string matchPath() const { return writable + MatchFileStore::kFileName; }
+    std::string fileText(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void putFile(const std::string& path, const std::string& bytes) const {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    std::optional<MatchState> savedMatch() const {
+        const dravolin::store::SealedRead read =
+            dravolin::store::readSealedFile(matchPath(), MatchFileStore::kMagic, 1 << 16);
+        if (read.status != dravolin::store::SealedRead::Status::Read) return std::nullopt;
+        return parseMatch(read.body);
+    }
+
+    // A new process on the same data directory: the engine, the singletons and the random
+    // generator start again (another process's generator state), then the game launches.
+    void relaunch() {
+        app.reset();
+        testsupport::stopHeadlessGame(runtime);
+        testsupport::releaseEngineLog();
+        GameGridController::getInstance()->loadEmptyBoard(1);
+        GameManager::setRandomState({1, 2, 3});
+        start(640, 1136);
+        launch();
+    }
+
+    MainGameLayer* board() {
+        auto* scene = runningAs<MainScene>();
+        return scene != nullptr ? scene->mainGameLayer : nullptr;
+    }
+    void tapCell(MainGameLayer* layer, int index) {
+        const BoardPoint p = layer->getGrid()->pointFromIndex(index);
+        tap(layer->convertToWorldSpace(dv::Vec2(p.x, p.y)));
+    }
+
+    // Plays `turns` of the player's turns (all of them when negative) on the running match:
+    // the first piece in the middle, then the search's best move.
+    void play(int turns, Played& out) {
+        for (int t = 0; turns < 0 || t < turns; ++t) {
+            MainGameLayer* layer = board();
+            ASSERT_NE(layer, nullptr);
+            if (layer->getPhase() == MatchPhase::Over) break;
+            GameGridController* grid = layer->getGrid();
+            const int stepsBefore = grid->getCountStep();
+            if (grid->countItems()[cell::kPlayer] == 0) {
+                tapCell(layer, (grid->getRow() / 2) * grid->getColumn() + grid->getColumn() / 2);
+            } else {
+                const std::optional<testsupport::PlayerMove> move = testsupport::choosePlayerMove(true);
+                ASSERT_TRUE(move) << "white cannot move in a match that goes on";
+                tapCell(layer, move->from);
+                if (dv::Sprite* guide = layer->getGuidePointer(); guide != nullptr && guide->isVisible())
+                    out.guidePlaces.push_back(guide->getPosition());
+                tapCell(layer, move->to);
+            }
+            frames(kTurnFrames);
+            ++out.turns;
+            if (grid->getCountStep() > stepsBefore && grid->lastAIMove) out.answers.push_back(*grid->lastAIMove);
+        }
+        MainGameLayer* layer = board();
+        out.over = layer != nullptr && layer->getPhase() == MatchPhase::Over;
+        if (layer != nullptr) out.board = textboard::render(*layer->getGrid());
+        if (out.over)
+            for (int i = 0; i < 3; ++i) out.drawsAfter.push_back(GameManager::RamdomNumber(1000));
+    }
+
+    // Launches with the given progress and opens `level` with the random generator at a
+    // known state.
+    void openFresh(int level, bool firstRun) {
+        storeProgress(4, 0, firstRun);
+        GameManager::setRandomState(kStartRandom);
+        openMatch(level);
+        ASSERT_NE(board(), nullptr);
+    }
+};
+
+// A match left after some turns (the process gone, another generator state) and resumed
+// at the next launch goes on exactly like the same match played through: the board drawn
+// as it stood, the computer's answers, the guide's random picks, the end and the draws
+// after it. Level 1 with the first-run guide (its picks are draws), level 2 from the
+// placement on.
+TEST_F(ResumeTest, ResumedMatchGoesOnLikeTheMatchPlayedThrough) {
+    struct Case {
+        int level;
+        bool firstRun;
+        int turnsBefore;
+    };
+    for (const Case c : {Case{1, true, 1}, Case{1, true, 3}, Case{2, false, 1}, Case{2, false, 5}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " after " + std::to_string(c.turnsBefore));
+        restart();
+        openFresh(c.level, c.firstRun);
+        Played before, through;
+        play(c.turnsBefore, before);
+        play(-1, through);
+        ASSERT_TRUE(through.over);
+        ASSERT_GT(through.turns, 1) << "too short a match to resume in";
+
+        restart();
+        openFresh(c.level, c.firstRun);
+        Played first;
+        play(c.turnsBefore, first);
+        const std::string stoodAs = first.board;
+        const std::optional<MatchState> saved = savedMatch();
+        ASSERT_TRUE(saved) << "no match saved after a settled turn";
+        EXPECT_EQ(saved->turn, MatchState::Turn::Player);
+
+        relaunch();
+        MainGameLayer* layer = board();
+        ASSERT_NE(layer, nullptr) << "the launch did not open the saved match";
+        EXPECT_EQ(layer->getPhase(), MatchPhase::Player);
+        EXPECT_EQ(textboard::render(*layer->getGrid()), stoodAs);
+        for (int i = 0; i < layer->getGrid()->getCellCount(); ++i) {
+            EXPECT_EQ(layer->getPieceSprite(i)->getSpriteFrameName(),
+                      MainGameLayer::frameForValue(layer->getGrid()->getValueAtIndex(i)))
+                << i;
+        }
+        auto* white = runningAs<MainScene>()->getChildByName<dv::Label>("whitescore");
+        ASSERT_NE(white, nullptr);
+        EXPECT_EQ(white->getString(), std::to_string(saved->white));
+
+        Played resumed;
+        play(-1, resumed);
+        EXPECT_TRUE(resumed.over);
+        EXPECT_EQ(resumed.answers, through.answers);
+        EXPECT_EQ(resumed.guidePlaces, through.guidePlaces);
+        EXPECT_EQ(resumed.board, through.board);
+        EXPECT_EQ(resumed.drawsAfter, through.drawsAfter);
+        EXPECT_FALSE(savedMatch()) << "the finished match is still saved";
+    }
+}
+
+// Quit, the back key and the end of the match clear the saved match; the next launch
+// opens the level selection.
+TEST_F(ResumeTest, QuitBackKeyAndTheEndClearTheSavedMatch) {
+    enum class Way { Quit, BackKey, End };
+    for (const Way way : {Way::Quit, Way::BackKey, Way::End}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        restart();
+        openFresh(2, false);
+        Played played;
+        play(2, played);
+        ASSERT_TRUE(savedMatch());
+        if (way == Way::Quit) tap(quitButtonCentre(runningAs<MainScene>()));
+        if (way == Way::BackKey) dv::input::keyBack();
+        if (way == Way::End) board()->stopGameWithCode(result::kPlayerWins);
+        frames(kFadeFrames);
+        EXPECT_FALSE(savedMatch());
+        EXPECT_TRUE(fs::exists(matchPath())) << "cleared by a save, which a page's storage hears of";
+        relaunch();
+        EXPECT_NE(runningAs<LevelScene>(), nullptr);
+        EXPECT_EQ(countPrefix("match file"), 0);
+    }
+}
+
+// A saved match that cannot be used is set aside (match.txt.bad-<time>), bytes unchanged, with
+// one log line; the game starts at the level selection, and the next launch says nothing.
+TEST_F(ResumeTest, ABadSavedMatchIsSetAside) {
+    GameGridController level3;
+    level3.loadEmptyBoard(3);
+    level3.setValueAtIndex(8 * 17 + 8, cell::kPlayer);
+    level3.setValueAtIndex(8 * 17 + 10, cell::kComputer);
+    level3.countStep = 1;
+    const std::string good = dravolin::store::sealText(MatchFileStore::kMagic, formatMatch(MatchState::of(level3)));
+    std::string changed = good;
+    changed[changed.find('w')] = 'b';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int bestLevel;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", "\x01\x02 not a match at all", 4},
+        {"cut", good.substr(0, good.size() / 2), 4},
+        {"changed", changed, 4},
+        {"foreign", "dravolin-kv 1\nint bestlevel 4\nend 00000000\n", 4},
+        {"sealed but no match", dravolin::store::sealText(MatchFileStore::kMagic, "level 9\n"), 4},
+        {"a level not unlocked", good, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        storeProgress(c.bestLevel, 0, false);
+        putFile(matchPath(), c.bytes);
+        launch();
+        EXPECT_NE(runningAs<LevelScene>(), nullptr);
+        EXPECT_EQ(countPrefix("match file '" + matchPath() + "'"), 1);
+        EXPECT_FALSE(fs::exists(matchPath()));
+        const std::vector<std::string> aside = dravolin::store::damagedCopiesOf(matchPath());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fileText(aside[0]), c.bytes);
+        relaunch();
+        EXPECT_NE(runningAs<LevelScene>(), nullptr);
+        EXPECT_EQ(countPrefix("match file"), 0);
+    }
+    // The same good file with its level unlocked opens.
+    restart();
+    storeProgress(3, 0, false);
+    putFile(matchPath(), good);
+    launch();
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(textboard::render(*board()->getGrid()), textboard::render(level3));
+}
+
+}  // namespace
+}  // namespace scenes_test

@@ -1,0 +1,137 @@
+// The match as a value: its text form round trip, the texts it refuses, the board part moved
+// into a board model, and the random generator's state read and put back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GameManager.h"
+#include "MatchState.h"
+#include "TextBoard.h"
+
+namespace {
+
+// A level-2 match some turns in, with every field set away from its default.
+MatchState playedMatch() {
+    GameGridController board;
+    board.loadEmptyBoard(2);
+    EXPECT_EQ(board.placeFirstPiece(6 * 13 + 6), GameGridController::Placement::Placed);
+    EXPECT_TRUE(board.playComputerTurn());
+    MatchState state = MatchState::of(board);
+    state.turn = MatchState::Turn::Computer;
+    state.guideActive = true;
+    state.guideShowCount = 2;
+    state.random = {0x1234, 0xabcd, 0x00ef};
+    state.hasHit = true;
+    return state;
+}
+
+TEST(MatchText, RoundTripsEveryField) {
+    const MatchState state = playedMatch();
+    const std::string text = formatMatch(state);
+    EXPECT_NE(text.find("random 00efabcd1234\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("turn computer\n"), std::string::npos) << text;
+    std::string why;
+    const std::optional<MatchState> back = parseMatch(text, &why);
+    ASSERT_TRUE(back) << why << "\n" << text;
+    EXPECT_EQ(*back, state);
+    EXPECT_EQ(formatMatch(*back), text);
+}
+
+// Each case changes one thing in a good text; every one is refused with a reason.
+TEST(MatchText, RefusesAnythingButAWholeValidMatch) {
+    const std::string good = formatMatch(playedMatch());
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string firstRow = good.substr(good.find("row "), good.find('\n', good.find("row ")) - good.find("row "));
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"cut in the board", good.substr(0, good.size() - 20)},
+        {"no final line end", good.substr(0, good.size() - 1)},
+        {"a line more", good + "row .\n"},
+        {"level 5", replaced("level 2", "level 5")},
+        {"level 0", replaced("level 2", "level 0")},
+        {"level 1 rows of level 2", replaced("level 2", "level 1")},
+        {"unknown turn", replaced("turn computer", "turn nobody")},
+        {"negative count", replaced("countstep 1", "countstep -1")},
+        {"leading zero", replaced("countstep 1", "countstep 01")},
+        {"hashit 2", replaced("hashit 1", "hashit 2")},
+        {"move off the board", replaced("lastplayer 84 84", "lastplayer 169 84")},
+        {"move of five numbers", replaced("lastplayer 84 84 1 0 1000 0", "lastplayer 84 84 1 0 1000")},
+        {"scores not the board's", replaced("scores 1 1", "scores 2 1")},
+        {"guide of one number", replaced("guide 1 2", "guide 1")},
+        {"random of eleven digits", replaced("random 00efabcd1234", "random 0efabcd1234")},
+        {"random in capitals", replaced("random 00efabcd1234", "random 00EFABCD1234")},
+        {"a cell outside made inside", replaced(firstRow, "row ." + firstRow.substr(5))},
+        {"a stray cell character", replaced(firstRow, firstRow.substr(0, firstRow.size() - 1) + "x")},
+        {"a short row", replaced(firstRow, firstRow.substr(0, firstRow.size() - 1))},
+        {"lines out of order", replaced("countstep 1\nhashit 1\n", "hashit 1\ncountstep 1\n")},
+        {"two spaces", replaced("scores 1 1", "scores 1  1")},
+    };
+    ASSERT_TRUE(parseMatch(good)) << good;
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(parseMatch(c.text, &why)) << c.name << "\n" << c.text;
+        EXPECT_FALSE(why.empty()) << c.name;
+    }
+}
+
+// The board part goes into a board model whole: the opponent answers there as it would have
+// on the board the value was taken from.
+TEST(MatchText, AppliedBoardAnswersLikeTheOriginal) {
+    GameGridController original;
+    original.loadEmptyBoard(3);
+    ASSERT_EQ(original.placeFirstPiece(8 * 17 + 8), GameGridController::Placement::Placed);
+    for (int turn = 0; turn < 4; ++turn) {
+        ASSERT_TRUE(original.playComputerTurn());
+        const int white = 8 * 17 + 8 + turn + 1;  // the player copies eastwards
+        if (original.getValueAtIndex(white) == cell::kEmpty) original.setValueAtIndex(white, cell::kPlayer);
+    }
+    GameGridController copy;
+    copy.loadDataLevel(1);  // anything else before
+    MatchState::of(original).applyTo(copy);
+    EXPECT_EQ(textboard::render(copy), textboard::render(original));
+    EXPECT_EQ(copy.getCountStep(), original.getCountStep());
+    EXPECT_EQ(copy.hasHit, original.hasHit);
+    EXPECT_EQ(copy.lastAIMove, original.lastAIMove);
+    EXPECT_EQ(copy.lastPlayerMove, original.lastPlayerMove);
+    EXPECT_EQ(copy.playComputerTurn(), original.playComputerTurn());
+    EXPECT_EQ(copy.lastAIMove, original.lastAIMove);
+}
+
+// Reading the state changes no draw; putting a state back repeats the draws made from it.
+TEST(MatchRandom, StateReadsWithoutADrawAndRestoresTheSequence) {
+    auto draws = [](int n) {
+        std::vector<int> out;
+        for (int i = 0; i < n; ++i) out.push_back(GameManager::RamdomNumber(1000));
+        return out;
+    };
+    GameManager::setRandomState({0x330e, 0xabcd, 0x1234});
+    const std::vector<int> plain = draws(20);
+
+    GameManager::setRandomState({0x330e, 0xabcd, 0x1234});
+    std::vector<int> read;
+    MatchState::RandomState middle{};
+    for (int i = 0; i < 20; ++i) {
+        if (i == 7) middle = GameManager::randomState();
+        const MatchState::RandomState before = GameManager::randomState();
+        read.push_back(GameManager::RamdomNumber(1000));
+        EXPECT_NE(GameManager::randomState(), before) << "a draw moves the state";
+    }
+    EXPECT_EQ(read, plain);
+
+    GameManager::setRandomState({1, 2, 3});  // another process's generator
+    GameManager::setRandomState(middle);
+    EXPECT_EQ(draws(13), std::vector<int>(plain.begin() + 7, plain.end()));
+}
+
+}  // namespace
