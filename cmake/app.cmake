@@ -142,3 +142,22 @@ add_test(NAME app.keyboard_match_xvfb
     $<TARGET_FILE:web_match_plan> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/keyboard-match-xvfb")
 set_tests_properties(app.keyboard_match_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+
+# Resume: the app killed (SIGKILL) at random moments in a match, restarted and finished, ends
+# like the match played through (tests/app/resume/resume_kill.sh): headless on levels 1 and 2,
+# and in a real window under Xvfb (skipped without Xvfb).
+add_executable(resume_kill_plan ${DV_APP_ROOT}/tests/app/resume/ResumeKillPlan.cpp)
+target_link_libraries(resume_kill_plan PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
+target_include_directories(resume_kill_plan PRIVATE "${DV_APP_ROOT}/tests/rules")
+add_dependencies(resume_kill_plan dravolin_assets)
+foreach(_resume IN ITEMS "headless_level1;1;12;headless" "headless_level2;2;12;headless" "window;1;2;window")
+  list(GET _resume 0 _name)
+  list(GET _resume 1 _level)
+  list(GET _resume 2 _kills)
+  list(GET _resume 3 _mode)
+  add_test(NAME app.resume_kill_${_name}
+    COMMAND bash ${DV_APP_ROOT}/tests/app/resume/resume_kill.sh $<TARGET_FILE:dravolin> $<TARGET_FILE:resume_kill_plan>
+      "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/resume-kill-${_name}" ${_level} ${_kills} ${_mode})
+  set_tests_properties(app.resume_kill_${_name} PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 300
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+endforeach()

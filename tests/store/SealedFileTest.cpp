@@ -59,7 +59,8 @@ TEST_F(SealedFileTest, DamagedFilesAreInvalidWithAReason) {
         {"no seal", std::string(kMagic) + "\nlevel 2\n"},
         {"too large", sealText(kMagic, std::string(5000, 'x') + "\n")},
     };
-    for (size_t cut = 1; cut < good.size(); ++cut) cases.emplace_back("cut at " + std::to_string(cut), good.substr(0, cut));
+    for (size_t cut = 1; cut < good.size(); ++cut)
+        cases.emplace_back("cut at " + std::to_string(cut), good.substr(0, cut));
     for (size_t i = 0; i < good.size(); ++i) {
         std::string changed = good;
         changed[i] = static_cast<char>(changed[i] ^ 0x04);

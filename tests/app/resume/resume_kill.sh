@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The resume kill test: a match of the app killed (SIGKILL) at random moments, restarted on
+# the same data directory and finished, ends exactly like the same match played through.
+#
+#   resume_kill.sh DRAVOLIN RESUME_KILL_PLAN ASSET_DIR OUT LEVEL KILLS [window]
+#
+# The plan of a match of LEVEL comes from resume_kill_plan (OUT/plan: full.txt, from-N.txt,
+# state-N.txt, template/). The
+# reference is full.txt played through once. Each of KILLS trials starts full.txt on a copy
+# of the template and kills it after a random time within the reference's duration; then,
+# while the run is killed before its end: the saved match must be exactly one of the states
+# the reference went through after a settled turn (state-N.txt), and the run restarts with
+# from-(N+1).txt (with full.txt when nothing is saved yet), killed again at random. A run that
+# gets to its end must show the reference's end screen (end.png: the board, the scores and
+# the result) and the reference's next match (replay.png: a level-1 opening drawn from the
+# restored random generator), byte for byte. A run killed after the match had ended (its log
+# holds the result) must have had the reference's result.
+# With "window" every run is a real window under Xvfb (skipped, 77, without Xvfb).
+set -u
+fail() { echo "FAIL: $*"; exit 1; }
+app="$1" planner="$2" assets="$3" out="$4" level="$5" kills="$6" mode="${7:-headless}"
+
+rm -rf "$out"
+mkdir -p "$out"
+plan="$out/plan"
+"$planner" "$assets" "$plan" "$level" || fail "resume_kill_plan failed"
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null; }
+trap cleanup EXIT
+
+args=(--headless)
+if [ "$mode" = window ]; then
+  command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb is not installed"; exit 77; }
+  Xvfb -displayfd 3 -fp built-ins -screen 0 720x1280x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+  [ -s "$out/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(tr -d '[:space:]' <"$out/display")" SDL_AUDIODRIVER=dummy
+  args=(--size 450x800)
+fi
+
+# run DIR SCRIPT LOG: the app on data directory DIR, in the directory DIR/.. (shots land there)
+start_run() {
+  (cd "$1/.." && exec "$app" "${args[@]}" --script "$2" --settings "$1" --assets "$assets" >"$3" 2>&1) &
+  run_pid=$!
+}
+result_of() { grep -xE 'user win|ai win|user draw' "$1" | tail -n1; }
+
+# The reference, played through.
+mkdir -p "$out/ref"
+cp -r "$plan/template" "$out/ref/data"
+t0=$(date +%s%N)
+start_run "$out/ref/data" "$plan/full.txt" "$out/ref/log"
+wait "$run_pid" || fail "the reference run failed: $(tail -n 5 "$out/ref/log")"
+ms=$((($(date +%s%N) - t0) / 1000000))
+ref_result=$(result_of "$out/ref/log")
+[ -n "$ref_result" ] || fail "the reference match has no result"
+[ -f "$out/ref/end.png" ] && [ -f "$out/ref/replay.png" ] || fail "the reference took no screenshots"
+echo "reference: $ref_result in $ms ms ($(cat "$plan/turns") turns)"
+
+resumes=0 ended_killed=0
+for trial in $(seq "$kills"); do
+  dir="$out/trial"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -r "$plan/template" "$dir/data"
+  script="$plan/full.txt"
+  for round in $(seq 200); do
+    start_run "$dir/data" "$script" "$dir/log"
+    delay=$((RANDOM * 32768 + RANDOM))
+    delay=$((delay % (ms + ms / 10 + 1)))
+    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    kill -KILL "$run_pid" 2>/dev/null
+    wait "$run_pid" 2>/dev/null && status=0 || status=$?
+    [ "$status" -eq 0 ] && break  # it got to its end before the kill
+    [ "$status" -eq 137 ] || fail "trial $trial: the run failed ($status): $(tail -n 5 "$dir/log")"
+    result=$(result_of "$dir/log")
+    if [ -n "$result" ]; then
+      [ "$result" = "$ref_result" ] || fail "trial $trial: killed after \"$result\", the reference had \"$ref_result\""
+      ended_killed=$((ended_killed + 1))
+      script=""
+      break
+    fi
+    saved="$dir/data/match.txt"
+    if [ -f "$saved" ] && ! sed '1d;$d' "$saved" | cmp -s - <(echo none); then
+      found=""
+      for state in "$plan"/state-*.txt; do
+        if sed '1d;$d' "$saved" | cmp -s - "$state"; then found="$state"; break; fi
+      done
+      [ -n "$found" ] || { cp "$saved" "$out/unmatched-match.txt"; fail "trial $trial: the saved match is no state of the match played through (kept in $out/unmatched-match.txt)"; }
+      n=${found##*/state-}
+      n=${n%.txt}
+      script="$plan/from-$((n + 1)).txt"
+      resumes=$((resumes + 1))
+    elif [ "$script" != "$plan/full.txt" ]; then
+      fail "trial $trial: the saved match was lost (killed while resuming with $script)"
+    fi
+    rm -f "$dir/end.png" "$dir/replay.png"
+  done
+  [ -z "$script" ] && continue
+  result=$(result_of "$dir/log")
+  [ "$result" = "$ref_result" ] || fail "trial $trial: \"$result\", the reference had \"$ref_result\""
+  cmp -s "$dir/end.png" "$out/ref/end.png" || { cp "$dir/end.png" "$out/end-$trial.png"; fail "trial $trial: the end screen differs (end-$trial.png)"; }
+  cmp -s "$dir/replay.png" "$out/ref/replay.png" || { cp "$dir/replay.png" "$out/replay-$trial.png"; fail "trial $trial: the replayed match differs (replay-$trial.png)"; }
+done
+echo "PASS: $kills trials, $resumes resumes from a saved match, $ended_killed killed after the end"
+[ "$resumes" -gt 0 ] || fail "no kill fell inside the match: nothing was resumed"
