@@ -1,5 +1,7 @@
 // Game benchmarks, headless: one frame (update and draw) of a running level-4 match scene,
-// and the time from start (engine up, application launched) to the first drawn frame.
+// the time from start (engine up, application launched) to the first drawn frame, and the
+// save of a level-4 match in progress (match.txt: its size, and the time of one save, with
+// and without the disk).
 // Headless frames keep their draw list and rasterise it only when pixels are read; the
 // "Pixels" variants also rasterise every frame, as a window would.
 #include <benchmark/benchmark.h>
@@ -12,13 +14,16 @@
 #include "AppDelegate.h"
 #include "GameManager.h"
 #include "HeadlessGameRuntime.h"
+#include "PlayerSearch.h"
 #include "Scenes/LevelScene.h"
 #include "Scenes/MainScene.h"
+#include "SealedFile.h"
 #include "SoundManager.h"
 #include "dv/Render.h"
 #include "dv/dv.h"
 #include "game/GameConfig.h"
 #include "game/GameServices.h"
+#include "game/MatchFileStore.h"
 
 namespace {
 
@@ -104,6 +109,59 @@ void BM_StartToFirstFrame(benchmark::State& state) { startToFirstFrame(state, fa
 void BM_StartToFirstFramePixels(benchmark::State& state) { startToFirstFrame(state, true); }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstFramePixels)->Unit(benchmark::kMillisecond);
+
+// A level-4 match 40 turns in: the player's best move each turn, the computer's answer.
+MatchState level4MatchInProgress() {
+    GameGridController* grid = GameGridController::getInstance();
+    grid->loadEmptyBoard(4);
+    grid->placeFirstPiece(10 * 21 + 10);
+    grid->playComputerTurn();
+    for (int turn = 0; turn < 40; ++turn) {
+        const auto move = testsupport::choosePlayerMove(true);
+        if (!move) break;
+        int gained = 0;
+        grid->updatePlayerHit(grid->processPlayerMoveTo(move->from, move->to, gained));
+        if (!grid->playComputerTurn()) break;
+    }
+    MatchState match = MatchState::of(*grid);
+    match.random = GameManager::randomState();
+    return match;
+}
+
+// One save as the game makes it after a settled turn: the text form, sealed, written to a
+// temporary file, fsync'ed, renamed over match.txt, the directory fsync'ed.
+void BM_SaveLevel4Match(benchmark::State& state) {
+    dv::setLogSink(quietLog);
+    const MatchState match = level4MatchInProgress();
+    const std::string dir = freshDirectory();
+    dravolin::game::MatchFileStore store(dir);
+    for (auto _ : state) {
+        if (!store.save(match)) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    std::error_code ignored;
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(store.path(), ignored));
+    state.counters["white"] = match.white;
+    state.counters["black"] = match.black;
+    std::filesystem::remove_all(dir, ignored);
+    dv::setLogSink(nullptr);
+}
+BENCHMARK(BM_SaveLevel4Match)->Unit(benchmark::kMicrosecond);
+
+// The same save's work in memory only: the text form and its seal.
+void BM_FormatLevel4Match(benchmark::State& state) {
+    const MatchState match = level4MatchInProgress();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = dravolin::store::sealText(dravolin::game::MatchFileStore::kMagic, formatMatch(match));
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FormatLevel4Match)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "AppDelegate.h"
 #include "AtomicFile.h"
 #include "ProgressMerge.h"
+#include "Scenes/MainScene.h"
 #include "dv/dv.h"
 #include "game/GameConfig.h"
 #include "game/GameDialogs.h"
@@ -97,6 +98,11 @@ EMSCRIPTEN_KEEPALIVE void dv_web_storage_failed() {
                                "levels and scores are lost when the page closes.");
     dv_web_wake();
 }
+
+// The page calls this when it is hidden or left (app.js: visibilitychange, pagehide): the
+// match being played is saved at once, and the saved-file hook pushes it to storage, so a
+// tab the browser drops comes back to it.
+EMSCRIPTEN_KEEPALIVE void dravolin_save_match() { MainScene::saveRunningMatch(); }
 
 }  // extern "C"
 

@@ -441,11 +441,18 @@
   // Back here from the page before (the browser's forward, or its page cache): a new start.
   window.addEventListener('pageshow', (e) => { if (e.persisted && leaving) location.reload(); });
 
-  // (The engine hears visibility itself: a hidden tab is its background.) A page that
-  // shows again reads what other pages stored meanwhile.
+  // (The engine hears visibility itself: a hidden tab is its background.) A page hidden or
+  // left saves the match in progress at once (the game's save reaches the storage through
+  // dvPersist, like every save), before the browser may discard it; a page that shows
+  // again reads what other pages stored meanwhile.
+  function saveMatch() {
+    if (started && typeof Module._dravolin_save_match === 'function') Module._dravolin_save_match();
+  }
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden) takeUp(null);
+    if (document.hidden) saveMatch();
+    else takeUp(null);
   });
+  window.addEventListener('pagehide', saveMatch);
 
   // Mobile browsers start audio suspended until a gesture: resume on the first ones.
   function unlockSound() {

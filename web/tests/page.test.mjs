@@ -1,6 +1,7 @@
 // The page in Debian's Chromium (headless, WebGL on its software GPU): whole matches by
 // touch and by mouse with the headless run's log lines in the console, the share's
-// download, progress across a reload, the offline start, a hidden tab,
+// download, progress across a reload, a match resumed after a reload and after a hidden tab
+// was dropped, the offline start, a hidden tab,
 // pinch zoom, the back button, the leaderboard and rate buttons, and the page at rest.
 //
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
@@ -264,6 +265,51 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       await playPlan(page, { ...plan, steps: plan.steps.slice(turn, turn + 1) }, { touch: true });
       // The turn went on as the headless one: the same lines by its end.
       assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn].lines)));
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('a match goes on after a reload, and after a hidden tab is dropped: drawn as it stood, the rest as the ' +
+       'match played through', async () => {
+    const context = await browser.newContext({ ...PHONE, acceptDownloads: true });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      const css = canvasCss(PHONE.viewport);
+      const plan = makePlan('win1', css.width, css.height);
+      const turns = plan.steps.flatMap((step, i) => (step.why === 'turn' ? [i] : []));
+      assert.ok(turns.length > 4, 'the plan has turns to leave and resume');
+      const log = page.dravolinLog;
+
+      // Three turns settled, each saved: a reload opens the match at once (no level tap).
+      let mark = log.lines.length;
+      await playPlan(page, plan, { touch: true, until: turns[2] + 1 });
+      await waitForLine(page, /^storage: saved match\.txt$/, { from: mark });
+      mark = log.lines.length;
+      await page.reload();
+      await waitForLine(page, FIRST_FRAME, { from: mark });
+      await waitForLine(page, /^host hideAd$/, { from: mark });
+      assert.ok(!log.lines.slice(mark).some((l) => /^On menu button/.test(l)), 'no level was tapped');
+
+      // The fourth turn's move, then the tab is hidden before the computer answers: the page
+      // saves the match at once. The browser drops the tab and brings it back (a reload).
+      await playPlan(page, { ...plan, steps: plan.steps.slice(turns[2] + 1, turns[3]) }, { touch: true });
+      mark = log.lines.length;
+      await setTabHidden(page, true);
+      await waitForLine(page, /^storage: saved match\.txt$/, { from: mark });
+      mark = log.lines.length;
+      await page.reload();
+      await waitForLine(page, FIRST_FRAME, { from: mark });
+      const opened = await waitForLine(page, /^host hideAd$/, { from: mark });
+
+      // The computer's answer and the rest of the match: the headless run's lines from the
+      // fourth move on, to the win and the share.
+      const download = page.waitForEvent('download', { timeout: 120000 });
+      await playPlan(page, { ...plan, steps: plan.steps.slice(turns[3]) }, { touch: true });
+      await waitForLine(page, /^host showShareImagePath \/data\/Dravolin_Score\.jpg$/, { from: opened.index });
+      await download;
+      assert.deepEqual(gameLines(log.lines.slice(opened.index + 1)), gameLines(plan.log.slice(plan.steps[turns[3] - 1].lines)));
     } finally {
       await context.close();
     }
