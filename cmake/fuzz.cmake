@@ -7,7 +7,7 @@
 # is compiled with -fsanitize=fuzzer-no-link,address,undefined and each target is also linked
 # with libFuzzer as fuzz_<target>; "fuzz_all" builds them all.
 get_filename_component(DV_FUZZ_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-set(DV_FUZZ_TARGETS sheet bmfont picture ttf sound store leaderboard script cli)
+set(DV_FUZZ_TARGETS sheet bmfont picture ttf sound store match leaderboard script cli)
 
 foreach(target IN LISTS DV_FUZZ_TARGETS)
   if(NOT EXISTS "${DV_FUZZ_ROOT}/fuzz/targets/${target}.cpp" OR NOT IS_DIRECTORY "${DV_FUZZ_ROOT}/fuzz/corpus/${target}")
@@ -30,6 +30,8 @@ function(dravolin_fuzz_link exe target)
     target_link_libraries(${exe} PRIVATE dravolin_engine PkgConfig::DV_SDL2)
   elseif(target STREQUAL "store")
     target_link_libraries(${exe} PRIVATE dravolin_store ZLIB::ZLIB)
+  elseif(target STREQUAL "match")
+    target_link_libraries(${exe} PRIVATE dravolin_store dravolin_rules)
   elseif(target STREQUAL "leaderboard")
     target_link_libraries(${exe} PRIVATE dravolin_host)
   elseif(target STREQUAL "script")
