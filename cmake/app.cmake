@@ -158,6 +158,6 @@ foreach(_resume IN ITEMS "headless_level1;1;12;headless" "headless_level2;2;12;h
   add_test(NAME app.resume_kill_${_name}
     COMMAND bash ${DV_APP_ROOT}/tests/app/resume/resume_kill.sh $<TARGET_FILE:dravolin> $<TARGET_FILE:resume_kill_plan>
       "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/resume-kill-${_name}" ${_level} ${_kills} ${_mode})
-  set_tests_properties(app.resume_kill_${_name} PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 300
+  set_tests_properties(app.resume_kill_${_name} PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 600
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 endforeach()

@@ -438,7 +438,6 @@ void MainGameLayer::AiDoRun() {
 
 void MainGameLayer::stopGameWithCode(int code) {
     phase = MatchPhase::Over;
-    GameManager::matchStore().clear();  // a failure is logged by the store
     if (code == result::kPlayerWins) {
         dv::log("user win");
     } else if (code == result::kComputerWins) {
@@ -456,6 +455,9 @@ void MainGameLayer::stopGameWithCode(int code) {
     dv::accessibility::announce(board_access::resultSentence(code, counts[cell::kPlayer], counts[cell::kComputer]));
     AdmobHelper::showAd();
     if (events.gameOver) events.gameOver(code == result::kPlayerWins, score, GameManager::getInstance()->getLevel());
+    // Last: a process killed before this resumes the match before its last move, whose
+    // result line is already in the log.
+    GameManager::matchStore().clear();  // a failure is logged by the store
 }
 
 void MainGameLayer::updateScores(int white, int black) {
