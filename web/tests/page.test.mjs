@@ -258,7 +258,8 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       const lines = page.dravolinLog.lines.length;
       await page.waitForTimeout(2500);   // the computer moves within 2 s of a visible tab
       assert.equal(await page.evaluate(() => Module.dvFramesPresented), frames, 'no frames while hidden');
-      assert.deepEqual(page.dravolinLog.lines.slice(lines), [], 'nothing happens while hidden');
+      // (The page saves the match as it is hidden: its storage line may come meanwhile.)
+      assert.deepEqual(gameLines(page.dravolinLog.lines.slice(lines)), [], 'nothing of the game happens while hidden');
       assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log.slice(0, plan.steps[turn - 1].lines)));
 
       await setTabHidden(page, false);
