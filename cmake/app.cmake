@@ -145,12 +145,19 @@ set_tests_properties(app.keyboard_match_xvfb PROPERTIES LABELS app SKIP_RETURN_C
 
 # Resume: the app killed (SIGKILL) at random moments in a match, restarted and finished, ends
 # like the match played through (tests/app/resume/resume_kill.sh): headless on levels 1 and 2,
-# and in a real window under Xvfb (skipped without Xvfb).
+# and in a real window under Xvfb (skipped without Xvfb). scripts/kill-test runs more trials.
 add_executable(resume_kill_plan ${DV_APP_ROOT}/tests/app/resume/ResumeKillPlan.cpp)
 target_link_libraries(resume_kill_plan PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
 target_include_directories(resume_kill_plan PRIVATE "${DV_APP_ROOT}/tests/rules")
 add_dependencies(resume_kill_plan dravolin_assets)
-foreach(_resume IN ITEMS "headless_level1;1;12;headless" "headless_level2;2;12;headless" "window;1;2;window")
+# Under the sanitizers every run is some ten times slower: fewer trials there.
+if(DRAVOLIN_SANITIZE)
+  set(_resume_runs "headless_level1:1:4:headless" "headless_level2:2:3:headless" "window:1:1:window")
+else()
+  set(_resume_runs "headless_level1:1:12:headless" "headless_level2:2:12:headless" "window:1:2:window")
+endif()
+foreach(_run IN LISTS _resume_runs)
+  string(REPLACE ":" ";" _resume "${_run}")
   list(GET _resume 0 _name)
   list(GET _resume 1 _level)
   list(GET _resume 2 _kills)
