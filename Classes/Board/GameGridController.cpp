@@ -142,7 +142,7 @@ void GameGridController::buildEmptyBoard() {
 
 void GameGridController::makeLevelOneOpening(int startIndex) {
     placeFirstPiece(startIndex);
-    for (int move = 0; move < 2; ++move) playComputerTurn();
+    for (int move = 0; move < kLevelOneOpeningMoves; ++move) playComputerTurn();
 }
 
 BoardPoint GameGridController::pointFromIndex(int index) const {

@@ -121,6 +121,12 @@ public:
     // empty, even for level 1 (no opening, no draw). For tests, tools and benchmarks.
     void loadEmptyBoard(int level);
 
+    // The computer's moves of a level's opening (level 1: two; the others start empty).
+    static constexpr int kLevelOneOpeningMoves = 2;
+    int openingComputerMoves() const { return loadedLevel == 1 ? kLevelOneOpeningMoves : 0; }
+    // The computer has moved in this match beyond its opening: lastAIMove is its last answer.
+    bool computerHasAnswered() const { return lastAIMove.has_value() && countStep > openingComputerMoves(); }
+
     // Builds the board of loadedLevel: resets countStep, both move records and hasHit,
     // sets inside cells to 0 and the rest to -1; for level 1 also makes the opening.
     void init();

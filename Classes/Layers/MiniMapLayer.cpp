@@ -116,6 +116,13 @@ dv::Vec2 MiniMapLayer::getCenterMap() const {
     return getPosition() - mapOffset + dv::Vec2(visibleWidth / 2 - 20, visibleHeight / 2 - 10);
 }
 
+void MiniMapLayer::showHitAt(int index) {
+    if (!hitMarker) return;
+    hitMarker->stopAllActions();
+    hitMarker->updatePosition(cellCentre(index));
+    hitMarker->setVisible(true);
+}
+
 void MiniMapLayer::hitAtIndex(int index) {
     if (!hitMarker) return;
     // A blink still running from the last hit is dropped before the next one starts.

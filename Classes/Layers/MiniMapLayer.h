@@ -30,6 +30,9 @@ public:
     dv::Vec2 getCenterMap() const;
     // Moves the marker over the cell `index`, shows it and blinks it (1.0 s, 3 blinks).
     void hitAtIndex(int index);
+    // The marker over the cell `index` as a finished blink leaves it: shown, at rest (a
+    // resumed match shows the computer's last target so).
+    void showHitAt(int index);
 
     HexaDrawNode* getHitMarker() const { return hitMarker.get(); }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AdmobHelper.h"
+#include "GameGridController.h"
 #include "GameManager.h"
 #include "Layers/GameOverLayer.h"
 #include "Layers/MainGameLayer.h"
@@ -109,6 +110,7 @@ bool MainScene::init() {
 
     std::optional<MatchState> resume = std::move(resumeFrom);
     resumeFrom.reset();
+    const bool resumed = resume.has_value();
     if (auto layer = MainGameLayer::create(matchEvents(), nullptr, std::move(resume))) {
         mainGameLayer = layer.get();
         addChild(layer);
@@ -119,6 +121,9 @@ bool MainScene::init() {
     if (auto map = MiniMapLayer::create(mainGameLayer != nullptr ? mainGameLayer->getGrid() : nullptr)) {
         addChild(map, 0, "maplayer");
         gainPoint = map->getCenterMap();
+        // A resumed match shows the marker where the computer last struck, as it stood.
+        const GameGridController* board = mainGameLayer != nullptr ? mainGameLayer->getGrid() : nullptr;
+        if (resumed && board != nullptr && board->computerHasAnswered()) map->showHitAt(board->lastAIMove->toIndex);
     }
 
     if (auto gain = dv::Label::createWithBMFont(kFont, formatNumber("-%d", 0), dv::TextHAlignment::LEFT, 0)) {

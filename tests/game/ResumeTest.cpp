@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "Layers/HexaDrawNode.h"
 #include "Layers/MainGameLayer.h"
+#include "Layers/MiniMapLayer.h"
 #include "MatchHelpers.h"
 #include "PlayerSearch.h"
 #include "SealedFile.h"
@@ -20,7 +22,8 @@ namespace fs = std::filesystem;
 using dravolin::game::MatchFileStore;
 
 constexpr MatchState::RandomState kStartRandom{0x330e, 0x5eed, 0x0042};
-constexpr int kTurnFrames = 90;  // the player's move, the answer at 0.8 s and 1.2 s, its slide
+constexpr int kTurnFrames = 90;        // the player's move, the answer at 0.8 s and 1.2 s, its slide
+constexpr int kMarkerRestFrames = 30;  // then the mini map's 1 s blink of the answer's target has ended
 
 // What a match did from some point on: the computer's answers, the guide pointer's place
 // after each selection, the end, and the draws that follow it (a next level-1 opening).
@@ -133,6 +136,7 @@ TEST_F(ResumeTest, ResumedMatchGoesOnLikeTheMatchPlayedThrough) {
         openFresh(c.level, c.firstRun);
         Played before, through;
         play(c.turnsBefore, before);
+        frames(kMarkerRestFrames);
         play(-1, through);
         ASSERT_TRUE(through.over);
         ASSERT_GT(through.turns, 1) << "too short a match to resume in";
@@ -141,7 +145,11 @@ TEST_F(ResumeTest, ResumedMatchGoesOnLikeTheMatchPlayedThrough) {
         openFresh(c.level, c.firstRun);
         Played first;
         play(c.turnsBefore, first);
+        frames(kMarkerRestFrames);  // the mini map's blink over the last hit has ended
         const std::string stoodAs = first.board;
+        HexaDrawNode* marker = runningAs<MainScene>()->getChildByName<MiniMapLayer>("maplayer")->getHitMarker();
+        const bool markerShown = marker->isVisible();
+        const dv::Vec2 markerAt = marker->getPosition();
         const std::optional<MatchState> saved = savedMatch();
         ASSERT_TRUE(saved) << "no match saved after a settled turn";
         EXPECT_EQ(saved->turn, MatchState::Turn::Player);
@@ -159,6 +167,9 @@ TEST_F(ResumeTest, ResumedMatchGoesOnLikeTheMatchPlayedThrough) {
         auto* white = runningAs<MainScene>()->getChildByName<dv::Label>("whitescore");
         ASSERT_NE(white, nullptr);
         EXPECT_EQ(white->getString(), std::to_string(saved->white));
+        marker = runningAs<MainScene>()->getChildByName<MiniMapLayer>("maplayer")->getHitMarker();
+        EXPECT_EQ(marker->isVisible(), markerShown) << "the mini map's marker of the last hit";
+        EXPECT_EQ(marker->getPosition(), markerAt);
 
         Played resumed;
         play(-1, resumed);
