@@ -53,6 +53,7 @@ void GameManager::tellStoredState() {
     if (state == State::Clean) return;
     std::string why = settings->storedProblem();
     if (why.empty()) why = "the settings store gave no reason";
+    savesNothing = state == State::Unreadable || state == State::ReadOnly;
     if (state == State::Unreadable) {
         tell(kNotSavedTitle, "Your progress can't be read: " + why + ". This game will not save.");
         return;
@@ -163,6 +164,10 @@ void GameManager::setRandomState(const MatchState::RandomState& state) {
 void GameManager::setMatchStore(std::shared_ptr<MatchStore> store) { configuredMatchStore() = std::move(store); }
 
 MatchStore& GameManager::matchStore() {
+    if (instanceSlot() != nullptr && instanceSlot()->willNotSave()) {
+        static NoMatchStore none;
+        return none;
+    }
     std::shared_ptr<MatchStore>& store = configuredMatchStore();
     if (!store) store = std::make_shared<MemoryMatchStore>();
     return *store;

@@ -26,7 +26,9 @@
 //
 // The match in progress is kept through the MatchStore set with setMatchStore (default:
 // in memory, MatchStore.h); the game saves it after each settled turn and clears it when
-// the match ends or is left.
+// the match ends or is left. A run that will not save (its settings store found the record
+// Unreadable or ReadOnly) keeps no match either: matchStore() is then a store that reads
+// and writes nothing, so no stored file is touched.
 #pragma once
 
 #include <functional>
@@ -72,6 +74,8 @@ public:
     int setHighestScore(int score);
     int getHighestScore() const { return highestScore; }
     bool gameFirstRun() const { return firstRun; }
+    // The stored record could not be read or cannot be written: this run saves nothing.
+    bool willNotSave() const { return savesNothing; }
     void gameRunAtFirstTime();  // clears and saves the first-run flag
     int increasePlayCount() { return ++playCount; }
     int getPlayCountForAd() const { return playCount; }
@@ -100,4 +104,5 @@ private:
     bool firstRun = true;
     int playCount = 0;
     bool saveFailureShown = false;
+    bool savesNothing = false;
 };

@@ -23,6 +23,15 @@ struct MatchStore {
     virtual void refuse(const std::string& why) = 0;
 };
 
+// Keeps nothing: no match to load, saves not durable (a run that saves nothing).
+class NoMatchStore final : public MatchStore {
+public:
+    std::optional<MatchState> load() override { return std::nullopt; }
+    bool save(const MatchState&) override { return false; }
+    bool clear() override { return true; }
+    void refuse(const std::string&) override {}
+};
+
 class MemoryMatchStore final : public MatchStore {
 public:
     std::optional<MatchState> load() override { return saved; }

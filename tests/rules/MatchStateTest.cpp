@@ -135,3 +135,33 @@ TEST(MatchRandom, StateReadsWithoutADrawAndRestoresTheSequence) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run whose progress cannot be read or written saves nothing: no match either, and the
+// saved one is neither offered nor touched.
+TEST(MatchStoreOfARun, ARunThatWillNotSaveKeepsNoMatch) {
+    using State = SettingsStore::StoredState;
+    for (const State state : {State::Clean, State::Damaged, State::Unreadable, State::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        auto settings = std::make_shared<MemorySettingsStore>();
+        settings->setStoredState(state, "a reason");
+        auto matches = std::make_shared<MemoryMatchStore>();
+        matches->saved = playedMatch();
+        GameManager::setSettingsStore(settings);
+        GameManager::setMatchStore(matches);
+        GameManager::resetForTesting();
+        GameManager::getInstance();
+        const bool saves = state == State::Clean || state == State::Damaged;
+        EXPECT_EQ(GameManager::getInstance()->willNotSave(), !saves);
+        EXPECT_EQ(GameManager::matchStore().load().has_value(), saves);
+        EXPECT_EQ(GameManager::matchStore().save(playedMatch()), saves);
+        GameManager::matchStore().refuse("level 2 is locked");
+        EXPECT_EQ(matches->saved.has_value(), !saves) << "the stored match was touched";
+        GameManager::resetForTesting();
+        GameManager::setMatchStore(nullptr);
+        GameManager::setSettingsStore(nullptr);
+    }
+}
+
+}  // namespace
