@@ -44,6 +44,14 @@ start_run() {
   (cd "$1/.." && exec "$app" "${args[@]}" --script "$2" --settings "$1" --assets "$assets" >"$3" 2>&1) &
   run_pid=$!
 }
+# A failed trial's data directory, log and screenshots stay in OUT/failed-trial, with the
+# scripts it ran and where each run was killed.
+keep_trial() {
+  rm -rf "$out/failed-trial"
+  cp -r "$dir" "$out/failed-trial"
+  echo "$history" >"$out/failed-trial/history"
+  echo "$history"
+}
 result_of() { grep -xE 'user win|ai win|user draw' "$1" | tail -n1; }
 
 # The reference, played through.
@@ -65,7 +73,9 @@ for trial in $(seq "$kills"); do
   mkdir -p "$dir"
   cp -r "$plan/template" "$dir/data"
   script="$plan/full.txt"
+  history="trial $trial:"
   for round in $(seq 200); do
+    history="$history ${script##*/}"
     start_run "$dir/data" "$script" "$dir/log"
     delay=$((RANDOM * 32768 + RANDOM))
     delay=$((delay % (ms + ms / 10 + 1)))
@@ -95,13 +105,14 @@ for trial in $(seq "$kills"); do
     elif [ "$script" != "$plan/full.txt" ]; then
       fail "trial $trial: the saved match was lost (killed while resuming with $script)"
     fi
+    history="$history (killed after ${delay} ms)"
     rm -f "$dir/end.png" "$dir/replay.png"
   done
   [ -z "$script" ] && continue
   result=$(result_of "$dir/log")
   [ "$result" = "$ref_result" ] || fail "trial $trial: \"$result\", the reference had \"$ref_result\""
-  cmp -s "$dir/end.png" "$out/ref/end.png" || { cp "$dir/end.png" "$out/end-$trial.png"; fail "trial $trial: the end screen differs (end-$trial.png)"; }
-  cmp -s "$dir/replay.png" "$out/ref/replay.png" || { cp "$dir/replay.png" "$out/replay-$trial.png"; fail "trial $trial: the replayed match differs (replay-$trial.png)"; }
+  cmp -s "$dir/end.png" "$out/ref/end.png" || { keep_trial; fail "trial $trial: the end screen differs (failed-trial/)"; }
+  cmp -s "$dir/replay.png" "$out/ref/replay.png" || { keep_trial; fail "trial $trial: the replayed match differs (failed-trial/)"; }
 done
 echo "PASS: $kills trials, $resumes resumes from a saved match, $ended_killed killed after the end"
 [ "$resumes" -gt 0 ] || fail "no kill fell inside the match: nothing was resumed"
