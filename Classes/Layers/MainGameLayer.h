@@ -44,8 +44,8 @@
 
 #include "GameGridController.h"
 #include "Layers/PanZoomLayer.h"
-#include "dv/Focus.h"
 #include "MatchState.h"
+#include "dv/Focus.h"
 #include "dv/Sprite.h"
 
 class HexaDrawNode;
