@@ -84,6 +84,7 @@ set(DRAVOLIN_GAME_SOURCES
   Classes/Scenes/MainScene.cpp
   Classes/Scenes/MainSceneShare.cpp
   Classes/game/GameDialogs.cpp
+  Classes/game/GameOptions.cpp
   Classes/game/GameServices.cpp)
 
 # dravolin_sources(OUT ROOT LIST...): the named lists' files under ROOT, in OUT.

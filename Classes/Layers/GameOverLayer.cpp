@@ -22,6 +22,7 @@ constexpr float kNextScale = 0.9f;
 constexpr float kBgSlide = 40.0f;
 constexpr uint8_t kDimmedOpacity = 128;
 constexpr float kShareLockSeconds = 1.0f;
+constexpr float kNoRecordScale = 0.5f;
 
 dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, dv::MenuItem::Callback cb) {
     auto item = dv::MenuItemImage::create(picture, picture, std::move(cb));
@@ -38,17 +39,19 @@ dv::Ptr<dv::FiniteTimeAction> delayedCall(float delay, std::function<void()> ste
 
 }  // namespace
 
-dv::Ptr<GameOverLayer> GameOverLayer::init(bool won, int score, int level, OverlayActions actions) {
-    return dv::make<GameOverLayer>(won, score, level, std::move(actions));
+dv::Ptr<GameOverLayer> GameOverLayer::init(bool won, int score, int level, OverlayActions actions,
+                                           OverlayRecord record) {
+    return dv::make<GameOverLayer>(won, score, level, std::move(actions), std::move(record));
 }
 
-GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions overlayActions)
+GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions overlayActions, OverlayRecord record)
     : actions(std::move(overlayActions)) {
     const float cx = halfVisibleWidth;
     const float cy = halfVisibleHeight;
     GameManager* manager = GameManager::getInstance();
+    const std::string titleText = !record.title.empty() ? record.title : (won ? "You Win" : "You Lose");
 
-    if (auto title = dv::Label::createWithBMFont(kFont, won ? "You Win" : "You Lose", dv::TextHAlignment::CENTER, 0)) {
+    if (auto title = dv::Label::createWithBMFont(kFont, titleText, dv::TextHAlignment::CENTER, 0)) {
         title->setScale(kTitleScale);
         title->setColor(kTitleColor);
         title->setPosition(cx, visibleHeight);
@@ -80,8 +83,18 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         addChild(year, 0, "text_year");
     }
 
+    if (!record.record) {
+        if (auto note = dv::Label::createWithBMFont(kFont, kNoRecordText, dv::TextHAlignment::CENTER, 0)) {
+            note->setPosition(cx, cy + 160);
+            note->setScale(kNoRecordScale);
+            note->setColor(kTitleColor);
+            note->setOpacity(0);
+            addChild(note, 0, "no_record_text");
+        }
+    }
+
     int shownBest = manager->getHighestScore();
-    if (won && score > shownBest) shownBest = score;
+    if (won && record.record && score > shownBest) shownBest = score;
     char bestText[40];
     std::snprintf(bestText, sizeof bestText, "Best Score %d", shownBest);
     if (auto best = dv::Label::createWithBMFont(kFont, bestText, dv::TextHAlignment::LEFT, 0)) {
@@ -97,7 +110,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
     auto replay = makeButton("btn_replay.png", {cx - 90, cy - 90}, [this](dv::Ref* s) { onReplayMenu(s); });
 
     // Asked before this match's own level-up below.
-    nextEnabled = won || manager->passedCurrentLevel();
+    nextEnabled = (won && record.record) || manager->passedCurrentLevel();
     auto next = makeButton(nextEnabled ? "btn_next.png" : "btn_next_disable.png", {cx + 90, cy - 90},
                            [this](dv::Ref* s) { onNextMenu(s); });
     if (next) next->setScale(kNextScale);
@@ -112,7 +125,8 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         addChild(menu, 0, "menu");
     }
 
-    if (won) {
+    // Without a record the match is a game and nothing more: no unlock, no best score.
+    if (won && record.record) {
         manager->levelUpAuto();
         startUpdateBestScore(score);
     }
@@ -159,6 +173,7 @@ void GameOverLayer::willShowButtonBg() {
 void GameOverLayer::willShowButton() {
     if (auto* menu = getChildByName("menu")) menu->runAction(dv::FadeIn::create(0.3f));
     if (auto* best = getChildByName("score_text")) best->runAction(dv::FadeIn::create(0.3f));
+    if (auto* note = getChildByName("no_record_text")) note->runAction(dv::FadeIn::create(0.3f));
 }
 
 void GameOverLayer::onHighScoreMenu(dv::Ref*) {

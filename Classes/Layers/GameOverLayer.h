@@ -4,7 +4,10 @@
 // (high score, replay, next level, rate, share). Everything starts transparent and comes in
 // over about a second in three timed steps (startAction). Construction records the
 // progress of a won match (unlock the next level, raise and submit the best score); a lost
-// or drawn match changes nothing. The factory only constructs: BaseLayer::init is never
+// or drawn match changes nothing. A match played with help (OverlayRecord::record false:
+// undo or hint used, another opponent, two players) records nothing, not even a win, and
+// the overlay says so under its title: "Played with help: no record". Its title may be
+// given (two players: "White Wins", "Black Wins", "Draw"). The factory only constructs: BaseLayer::init is never
 // run, so the overlay hears neither touches of its own nor the back key.
 //
 // The overlay knows nothing of the scene below it: replay, next level and share go to the
@@ -14,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "Layers/BaseLayer.h"
 
@@ -27,13 +31,22 @@ struct OverlayActions {
     std::function<void()> share;   // share a picture of the result
 };
 
+// Whether the result counts, and the title when it is not the player's own.
+struct OverlayRecord {
+    bool record = true;
+    std::string title;  // empty: "You Win" or "You Lose"
+};
+
 class GameOverLayer : public BaseLayer {
 public:
+    static constexpr const char* kNoRecordText = "Played with help: no record";
+
     // The static factory: constructs the overlay (and records the progress); never null.
-    static dv::Ptr<GameOverLayer> init(bool won, int score, int level, OverlayActions actions = {});
+    static dv::Ptr<GameOverLayer> init(bool won, int score, int level, OverlayActions actions = {},
+                                       OverlayRecord record = {});
     using BaseLayer::init;
 
-    GameOverLayer(bool won, int score, int level, OverlayActions actions = {});
+    GameOverLayer(bool won, int score, int level, OverlayActions actions = {}, OverlayRecord record = {});
 
     void startAction();
     void willAppearLayer();

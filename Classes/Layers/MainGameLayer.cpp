@@ -6,6 +6,7 @@
 #include "GameManager.h"
 #include "Layers/HexaDrawNode.h"
 #include "SoundManager.h"
+#include "StrongOpponent.h"
 #include "dv/Action.h"
 
 namespace {
@@ -65,6 +66,11 @@ bool MainGameLayer::init() {
     guideActive = false;
     selectedIndex = -1;
     guideShowCount = 0;
+    matchOptions = options::current();
+    helpUsed = false;
+    playerMovesMade = 0;
+    hintSource = -1;
+    hintTarget = -1;
 
     if (grid == nullptr) grid = GameGridController::getInstance();
     grid->loadDataLevel(GameManager::getInstance()->getLevel());
@@ -142,6 +148,8 @@ void MainGameLayer::scaleSpriteIfNeed(dv::Sprite* sprite) {
 }
 
 void MainGameLayer::redrawBoard() {
+    hintSource = -1;
+    hintTarget = -1;
     for (const auto& action : hitAnimations) stopAction(action.get());
     hitAnimations.clear();
     for (const auto& node : flashingCells) node->runFlashWithScale(1.0f);
@@ -228,7 +236,12 @@ void MainGameLayer::didTouchAtPoint(dv::Vec2 point) {
     const dv::Vec2 local = point - getPosition();
     const int index = grid->indexFromPoint(local.x, local.y, getScale());
     if (index == -1) return;
+    if (phase == MatchPhase::SecondPlayer) {
+        secondPlayerTouch(index);
+        return;
+    }
     if (phase != MatchPhase::Player) return;
+    clearHint();
     if (grid->getCountStep() == 0) {
         placeFirstPiece(index);
         return;
@@ -252,7 +265,7 @@ void MainGameLayer::clearHighlightedTargets() {
     highlightedTargets.clear();
 }
 
-void MainGameLayer::processSelectionAtIndex(int index) {
+std::vector<int> MainGameLayer::highlightTargets(int index) {
     clearHighlightedTargets();
     std::vector<int> targets;  // the near ring, then the far one
     auto highlight = [this, &targets](int target, const char* frame) {
@@ -265,6 +278,11 @@ void MainGameLayer::processSelectionAtIndex(int index) {
     };
     for (int target : grid->getRound1(index)) highlight(target, kFrameRing1);
     for (int target : grid->getRound2(index)) highlight(target, kFrameRing2);
+    return targets;
+}
+
+void MainGameLayer::processSelectionAtIndex(int index) {
+    const std::vector<int> targets = highlightTargets(index);
 
     // The guide's pick is a draw of the game's one random sequence, so it is drawn over the
     // targets whether or not the sheet or the pointer's picture could be shown: a damaged
@@ -299,13 +317,14 @@ void MainGameLayer::playerMoveTo(int index) {
     if (grid->lastPlayerMove) runHitAnimation(*cells, *grid->lastPlayerMove, false);
     selectedIndex = -1;
     phase = MatchPhase::Computer;
+    ++playerMovesMade;
 
     const PieceCounts counts = reportScores();
     const int code = grid->checkUseWinWithCount(counts);
     if (code >= 0) {
         stopGameWithCode(code);
     } else {
-        scheduleComputerTurn();
+        passTurnFromPlayer();
     }
 }
 
@@ -313,9 +332,94 @@ void MainGameLayer::placeFirstPiece(int index) {
     if (grid->placeFirstPiece(index) != GameGridController::Placement::Placed) return;
     phase = MatchPhase::Computer;
     selectedIndex = -1;
+    ++playerMovesMade;
     if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameWhite);
     reportScores();
-    scheduleComputerTurn();
+    if (events.firstPiecePlaced) events.firstPiecePlaced();
+    passTurnFromPlayer();
+}
+
+void MainGameLayer::passTurnFromPlayer() {
+    if (!matchOptions.twoPlayers) {
+        scheduleComputerTurn();
+        return;
+    }
+    phase = MatchPhase::SecondPlayer;
+    if (events.turn) events.turn(false);
+}
+
+void MainGameLayer::secondPlayerTouch(int index) {
+    if (grid->getCountStep() == 0) {
+        // Black's first piece of a match that starts empty.
+        if (grid->placeSecondPlayerFirstPiece(index) != GameGridController::Placement::Placed) return;
+        if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameBlack);
+        finishSecondPlayerTurn();
+        return;
+    }
+    const int value = grid->getValueAtIndex(index);
+    if (value == cell::kPlayer) return;
+    if (value == cell::kComputer) {
+        if (selectedIndex >= 0) scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+        selectedIndex = index;
+        if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setScale(selectedPieceScale);
+        highlightTargets(index);
+        return;
+    }
+    if (selectedIndex < 0) return;
+    const std::optional<MoveList> cells = grid->playSecondPlayerMove(selectedIndex, index);
+    if (!cells || !grid->lastAIMove) return;
+    const LWFindIndexItem move = *grid->lastAIMove;
+    if (events.hit) events.hit(move.toIndex, move.count);
+    if (move.count > kFlashGainThreshold) addFlashFocusAnimation(*cells, cell::kComputer);
+    clearHighlightedTargets();
+    scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+    runHitAnimation(*cells, move, true);
+    selectedIndex = -1;
+    finishSecondPlayerTurn();
+}
+
+void MainGameLayer::finishSecondPlayerTurn() {
+    phase = MatchPhase::Player;
+    const PieceCounts counts = reportScores();
+    const int code = grid->checkAIWinWithCount(counts);
+    if (code >= 0) {
+        stopGameWithCode(code);
+        return;
+    }
+    if (events.turn) events.turn(true);
+}
+
+bool MainGameLayer::recordsResult() const {
+    return !helpUsed && matchOptions.opponent == Opponent::Standard && !matchOptions.twoPlayers;
+}
+
+bool MainGameLayer::showHint() {
+    if (phase != MatchPhase::Player) return false;
+    clearHint();
+    const std::optional<LWFindIndexItem> move = findSolutionForPlayer(*grid, playerMovesMade);
+    if (!move || move->fromIndex == move->toIndex) return false;
+    if (selectedIndex >= 0) {
+        scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+        clearHighlightedTargets();
+        selectedIndex = -1;
+    }
+    helpUsed = true;
+    hintSource = move->fromIndex;
+    hintTarget = move->toIndex;
+    if (dv::Sprite* source = getPieceSprite(hintSource)) source->setScale(selectedPieceScale);
+    if (dv::Sprite* target = getPieceSprite(hintTarget))
+        target->setSpriteFrame(grid->calculateDistance(hintSource, hintTarget) > 1.0f ? kFrameRing2 : kFrameRing1);
+    dv::log("hint %d -> %d", hintSource, hintTarget);
+    return true;
+}
+
+void MainGameLayer::clearHint() {
+    if (hintSource < 0) return;
+    scaleSpriteIfNeed(getPieceSprite(hintSource));
+    if (dv::Sprite* target = getPieceSprite(hintTarget))
+        target->setSpriteFrame(frameForValue(grid->getValueAtIndex(hintTarget)));
+    hintSource = -1;
+    hintTarget = -1;
 }
 
 void MainGameLayer::scheduleComputerTurn() {
@@ -325,7 +429,8 @@ void MainGameLayer::scheduleComputerTurn() {
 
 void MainGameLayer::AiWillContinuePlay() {
     // The move is applied to the model at once; the view follows in AiDoRun.
-    const std::optional<MoveList> cells = grid->playComputerTurn();
+    const std::optional<MoveList> cells =
+        matchOptions.opponent == Opponent::Strong ? playStrongComputerTurn(*grid) : grid->playComputerTurn();
     if (!cells || !grid->lastAIMove) {
         // The computer cannot move at all: the turn goes back and the end test decides.
         phase = MatchPhase::Player;

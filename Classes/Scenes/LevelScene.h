@@ -1,12 +1,12 @@
 // LevelScene.h — the level selection, the first scene and the bottom of the scene stack.
 //
 // The title "Dravolin", the four levels in a 2x2 grid (locked ones dimmed to 128 and
-// disabled), a leaderboard and a rate button. The scene's own one-touch listener decides
-// between a tap and a drag (more than 10 points from the touch-down cancels) and drives the
-// level menu, which runs in flexible mode. reloadLevelList rebuilds the items from the
-// progress store and requests the banner; it is the way back that openLevel hands the
-// match scene, run before the match pops back.
-// The back key (through VisibleLevelLayer) asks the host to confirm quitting.
+// disabled), a leaderboard and a rate button; in the top right corner the options gear
+// (GameDialogs.h showOptions) and, beside it, "?" for "How to play" (showHowToPlay). The scene's own one-touch listener
+// decides between a tap and a drag (more than 10 points from the touch-down cancels) and drives the level menu, which
+// runs in flexible mode. reloadLevelList rebuilds the items from the progress store and requests the banner; it is the
+// way back that openLevel hands the match scene, run before the match pops back. The back key (through
+// VisibleLevelLayer) asks the host to confirm quitting.
 #pragma once
 
 #include <vector>
@@ -41,6 +41,10 @@ public:
     void openLevel(int level);
     void onRateButton(dv::Ref* sender);
     void onHighScoreButton(dv::Ref* sender);
+    void onOptionsButton(dv::Ref* sender);
+    void onHowToPlayButton(dv::Ref* sender);
+    dv::MenuItem* getOptionsItem() const { return optionsItem; }
+    dv::MenuItem* getHowToPlayItem() const { return howToPlayItem; }
 
     bool onTouchBegan(dv::Touch* touch, dv::Event* event);
     void onTouchMoved(dv::Touch* touch, dv::Event* event);
@@ -59,6 +63,8 @@ private:
     int unlockedLevel = 1;
     dv::Layer* levelLayer = nullptr;  // children of the scene; references only
     dv::Menu* levelMenu = nullptr;
+    dv::MenuItem* optionsItem = nullptr;  // items of the command menu; references only
+    dv::MenuItem* howToPlayItem = nullptr;
     bool touchMoved = false;
 };
 

@@ -7,6 +7,7 @@
 #include "GameManager.h"
 #include "dv/Services.h"
 #include "game/GameDialogs.h"
+#include "game/GameOptions.h"
 #include "host/HostRouter.h"
 #include "host/SystemOpen.h"
 
@@ -76,6 +77,7 @@ void installGameServices() {
     setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
     dravolin::host::setHostPlatform(&enginePlatform());
     GameManager::setSettingsStore(std::make_shared<UserDefaultSettingsStore>());
+    options::useFile(dv::FileUtils::getInstance()->getWritablePath() + options::kFileName);
     GameManager::setSaveFailureNotice(
         [](const std::string& message) { showPlayerNotice("Progress not saved", message); });
 }
@@ -84,6 +86,7 @@ void uninstallGameServices() {
     dravolin::host::setHostPlatform(nullptr);
     setDebugLogSink({});
     GameManager::setSettingsStore(nullptr);
+    options::useMemory();
     GameManager::setSaveFailureNotice({});
 }
 
