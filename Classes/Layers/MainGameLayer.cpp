@@ -17,6 +17,7 @@ constexpr const char* kFrameEmpty = "empty";
 constexpr const char* kFrameRing1 = "lv1";
 constexpr const char* kFrameRing2 = "lv2";
 constexpr int kBatchCapacity = 29;
+constexpr float kHintGlow = 0.9f;  // the hint's cells glow as a flash does at this point of it
 
 std::string cellNodeName(int index) {
     char name[24];
@@ -148,8 +149,7 @@ void MainGameLayer::scaleSpriteIfNeed(dv::Sprite* sprite) {
 }
 
 void MainGameLayer::redrawBoard() {
-    hintSource = -1;
-    hintTarget = -1;
+    clearHint();
     for (const auto& action : hitAnimations) stopAction(action.get());
     hitAnimations.clear();
     for (const auto& node : flashingCells) node->runFlashWithScale(1.0f);
@@ -409,12 +409,18 @@ bool MainGameLayer::showHint() {
     if (dv::Sprite* source = getPieceSprite(hintSource)) source->setScale(selectedPieceScale);
     if (dv::Sprite* target = getPieceSprite(hintTarget))
         target->setSpriteFrame(grid->calculateDistance(hintSource, hintTarget) > 1.0f ? kFrameRing2 : kFrameRing1);
+    for (int index : {hintSource, hintTarget}) {
+        if (auto* node = getChildByName<HexaDrawNode>(cellNodeName(index))) node->runFlashWithScale(kHintGlow);
+    }
     dv::log("hint %d -> %d", hintSource, hintTarget);
     return true;
 }
 
 void MainGameLayer::clearHint() {
     if (hintSource < 0) return;
+    for (int index : {hintSource, hintTarget}) {
+        if (auto* node = getChildByName<HexaDrawNode>(cellNodeName(index))) node->runFlashWithScale(1.0f);
+    }
     scaleSpriteIfNeed(getPieceSprite(hintSource));
     if (dv::Sprite* target = getPieceSprite(hintTarget))
         target->setSpriteFrame(frameForValue(grid->getValueAtIndex(hintTarget)));
