@@ -158,6 +158,10 @@ dv::Dialog* showOptions() {
     content.yesCaption = "OK";
     dv::Dialog* dialog = dv::Dialog::show(style, content);
     if (dialog == nullptr || dialog->getPanel() == nullptr) return dialog;
+    const GameOptions& shown = options::current();
+    dv::log("options: undo %s, hint %s, opponent %s, two players %s", shown.undo ? "on" : "off",
+            shown.hint ? "on" : "off", shown.opponent == Opponent::Strong ? "strong" : "standard",
+            shown.twoPlayers ? "on" : "off");
 
     dv::Node* panel = dialog->getPanel();
     const float rowHeight = style.textSize * kLineStep * kLinesPerRow;

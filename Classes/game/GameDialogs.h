@@ -39,7 +39,8 @@ dv::Dialog* showTable(const std::string& title, const std::vector<std::vector<st
 // menu item on the panel that changes its option, saves it at once and shows its new state:
 //   "Undo: Off|On", "Hint: Off|On", "Opponent: Standard|Strong", "Two players: Off|On",
 // and a last row "How to play" that opens that page over the options. OK or Escape closes.
-// Each change logs "options: NAME VALUE" (undo on, opponent strong, ...).
+// Opening it logs the options as they are ("options: undo off, hint on, opponent standard,
+// two players off"); each change logs "options: NAME VALUE" (undo on, opponent strong, ...).
 dv::Dialog* showOptions();
 // The option rows of an options dialog, top to bottom (for tests and the focus order).
 std::vector<dv::MenuItem*> optionRows(dv::Dialog* options);
