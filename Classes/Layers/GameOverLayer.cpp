@@ -83,15 +83,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         addChild(year, 0, "text_year");
     }
 
-    if (!record.record) {
-        if (auto note = dv::Label::createWithBMFont(kFont, kNoRecordText, dv::TextHAlignment::CENTER, 0)) {
-            note->setPosition(cx, cy + 160);
-            note->setScale(kNoRecordScale);
-            note->setColor(kTitleColor);
-            note->setOpacity(0);
-            addChild(note, 0, "no_record_text");
-        }
-    }
+    if (!record.record) addNoRecordNote();
 
     int shownBest = manager->getHighestScore();
     if (won && record.record && score > shownBest) shownBest = score;
@@ -129,6 +121,16 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
     if (won && record.record) {
         manager->levelUpAuto();
         startUpdateBestScore(score);
+    }
+}
+
+void GameOverLayer::addNoRecordNote() {
+    if (auto note = dv::Label::createWithBMFont(kFont, kNoRecordText, dv::TextHAlignment::CENTER, 0)) {
+        note->setPosition(halfVisibleWidth, halfVisibleHeight + 160);
+        note->setScale(kNoRecordScale);
+        note->setColor(kTitleColor);
+        note->setOpacity(0);
+        addChild(note, 0, "no_record_text");
     }
 }
 

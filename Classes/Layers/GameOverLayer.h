@@ -64,6 +64,7 @@ public:
     bool isNextEnabled() const { return nextEnabled; }
 
 private:
+    void addNoRecordNote();  // "Played with help: no record", faded in with the buttons
     OverlayActions actions;
     bool nextEnabled = false;
 };
