@@ -2,11 +2,12 @@
 //
 // The title "Dravolin", the four levels in a 2x2 grid (locked ones dimmed to 128 and
 // disabled), a leaderboard and a rate button; in the top right corner the options gear
-// (GameDialogs.h showOptions) and, beside it, "?" for "How to play" (showHowToPlay). The scene's own one-touch listener
-// decides between a tap and a drag (more than 10 points from the touch-down cancels) and drives the level menu, which
-// runs in flexible mode. reloadLevelList rebuilds the items from the progress store and requests the banner; it is the
-// way back that openLevel hands the match scene, run before the match pops back. The back key (through
-// VisibleLevelLayer) asks the host to confirm quitting.
+// (GameDialogs.h showOptions) and, beside it, "?" for "How to play" (showHowToPlay).
+// The scene's own one-touch listener decides between a tap and a drag (more than 10 points
+// from the touch-down cancels) and drives the level menu, which runs in flexible mode.
+// reloadLevelList rebuilds the items from the progress store and requests the banner; it
+// is the way back that openLevel hands the match scene, run before the match pops back.
+// The back key (through VisibleLevelLayer) asks the host to confirm quitting.
 #pragma once
 
 #include <vector>

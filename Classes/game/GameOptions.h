@@ -13,9 +13,9 @@
 // (crash-safe, store/KeyValueFile.h), apart from the progress store's keys:
 //   bool undo, bool hint, int opponent (0 Standard, 1 Strong), bool twoplayers,
 //   bool tip.level2
-// A missing file gives every option off; a damaged one gives every option off and the
-// store's one log line (the bad file is set aside at the next save); an opponent number
-// out of range reads as Standard. Every change is saved at once (the page pushes the saved
+// A missing file gives every option off; of a damaged one the options the store can still
+// read (KeyValueFile.h, with its log line; the bad file is set aside at the next save), the
+// rest off; an opponent number out of range reads as Standard. Every change is saved at once (the page pushes the saved
 // file to its lasting storage through store::setSavedFileHook). A failed save keeps the
 // choice in memory for this run and writes one log line "options not saved: WHY".
 //

@@ -6,9 +6,9 @@
 //   (dv::platform); opening files and pages with the host's openWithSystem().
 // - installGameServices(): routes the game's debug-log hook (rules core, host bridge) into
 //   dv::log, gives the host bridge the engine platform, gives GameManager the settings
-//   store and takes the options from "options.txt" in the writable directory (GameOptions.h). Run it before the first
-//   GameManager::getInstance (the application start does). uninstallGameServices() undoes it (tests, between two engine
-//   runtimes).
+//   store and takes the options from "options.txt" in the writable directory
+//   (GameOptions.h). Run it before the first GameManager::getInstance (the application
+//   start does). uninstallGameServices() undoes it (tests, between two engine runtimes).
 #pragma once
 
 #include <functional>

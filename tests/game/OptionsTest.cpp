@@ -110,7 +110,7 @@ std::string wellFormed(int opponent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OptionsFileTest,
-                         ::testing::Values(BadFileCase{"Garbled", "dravolin-kv 1\nbool undo 1\nend 0000\n", true},
+                         ::testing::Values(BadFileCase{"Foreign", "<html>options</html>\n", true},
                                            BadFileCase{"Truncated", "dravolin-kv 1\nbool und", true},
                                            BadFileCase{"OpponentOutOfRange", wellFormed(7), false}),
                          [](const auto& param) { return std::string(param.param.name); });
