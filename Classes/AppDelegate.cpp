@@ -48,7 +48,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
     dv::MenuItemFont::setFontName(kMenuFont);
 
-    director->runWithScene(LevelScene::create());
+    auto first = LevelScene::create();
+    director->runWithScene(first);
+    dravolin::game::showPendingNotices(first.get());  // what the progress store found at launch
     return true;
 }
 

@@ -14,9 +14,14 @@ std::shared_ptr<SettingsStore>& configuredStore() {
     return store;
 }
 
-GameManager::SaveFailureNotice& saveFailureNotice() {
-    static GameManager::SaveFailureNotice notice;
+GameManager::ProgressNotice& progressNotice() {
+    static GameManager::ProgressNotice notice;
     return notice;
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 GameManager*& instanceSlot() {
@@ -29,6 +34,41 @@ GameManager::GameManager(std::shared_ptr<SettingsStore> store) : settings(std::m
     loadConfig();
     playCount = 0;
     level = 1;
+    tellStoredState();
+}
+
+void GameManager::tell(const char* title, const std::string& message) {
+    saveFailureShown = true;
+    if (progressNotice()) progressNotice()(title, message);
+}
+
+void GameManager::tellStoredState() {
+    using State = SettingsStore::StoredState;
+    const State state = settings->storedState();
+    if (state == State::Clean) return;
+    std::string why = settings->storedProblem();
+    if (why.empty()) why = "the settings store gave no reason";
+    if (state == State::Unreadable) {
+        tell(kNotSavedTitle, "Your progress can't be read: " + why + ". This game will not save.");
+        return;
+    }
+    if (state == State::ReadOnly) {
+        tell(kNotSavedTitle, "Your progress can't be saved: " + why + ". This game will not save.");
+        return;
+    }
+    // Damaged: what could be read is played, and saved now, which mends the file.
+    saveFailureShown = true;  // this notice says it all
+    if (!saveConfig()) {
+        std::string flushWhy = settings->lastFlushProblem();
+        if (flushWhy.empty()) flushWhy = "the settings store gave no reason";
+        tell(kNotSavedTitle, "Your progress file is damaged (" + why + ") and could not be mended: " + flushWhy +
+                                 ". What could still be read is played.");
+        return;
+    }
+    std::string message = "Your progress file was damaged (" + why + "). Everything that could still be read is kept";
+    const std::string aside = settings->keptAside();
+    message += aside.empty() ? "." : "; the damaged file is kept as " + fileNameOf(aside) + ".";
+    tell(kMendedTitle, message);
 }
 
 GameManager* GameManager::getInstance() {
@@ -57,7 +97,7 @@ void GameManager::loadConfig() {
     highestScore = settings->getIntegerForKey(kBestScoreKey, 0);
 }
 
-void GameManager::setSaveFailureNotice(SaveFailureNotice notice) { saveFailureNotice() = std::move(notice); }
+void GameManager::setProgressNotice(ProgressNotice notice) { progressNotice() = std::move(notice); }
 
 bool GameManager::saveConfig() {
     settings->setIntegerForKey(kBestLevelKey, highestLevel);
@@ -68,10 +108,7 @@ bool GameManager::saveConfig() {
     std::string why = settings->lastFlushProblem();
     if (why.empty()) why = "the settings store gave no reason";
     dravolinLog("progress not saved: %s", why.c_str());
-    if (!saveFailureShown) {
-        saveFailureShown = true;
-        if (saveFailureNotice()) saveFailureNotice()("Your progress could not be saved: " + why);
-    }
+    if (!saveFailureShown) tell(kNotSavedTitle, "Your progress could not be saved: " + why);
     return false;
 }
 

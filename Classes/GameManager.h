@@ -8,8 +8,14 @@
 // The store is set with setSettingsStore before the first getInstance (default: an
 // in-memory store). Every change of a stored value is saved and flushed at once. When a
 // flush fails, the game goes on with the progress in memory (the next change tries to save
-// again), and the first failure of a run is told to the player through the save-failure
-// notice (setSaveFailureNotice) with the store's reason; later ones only reach the log.
+// again), and the first failure of a run is told to the player through the progress notice
+// (setProgressNotice) with the store's reason; later ones only reach the log.
+// How the store found its record is told once, at construction, through the same notice:
+//   Unreadable  "Your progress can't be read: <why>. This game will not save."
+//   ReadOnly    "Your progress can't be saved: <why>. This game will not save."
+//   Damaged     the good entries are played; the record is saved at once, which mends the
+//               file and keeps the damaged copy aside, and the notice names that copy.
+// A run told that it will not save is not told again when its saves fail.
 // level, playCount and scaleFactor live only in memory.
 //
 // RamdomNumber(n) is the game's only random draw: lrand48 (never seeded), scaled to a
@@ -34,10 +40,13 @@ public:
     // Drops the instance; the next getInstance builds a new one from the store (a relaunch).
     static void resetForTesting();
 
-    // Receives the player's message when progress could not be saved, once per run (per
-    // instance: a relaunch in the tests is a new run). Empty: the failure is only logged.
-    using SaveFailureNotice = std::function<void(const std::string& message)>;
-    static void setSaveFailureNotice(SaveFailureNotice notice);
+    // Receives the player's message (a title and a text) when the stored progress was found
+    // damaged or unreadable, or could not be saved: once per run (per instance: a relaunch
+    // in the tests is a new run). Empty: the problem is only logged.
+    using ProgressNotice = std::function<void(const std::string& title, const std::string& message)>;
+    static void setProgressNotice(ProgressNotice notice);
+    static constexpr const char* kNotSavedTitle = "Progress not saved";
+    static constexpr const char* kMendedTitle = "Progress mended";
 
     void loadConfig();
     // Writes the three stored values and flushes the store; false when that failed.
@@ -65,6 +74,8 @@ public:
 
 private:
     explicit GameManager(std::shared_ptr<SettingsStore> store);
+    void tellStoredState();
+    void tell(const char* title, const std::string& message);
 
     std::shared_ptr<SettingsStore> settings;
     float scaleFactor = 1.0f;

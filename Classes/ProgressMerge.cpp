@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "KeyValueFile.h"
-#include "host/DesktopHost.h"
 #include "host/Leaderboard.h"
+#include "host/LocalHost.h"
 
 namespace dravolin {
 

@@ -24,7 +24,12 @@ void MemorySettingsStore::setBoolForKey(const char* key, bool value) {
 
 bool MemorySettingsStore::flush() {
     ++flushes;
+    if (state == StoredState::Unreadable || state == StoredState::ReadOnly) {
+        flushProblem = storedWhy;
+        return false;
+    }
     flushProblem = failure;
+    if (failure.empty() && state == StoredState::Damaged) state = StoredState::Clean;
     return failure.empty();
 }
 

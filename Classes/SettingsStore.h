@@ -4,8 +4,14 @@
 // flush() makes them durable (for a file-backed store: one atomic save) and reports
 // whether that worked; lastFlushProblem() says why it did not, in words for the player.
 // Reads of an absent key give the caller's default.
+// storedState() tells how the stored record was found when the store opened it: read whole
+// (or absent), Damaged (its good entries were read; the next flush mends the file and
+// keptAside() names where the damaged copy went), Unreadable (nothing could be read, and
+// the store never saves over it), or ReadOnly (it read, but this run cannot save at all:
+// a read-only or unlockable data directory). storedProblem() says why, in words.
 // MemorySettingsStore keeps everything in memory (the default store and the tests' store);
-// failFlushes() makes its flushes fail, for tests of what the game does then.
+// failFlushes() makes its flushes fail and setStoredState() plays a stored record's state,
+// for tests of what the game does then.
 #pragma once
 
 #include <map>
@@ -21,6 +27,11 @@ struct SettingsStore {
     [[nodiscard]] virtual bool flush() = 0;
     // Why the last flush failed; empty when it worked.
     virtual std::string lastFlushProblem() const = 0;
+
+    enum class StoredState { Clean, Damaged, Unreadable, ReadOnly };
+    virtual StoredState storedState() { return StoredState::Clean; }
+    virtual std::string storedProblem() { return {}; }
+    virtual std::string keptAside() { return {}; }
 };
 
 class MemorySettingsStore final : public SettingsStore {
@@ -32,8 +43,19 @@ public:
     [[nodiscard]] bool flush() override;
     std::string lastFlushProblem() const override { return flushProblem; }
 
+    StoredState storedState() override { return state; }
+    std::string storedProblem() override { return storedWhy; }
+    std::string keptAside() override { return flushes > 0 && failure.empty() ? aside : std::string(); }
+
     // From now on every flush fails with `problem` (empty: flushes work again).
     void failFlushes(std::string problem) { failure = std::move(problem); }
+    // The store was found in `newState` for `why`; a Damaged one is kept as `asidePath` by the
+    // first flush that works.
+    void setStoredState(StoredState newState, std::string why, std::string asidePath = {}) {
+        state = newState;
+        storedWhy = std::move(why);
+        aside = std::move(asidePath);
+    }
     bool hasKey(const std::string& key) const;
     int flushCount() const { return flushes; }
     int writeCount() const { return writes; }  // setter calls since creation
@@ -45,4 +67,7 @@ private:
     int writes = 0;
     std::string failure;
     std::string flushProblem;
+    StoredState state = StoredState::Clean;
+    std::string storedWhy;
+    std::string aside;
 };

@@ -56,6 +56,14 @@ add_test(NAME app.bad_inputs
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/bad-inputs")
 set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 
+# A data directory the player cannot write, another user's files, an unreadable or a damaged
+# settings file: the game plays on, says so once and loses nothing (as a plain user, also
+# when the tests run as root).
+add_test(NAME app.read_only_data
+  COMMAND bash ${DV_APP_ROOT}/tests/app/scripts/check_read_only_data.sh
+    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt")
+set_tests_properties(app.read_only_data PROPERTIES LABELS app TIMEOUT 300)
+
 # The script language and the asset lookup on their own.
 add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
@@ -126,4 +134,10 @@ add_test(NAME app.desktop_window_xvfb
     $<TARGET_FILE:x11_startup_listener> "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt"
     "${DV_APP_TEST_DIR}/desktop-window-xvfb")
 set_tests_properties(app.desktop_window_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 240
+  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+# A whole level-1 match won with keys from X (xdotool) in a real window.
+add_test(NAME app.keyboard_match_xvfb
+  COMMAND bash ${DV_APP_ROOT}/tests/app/keyboard_match_xvfb.sh
+    $<TARGET_FILE:web_match_plan> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/keyboard-match-xvfb")
+set_tests_properties(app.keyboard_match_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")

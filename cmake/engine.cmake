@@ -51,6 +51,7 @@ add_executable(engine_tests
   ${DV_ROOT}/tests/engine/CoreTest.cpp
   ${DV_ROOT}/tests/engine/DialogTest.cpp
   ${DV_ROOT}/tests/engine/EventTest.cpp
+  ${DV_ROOT}/tests/engine/FocusTest.cpp
   ${DV_ROOT}/tests/engine/MenuTest.cpp
   ${DV_ROOT}/tests/engine/PixelScaleTest.cpp
   ${DV_ROOT}/tests/engine/RenderTest.cpp

@@ -11,6 +11,7 @@ add_executable(game_tests
   tests/game/DialogsTest.cpp
   tests/game/GameOverTest.cpp
   tests/game/HexCellTest.cpp
+  tests/game/KeyboardTest.cpp
   tests/game/LevelSceneTest.cpp
   tests/game/MainSceneTest.cpp
   tests/game/MatchControllerTest.cpp
@@ -20,15 +21,20 @@ add_executable(game_tests
   tests/game/PanZoomTest.cpp
   tests/game/SceneFrameTest.cpp
   tests/game/SharingTest.cpp
-  tests/game/SoundTest.cpp)
+  tests/game/SoundTest.cpp
+  tests/game/StoredProgressTest.cpp)
 # The game's headless start-up and the scripted player's move search, shared by its tests, the
 # script generator, the browser tests' match plans and the benchmarks.
 add_library(dravolin_test_support_game STATIC tests/support/HeadlessGameRuntime.cpp tests/support/PlayerSearch.cpp)
 target_link_libraries(dravolin_test_support_game PUBLIC dravolin_game dravolin_test_support PRIVATE dravolin_warnings)
 
 target_link_libraries(game_tests PRIVATE dravolin_game dravolin_test_support_game GTest::gtest_main GTest::gmock dravolin_warnings)
-target_compile_definitions(game_tests PRIVATE DRAVOLIN_TEST_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
-add_dependencies(game_tests dravolin_assets)
+target_compile_definitions(game_tests PRIVATE DRAVOLIN_TEST_ASSET_DIR="${DRAVOLIN_ASSET_DIR}"
+  # Two games on one data directory: the app (cmake/app.cmake) as the other one, on a
+  # committed whole-game script.
+  DRAVOLIN_APP="$<TARGET_FILE:dravolin>"
+  DRAVOLIN_WHOLE_GAME_SCRIPT="${CMAKE_SOURCE_DIR}/tests/game/scripts/generated/run1.txt")
+add_dependencies(game_tests dravolin_assets dravolin)
 gtest_discover_tests(game_tests TEST_PREFIX "game." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES LABELS game)
 
 # The scripted whole-game runs of the app: a generator plays each run headless and writes its

@@ -2,8 +2,9 @@
 # browser build (web/CMakeLists.txt) compile, and of their unit tests: each list is written
 # once, here, with paths relative to the repository's root. dravolin_sources() makes them
 # absolute for a build.
-set(DRAVOLIN_STORE_SOURCES store/KeyValueFile.cpp store/AtomicFile.cpp store/ReadFile.cpp)
-set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp)
+set(DRAVOLIN_STORE_SOURCES store/KeyValueFile.cpp store/AtomicFile.cpp store/MergedSave.cpp store/ReadFile.cpp
+  store/SetAside.cpp)
+set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp tests/store/StoredFilesTest.cpp)
 
 set(DRAVOLIN_RULES_SOURCES
   Classes/Board/GameGridController.cpp
@@ -30,17 +31,17 @@ set(DRAVOLIN_RULES_TEST_SOURCES
 set(DRAVOLIN_HOST_SOURCES
   Classes/AdmobHelper.cpp
   Classes/GameCenterHelper.cpp
-  Classes/host/DesktopHost.cpp
+  Classes/host/LocalHost.cpp
   Classes/host/HeadlessHost.cpp
   Classes/host/HostRouter.cpp
   Classes/host/JniBridge.cpp
   Classes/host/Leaderboard.cpp
   Classes/host/Utf16.cpp
   Classes/ProgressMerge.cpp)
-set(DRAVOLIN_HOST_DESKTOP_SOURCES Classes/host/SystemOpen.cpp)
-set(DRAVOLIN_HOST_WEB_SOURCES Classes/host/WebSystemOpen.cpp)
+set(DRAVOLIN_HOST_DESKTOP_SOURCES Classes/host/SystemOpen.cpp Classes/host/DesktopHostFactory.cpp)
+set(DRAVOLIN_HOST_WEB_SOURCES Classes/host/WebSystemOpen.cpp Classes/host/WebHostFactory.cpp)
 set(DRAVOLIN_HOST_TEST_SOURCES
-  tests/host/DesktopHostTest.cpp
+  tests/host/LocalHostTest.cpp
   tests/host/HeadlessHostTest.cpp
   tests/host/LeaderboardTest.cpp
   tests/host/ProgressMergeTest.cpp
@@ -51,6 +52,7 @@ set(DRAVOLIN_HOST_DESKTOP_TEST_SOURCES tests/host/SystemOpenTest.cpp)
 # The engine core, and each backend's sources: SDL2 for the desktop window and headless
 # runs, the browser's WebGL / html5 / Web Audio for the page.
 set(DRAVOLIN_ENGINE_SOURCES
+  engine/src/Accessibility.cpp
   engine/src/Action.cpp
   engine/src/Base.cpp
   engine/src/Core.cpp
@@ -58,6 +60,7 @@ set(DRAVOLIN_ENGINE_SOURCES
   engine/src/Director.cpp
   engine/src/Draw.cpp
   engine/src/Event.cpp
+  engine/src/Focus.cpp
   engine/src/Label.cpp
   engine/src/Menu.cpp
   engine/src/Node.cpp
@@ -74,6 +77,7 @@ set(DRAVOLIN_GAME_SOURCES
   Classes/AppDelegate.cpp
   Classes/SoundManager.cpp
   Classes/Layers/BaseLayer.cpp
+  Classes/Layers/BoardAccess.cpp
   Classes/Layers/GameOverLayer.cpp
   Classes/Layers/HexaDrawNode.cpp
   Classes/Layers/MainGameLayer.cpp

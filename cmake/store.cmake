@@ -7,6 +7,7 @@ target_link_libraries(dravolin_store PRIVATE dravolin_warnings ZLIB::ZLIB)
 
 add_executable(store_tests ${DRAVOLIN_STORE_TEST_SOURCES})
 target_link_libraries(store_tests PRIVATE dravolin_store dravolin_warnings ZLIB::ZLIB GTest::gtest_main)
+target_include_directories(store_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 gtest_discover_tests(store_tests TEST_PREFIX "store." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS store)
 
 # The kill test: saving processes killed at random moments, one writer and two writers on
@@ -21,3 +22,10 @@ add_test(NAME store.kill_one_writer
 add_test(NAME store.kill_two_writers
   COMMAND store_kill_check $<TARGET_FILE:store_save_loop> ${CMAKE_BINARY_DIR}/store-kill/two 200 2)
 set_tests_properties(store.kill_one_writer store.kill_two_writers PROPERTIES LABELS store)
+
+if(DRAVOLIN_BENCH)
+  # One save beside 100,000 leftover temporary files (bench/store_bench.cpp).
+  add_executable(store_bench bench/store_bench.cpp)
+  target_link_libraries(store_bench PRIVATE dravolin_store benchmark::benchmark dravolin_warnings)
+  set_target_properties(store_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endif()

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace dravolin::store {
@@ -47,27 +49,109 @@ mode_t processUmask() {
     return mask;
 }
 
-// A save killed half-way leaves its temporary file behind. After a save, such leftovers of
-// the same file older than kStaleTemporarySeconds are removed: a save in progress in
-// another process is seconds old at most, so it is never touched.
+// A save killed half-way leaves its temporary file "<file>.tmp.<pid>.XXXXXX" behind. Each
+// save looks at the next few entries of its directory, going on from where the previous
+// save stopped (and starting over at the end), and removes the leftovers of writers that
+// are gone: a directory of 100,000 leftovers costs one save no more than a few small reads,
+// and all of them are gone after a while of saving. A leftover of a live process (another
+// game saving right now) is never touched. Names of the older form "<file>.tmp.XXXXXX",
+// which carry no writer, are removed once they are kStaleTemporarySeconds old.
+constexpr size_t kEntriesLookedAtPerSave = 64;
 constexpr time_t kStaleTemporarySeconds = 10 * 60;
 
-void removeStaleTemporaries(const std::string& path) {
-    const std::string directory = directoryOf(path);
-    const size_t slash = path.rfind('/');
-    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
-    DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr) return;
-    const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string full = directory + "/" + name;
-        struct stat info {};
-        if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (now - info.st_mtime >= kStaleTemporarySeconds) ::unlink(full.c_str());
+// The writer of a temporary name, or 0 when the name is of the older form, -1 when it is
+// no temporary name at all.
+long temporaryWriter(std::string_view name) {
+    const size_t at = name.rfind(".tmp.");
+    if (at == std::string_view::npos || at == 0) return -1;
+    std::string_view rest = name.substr(at + 5);
+    if (rest.size() == 6) return rest.find('.') == std::string_view::npos ? 0 : -1;
+    const size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 9 || rest.size() - dot - 1 != 6) return -1;
+    long pid = 0;
+    for (char c : rest.substr(0, dot)) {
+        if (c < '0' || c > '9') return -1;
+        pid = pid * 10 + (c - '0');
     }
-    ::closedir(listing);
+    return pid > 0 ? pid : -1;
+}
+
+bool writerIsGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+struct TemporarySweep {
+    std::string directory;
+    DIR* listing = nullptr;
+
+    void restart(const std::string& dir) {
+        if (listing != nullptr) ::closedir(listing);
+        directory = dir;
+        listing = ::opendir(dir.c_str());
+    }
+};
+
+TemporarySweep& sweep() {
+    static TemporarySweep state;
+    return state;
+}
+
+size_t sweepTemporaries(const std::string& directory, size_t budget) {
+    TemporarySweep& state = sweep();
+    if (state.listing == nullptr || state.directory != directory) state.restart(directory);
+    size_t removed = 0;
+    bool restarted = false;
+    while (state.listing != nullptr && budget > 0) {
+        const dirent* entry = ::readdir(state.listing);
+        if (entry == nullptr) {
+            // The end: the next save starts over (at most once in one save).
+            ::closedir(state.listing);
+            state.listing = nullptr;
+            if (restarted) break;
+            restarted = true;
+            state.restart(directory);
+            continue;
+        }
+        --budget;
+        const long writer = temporaryWriter(entry->d_name);
+        if (writer < 0) continue;
+        const std::string full = directory + "/" + entry->d_name;
+        struct stat info {};
+        if (writer > 0) {
+            if (!writerIsGone(writer)) continue;
+            if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        } else if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                   ::time(nullptr) - info.st_mtime < kStaleTemporarySeconds) {
+            continue;
+        }
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+struct SavingOff {
+    std::string directory;  // without a trailing '/'
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;  // the directory existed when saving was turned off
+    std::string reason;
+};
+
+SavingOff& savingOff() {
+    static SavingOff state;
+    return state;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+bool isSavingOffFor(const std::string& path) {
+    const SavingOff& off = savingOff();
+    if (off.reason.empty()) return false;
+    const std::string directory = withoutTrailingSlashes(directoryOf(path));
+    if (directory == off.directory) return true;
+    struct stat info {};
+    return off.known && ::stat(directory.c_str(), &info) == 0 && info.st_dev == off.device && info.st_ino == off.inode;
 }
 
 SavedFileHook& savedFileHook() {
@@ -79,8 +163,33 @@ SavedFileHook& savedFileHook() {
 
 std::string temporaryNamePrefix(const std::string& path) { return path + ".tmp."; }
 
+std::string temporaryNamePrefixOf(const std::string& path, long pid) {
+    return temporaryNamePrefix(path) + std::to_string(pid) + ".";
+}
+
+size_t removeLeftoverTemporaries(const std::string& path, size_t entries) {
+    return sweepTemporaries(directoryOf(path), entries);
+}
+
+void setSavingOff(const std::string& directory, std::string reason) {
+    SavingOff& off = savingOff();
+    off = SavingOff{};
+    if (reason.empty()) return;
+    off.directory = withoutTrailingSlashes(directory);
+    struct stat info {};
+    if (::stat(off.directory.c_str(), &info) == 0) {
+        off.device = info.st_dev;
+        off.inode = info.st_ino;
+        off.known = true;
+    }
+    off.reason = std::move(reason);
+}
+const std::string& savingOffReason() { return savingOff().reason; }
+bool savingOffFor(const std::string& path) { return isSavingOffFor(path); }
+
 AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view contents) {
-    std::string pattern = temporaryNamePrefix(path) + "XXXXXX";
+    if (isSavingOffFor(path)) return AtomicWriteResult{false, "saving is off: " + savingOff().reason};
+    std::string pattern = temporaryNamePrefixOf(path, static_cast<long>(::getpid())) + "XXXXXX";
     std::vector<char> tempName(pattern.begin(), pattern.end());
     tempName.push_back('\0');
     const char* tempPath = tempName.data();
@@ -121,7 +230,7 @@ AtomicWriteResult writeFileAtomically(const std::string& path, std::string_view 
         if (::fsync(dirFd) != 0 && errno != EINVAL) result.problem = because("directory fsync failed", errno);
         ::close(dirFd);
     }
-    removeStaleTemporaries(path);
+    sweepTemporaries(directoryOf(path), kEntriesLookedAtPerSave);
     if (SavedFileHook hook = savedFileHook()) hook(path);
     return result;
 }

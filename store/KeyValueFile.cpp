@@ -1,6 +1,7 @@
 #include "KeyValueFile.h"
 
 #include "AtomicFile.h"
+#include "MergedSave.h"
 #include "ReadFile.h"
 
 #include <zlib.h>
@@ -9,6 +10,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace dravolin::store {
@@ -87,16 +90,41 @@ std::optional<int> parseInt(std::string_view text) {
 
 using Entries = KeyValueFile::Entries;
 
+using Entry = std::pair<std::string, std::variant<int, bool>>;
+
+// One entry line, or why it is none.
+std::variant<Entry, std::string> parseLine(std::string_view line) {
+    const size_t firstSpace = line.find(' ');
+    const size_t secondSpace = firstSpace == std::string_view::npos ? firstSpace : line.find(' ', firstSpace + 1);
+    if (secondSpace == std::string_view::npos) return std::string("malformed line");
+    const std::string_view type = line.substr(0, firstSpace);
+    auto key = decodeKey(line.substr(firstSpace + 1, secondSpace - firstSpace - 1));
+    const std::string_view valueText = line.substr(secondSpace + 1);
+    if (!key) return std::string("bad key");
+    if (type == "int") {
+        const auto value = parseInt(valueText);
+        if (!value) return std::string("bad integer");
+        return Entry{std::move(*key), *value};
+    }
+    if (type == "bool" && (valueText == "0" || valueText == "1")) return Entry{std::move(*key), valueText == "1"};
+    return std::string("malformed line");
+}
+
+std::vector<std::string_view> splitLines(std::string_view content) {
+    std::vector<std::string_view> lines;
+    while (!content.empty()) {
+        const size_t end = content.find('\n');
+        lines.push_back(content.substr(0, end));
+        if (end == std::string_view::npos) break;
+        content.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
 // Parses a whole file; on failure returns the reason.
 std::variant<Entries, std::string> parse(std::string_view content) {
     if (content.empty() || content.back() != '\n') return std::string("truncated (no final line end)");
-    std::vector<std::string_view> lines;
-    std::string_view rest(content);
-    while (!rest.empty()) {
-        const size_t end = rest.find('\n');
-        lines.push_back(rest.substr(0, end));
-        rest.remove_prefix(end + 1);
-    }
+    const std::vector<std::string_view> lines = splitLines(content);
     if (lines.size() < 2 || lines.front() != kHeader) return std::string("bad header");
     const std::string_view trailer = lines.back();
     if (trailer.substr(0, kTrailerWord.size()) != kTrailerWord) return std::string("truncated (no end line)");
@@ -106,25 +134,31 @@ std::variant<Entries, std::string> parse(std::string_view content) {
     }
     Entries entries;
     for (size_t i = 1; i + 1 < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        const size_t firstSpace = line.find(' ');
-        const size_t secondSpace = firstSpace == std::string_view::npos ? firstSpace : line.find(' ', firstSpace + 1);
-        if (secondSpace == std::string_view::npos) return "malformed line " + std::to_string(i + 1);
-        const std::string_view type = line.substr(0, firstSpace);
-        const auto key = decodeKey(line.substr(firstSpace + 1, secondSpace - firstSpace - 1));
-        const std::string_view valueText = line.substr(secondSpace + 1);
-        if (!key) return "bad key on line " + std::to_string(i + 1);
-        if (entries.count(*key) != 0) return "duplicate key on line " + std::to_string(i + 1);
-        if (type == "int") {
-            const auto value = parseInt(valueText);
-            if (!value) return "bad integer on line " + std::to_string(i + 1);
-            entries.emplace(*key, *value);
-        } else if (type == "bool" && (valueText == "0" || valueText == "1")) {
-            entries.emplace(*key, valueText == "1");
-        } else {
-            return "malformed line " + std::to_string(i + 1);
-        }
+        auto parsed = parseLine(lines[i]);
+        if (auto* reason = std::get_if<std::string>(&parsed)) return *reason + " on line " + std::to_string(i + 1);
+        auto& [key, value] = std::get<Entry>(parsed);
+        if (entries.count(key) != 0) return "duplicate key on line " + std::to_string(i + 1);
+        entries.emplace(std::move(key), value);
     }
+    return entries;
+}
+
+// The entries of a damaged file that still read: every line that is a whole, well-formed
+// entry, whatever surrounds it. A key written twice is dropped (which copy is right cannot
+// be told), and so is the last line when the file does not end with a line end (it may be
+// cut short: "int bestscore 1" of "int bestscore 120").
+Entries salvage(std::string_view content) {
+    std::vector<std::string_view> lines = splitLines(content);
+    if (!lines.empty() && (content.empty() || content.back() != '\n')) lines.pop_back();
+    Entries entries;
+    std::set<std::string, std::less<>> repeated;
+    for (const std::string_view line : lines) {
+        auto parsed = parseLine(line);
+        auto* entry = std::get_if<Entry>(&parsed);
+        if (entry == nullptr) continue;
+        if (!entries.emplace(entry->first, entry->second).second) repeated.insert(entry->first);
+    }
+    for (const auto& key : repeated) entries.erase(key);
     return entries;
 }
 
@@ -145,28 +179,32 @@ void KeyValueFile::logLine(const std::string& line) const {
 KeyValueFile::LoadResult KeyValueFile::load() {
     entries.clear();
     dirty = false;
+    loadProblem_.clear();
     // Only a regular file is read, at most kMaxFileSize bytes: a FIFO or a device in its
     // place neither blocks the game nor fills its memory.
-    ReadFileResult file = readRegularFile(filePath, kMaxFileSize);
-    switch (file.status) {
-        case ReadStatus::Missing: return loadResult = LoadResult::Missing;
-        case ReadStatus::Read: break;
-        case ReadStatus::TooLarge:
-            logLine("settings file '" + filePath + "' is damaged (too large); using defaults");
-            return loadResult = LoadResult::Invalid;
-        case ReadStatus::Failed:
-        case ReadStatus::NotRegular:
-            logLine("settings file '" + filePath + "' cannot be read (" + file.problem + "); using defaults");
-            return loadResult = LoadResult::Invalid;
+    ReadFileResult file = readRegularFile(filePath, kMaxFileSize, OverLimit::KeepPrefix);
+    if (file.status == ReadStatus::Missing) return loadResult = LoadResult::Missing;
+    if (cannotBeRead(file.status)) {
+        loadProblem_ = file.problem;
+        logLine("settings file '" + filePath + "' cannot be read (" + file.problem +
+                "); using defaults, and it is not saved over");
+        return loadResult = LoadResult::Unreadable;
     }
-    const std::string content = std::move(file.bytes);
-    auto parsed = parse(content);
-    if (auto* reason = std::get_if<std::string>(&parsed)) {
-        logLine("settings file '" + filePath + "' is damaged (" + *reason + "); using defaults");
-        return loadResult = LoadResult::Invalid;
+    std::string reason = file.status == ReadStatus::TooLarge ? "too large" : std::string();
+    if (reason.empty()) {
+        auto parsed = parse(file.bytes);
+        if (auto* whole = std::get_if<Entries>(&parsed)) {
+            entries = std::move(*whole);
+            return loadResult = LoadResult::Loaded;
+        }
+        reason = std::get<std::string>(parsed);
     }
-    entries = std::move(std::get<Entries>(parsed));
-    return loadResult = LoadResult::Loaded;
+    entries = salvage(file.bytes);
+    loadProblem_ = reason;
+    dirty = true;  // the next save mends the file
+    logLine("settings file '" + filePath + "' is damaged (" + reason + "); " + std::to_string(entries.size()) +
+            (entries.size() == 1 ? " entry" : " entries") + " still read");
+    return loadResult = LoadResult::Damaged;
 }
 
 std::optional<int> KeyValueFile::getInt(std::string_view key) const {
@@ -216,26 +254,52 @@ std::string KeyValueFile::serializeEntries(const Entries& entries) {
     return body;
 }
 
-bool KeyValueFile::save() {
-    if (loadResult == LoadResult::Invalid) {
-        // The file there could not be read: it may still hold the player's progress (a
-        // transient read error, a damage a person can mend). Keep it beside the new one.
-        const std::string aside = filePath + ".bad";
-        if (::rename(filePath.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
-            saveProblem = "cannot move the unreadable file aside to '" + aside + "' (" + std::strerror(errno) + ")";
-            logLine("settings file '" + filePath + "' not saved: " + saveProblem);
-            return false;
-        }
-        logLine("settings file '" + filePath + "': the unreadable file is kept as '" + aside + "'");
-        loadResult = LoadResult::Missing;
+MergeStep KeyValueFile::mergeWithStored(const ReadFileResult& stored) const {
+    MergeStep step;
+    if (cannotBeRead(stored.status)) {
+        step.problem = "the stored file cannot be read (" + stored.problem + ") and is not saved over";
+        return step;
     }
-    const AtomicWriteResult result = writeFileAtomically(filePath, serialize());
+    const std::string mine = serialize();
+    if (stored.status == ReadStatus::Missing) {
+        step.bytes = mine;
+        return step;
+    }
+    std::string storedText = stored.bytes;
+    const auto parsed =
+        stored.status == ReadStatus::Read ? parse(stored.bytes) : std::variant<Entries, std::string>(std::string());
+    if (!std::holds_alternative<Entries>(parsed)) {
+        storedText = serializeEntries(salvage(stored.bytes));
+        step.setStoredAside = true;
+    }
+    step.bytes = merger ? merger(storedText, mine) : mine;
+    return step;
+}
+
+bool KeyValueFile::save() {
+    keptAside_.clear();
+    if (loadResult == LoadResult::Unreadable) {
+        // It may still hold the player's progress (a transient read error, a permission a
+        // person can mend): this run neither moves nor overwrites it.
+        saveProblem = "the settings file cannot be read (" + loadProblem_ + "), so this game does not save";
+        logLine("settings file '" + filePath + "' not saved: " + saveProblem);
+        return false;
+    }
+    const MergedSaveResult result =
+        saveMerged(filePath, kMaxFileSize, [this](const ReadFileResult& stored) { return mergeWithStored(stored); });
     saveProblem = result.problem;
+    if (!result.keptAside.empty()) {
+        keptAside_ = result.keptAside;
+        logLine("settings file '" + filePath + "': the damaged file is kept as '" + keptAside_ + "'");
+    }
     if (!result.saved) {
         logLine("settings file '" + filePath + "' not saved: " + result.problem);
         return false;
     }
     if (!result.problem.empty()) logLine("settings file '" + filePath + "': " + result.problem);
+    // What is stored now may hold another game's progress too: that is the record from now on.
+    auto stored = parse(result.written);
+    if (auto* merged = std::get_if<Entries>(&stored)) entries = std::move(*merged);
     dirty = false;
     loadResult = LoadResult::Loaded;
     return true;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,7 +27,7 @@ std::string sizeText(std::size_t bytes) {
 
 }  // namespace
 
-ReadFileResult readRegularFile(const std::string& path, std::size_t maxBytes) {
+ReadFileResult readRegularFile(const std::string& path, std::size_t maxBytes, OverLimit overLimit) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -48,13 +49,13 @@ ReadFileResult readRegularFile(const std::string& path, std::size_t maxBytes) {
                                                                             : "not a regular file";
         return failure(ReadStatus::NotRegular, std::string("is ") + kind + ", not a regular file");
     }
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes && overLimit == OverLimit::Refuse) {
         ::close(fd);
         return failure(ReadStatus::TooLarge, "is larger than " + sizeText(maxBytes));
     }
 
     ReadFileResult result;
-    result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    result.bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
     char buffer[16384];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -68,7 +69,12 @@ ReadFileResult readRegularFile(const std::string& path, std::size_t maxBytes) {
         // The file may grow while it is read: the limit holds for what is read, too.
         if (result.bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
             ::close(fd);
-            return failure(ReadStatus::TooLarge, "is larger than " + sizeText(maxBytes));
+            if (overLimit == OverLimit::Refuse)
+                return failure(ReadStatus::TooLarge, "is larger than " + sizeText(maxBytes));
+            result.bytes.append(buffer, maxBytes - result.bytes.size());
+            result.status = ReadStatus::TooLarge;
+            result.problem = "is larger than " + sizeText(maxBytes);
+            return result;
         }
         result.bytes.append(buffer, static_cast<std::size_t>(got));
     }

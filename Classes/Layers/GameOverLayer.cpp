@@ -1,12 +1,15 @@
 #include "Layers/GameOverLayer.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "GameCenterHelper.h"
 #include "GameManager.h"
 #include "SoundManager.h"
 #include "dv/Action.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -33,6 +36,13 @@ dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, 
 // `step` after `delay`; the appearance steps put it into the combined action of the title
 // or the background, or run it on the overlay itself when that element is missing, so the
 // appearance never stalls on a missing picture.
+// The text a screen reader reads for `node`.
+void readAs(dv::Node* node, const char* id, std::string text) {
+    node->setAccessible([id, text = std::move(text)](std::vector<dv::AccessibleNode>& out) {
+        out.push_back(dv::AccessibleNode::text(id, text));
+    });
+}
+
 dv::Ptr<dv::FiniteTimeAction> delayedCall(float delay, std::function<void()> step) {
     return dv::Sequence::create({dv::DelayTime::create(delay), dv::CallFunc::create(std::move(step))});
 }
@@ -52,6 +62,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
     const std::string titleText = !record.title.empty() ? record.title : (won ? "You Win" : "You Lose");
 
     if (auto title = dv::Label::createWithBMFont(kFont, titleText, dv::TextHAlignment::CENTER, 0)) {
+        readAs(title.get(), "result", titleText);
         title->setScale(kTitleScale);
         title->setColor(kTitleColor);
         title->setPosition(cx, visibleHeight);
@@ -93,6 +104,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         best->setPosition(cx, cy + 100);
         best->setScale(kScoreScale);
         best->setOpacity(0);
+        readAs(best.get(), "best-score", bestText);
         addChild(best, 0, "score_text");
     }
 
@@ -117,6 +129,8 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         addChild(menu, 0, "menu");
     }
 
+    addFocusOrder({highScore.get(), share.get(), rate.get(), replay.get(), next.get()});
+
     // Without a record the match is a game and nothing more: no unlock, no best score.
     if (won && record.record) {
         manager->levelUpAuto();
@@ -131,7 +145,19 @@ void GameOverLayer::addNoRecordNote() {
         note->setColor(kTitleColor);
         note->setOpacity(0);
         addChild(note, 0, "no_record_text");
+        readAs(note.get(), "no-record", kNoRecordText);
     }
+}
+
+// The keyboard's order: the upper row left to right, then the lower one.
+void GameOverLayer::addFocusOrder(const std::vector<dv::MenuItem*>& upperThenLower) {
+    auto group = dv::FocusGroup::create();
+    if (!group || upperThenLower.size() != 5) return;
+    const char* ids[] = {"overlay-leaderboard", "overlay-share", "overlay-rate", "overlay-replay", "overlay-next"};
+    const char* names[] = {"Leaderboard", "Share", "Rate Dravolin", "Replay",
+                           nextEnabled ? "Next level" : "Next level, locked"};
+    for (size_t i = 0; i < upperThenLower.size(); ++i) group->addItem(upperThenLower[i], ids[i], names[i]);
+    addChild(group, 1, "focus");
 }
 
 void GameOverLayer::startUpdateBestScore(int score) {

@@ -10,6 +10,9 @@
 // given (two players: "White Wins", "Black Wins", "Draw"). The factory only constructs: BaseLayer::init is never
 // run, so the overlay hears neither touches of its own nor the back key.
 //
+// The keyboard's focus (dv/Focus.h, the group "focus") goes over leaderboard, share, rate,
+// replay and next level; a screen reader reads the title, the best score and those buttons.
+//
 // The overlay knows nothing of the scene below it: replay, next level and share go to the
 // OverlayActions it is made with (an empty one is skipped). Replay and next may leave the
 // scene; the scene decides whether it still may (another way out may have been taken in the
@@ -18,12 +21,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Layers/BaseLayer.h"
 
 namespace dv {
+class MenuItem;
 class Ref;
-}
+}  // namespace dv
 
 struct OverlayActions {
     std::function<void()> replay;  // play the same level again
@@ -65,6 +70,7 @@ public:
 
 private:
     void addNoRecordNote();  // "Played with help: no record", faded in with the buttons
+    void addFocusOrder(const std::vector<dv::MenuItem*>& upperThenLower);
     OverlayActions actions;
     bool nextEnabled = false;
 };

@@ -1,13 +1,17 @@
 #include "Layers/MainGameLayer.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "AdmobHelper.h"
 #include "GameManager.h"
+#include "Layers/BoardAccess.h"
 #include "Layers/HexaDrawNode.h"
 #include "SoundManager.h"
 #include "StrongOpponent.h"
 #include "dv/Action.h"
+#include "dv/Draw.h"
 
 namespace {
 
@@ -234,7 +238,10 @@ void MainGameLayer::update(float) {
 
 void MainGameLayer::didTouchAtPoint(dv::Vec2 point) {
     const dv::Vec2 local = point - getPosition();
-    const int index = grid->indexFromPoint(local.x, local.y, getScale());
+    tapAtIndex(grid->indexFromPoint(local.x, local.y, getScale()));
+}
+
+void MainGameLayer::tapAtIndex(int index) {
     if (index == -1) return;
     if (phase == MatchPhase::SecondPlayer) {
         secondPlayerTouch(index);
@@ -314,7 +321,11 @@ void MainGameLayer::playerMoveTo(int index) {
     clearHighlightedTargets();
     scaleSpriteIfNeed(getPieceSprite(selectedIndex));
     grid->updatePlayerHit(*cells);
-    if (grid->lastPlayerMove) runHitAnimation(*cells, *grid->lastPlayerMove, false);
+    if (grid->lastPlayerMove) {
+        runHitAnimation(*cells, *grid->lastPlayerMove, false);
+        narration = board_access::moveSentence(board_access::Side::Player, *grid->lastPlayerMove, false,
+                                               board_access::takenBy(*cells, *grid->lastPlayerMove), grid->getColumn());
+    }
     selectedIndex = -1;
     phase = MatchPhase::Computer;
     ++playerMovesMade;
@@ -322,6 +333,7 @@ void MainGameLayer::playerMoveTo(int index) {
     const PieceCounts counts = reportScores();
     const int code = grid->checkUseWinWithCount(counts);
     if (code >= 0) {
+        announceExchange("");
         stopGameWithCode(code);
     } else {
         passTurnFromPlayer();
@@ -334,6 +346,9 @@ void MainGameLayer::placeFirstPiece(int index) {
     selectedIndex = -1;
     ++playerMovesMade;
     if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameWhite);
+    LWFindIndexItem placed;
+    placed.fromIndex = placed.toIndex = index;
+    narration = board_access::moveSentence(board_access::Side::Player, placed, true, 0, grid->getColumn());
     reportScores();
     if (events.firstPiecePlaced) events.firstPiecePlaced();
     passTurnFromPlayer();
@@ -440,6 +455,7 @@ void MainGameLayer::AiWillContinuePlay() {
     if (!cells || !grid->lastAIMove) {
         // The computer cannot move at all: the turn goes back and the end test decides.
         phase = MatchPhase::Player;
+        announceExchange("The computer cannot move.");
         const PieceCounts counts = reportScores();
         const int code = grid->checkAIWinWithCount(counts);
         if (code >= 0) stopGameWithCode(code);
@@ -483,6 +499,10 @@ void MainGameLayer::AiDoRun() {
             if (dv::Sprite* preview = getPieceSprite(move.toIndex)) preview->setSpriteFrame(kFrameEmpty);
         }
         runHitAnimation(computerMoveCells, move, true);
+        // Its first move of a match puts a piece on an empty cell (shown in place).
+        const bool placed = grid->getCountStep() <= 1;
+        announceExchange(board_access::moveSentence(board_access::Side::Computer, move, placed,
+                                                    board_access::takenBy(computerMoveCells, move), grid->getColumn()));
     }
     phase = MatchPhase::Player;
 
@@ -505,7 +525,9 @@ void MainGameLayer::stopGameWithCode(int code) {
     } else {
         SoundManager::getInstance()->failSound();
     }
-    const int score = grid->countItems()[cell::kPlayer];
+    const PieceCounts counts = grid->countItems();
+    const int score = counts[cell::kPlayer];
+    dv::accessibility::announce(board_access::resultSentence(code, counts[cell::kPlayer], counts[cell::kComputer]));
     AdmobHelper::showAd();
     if (events.gameOver) events.gameOver(code == result::kPlayerWins, score, GameManager::getInstance()->getLevel());
 }
@@ -522,8 +544,148 @@ PieceCounts MainGameLayer::reportScores() {
 
 void MainGameLayer::forceUpdateScores() { reportScores(); }
 
-void MainGameLayer::onBackmenuButton() { menuQuitCallback(nullptr); }
+// The back key drops a selected piece first; otherwise it leaves the match.
+void MainGameLayer::onBackmenuButton() {
+    if (phase == MatchPhase::Player && selectedIndex >= 0) {
+        clearHighlightedTargets();
+        scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+        selectedIndex = -1;
+        return;
+    }
+    menuQuitCallback(nullptr);
+}
 
 void MainGameLayer::menuQuitCallback(dv::Ref*) {
     if (events.leave) events.leave();
+}
+
+// ---- keyboard and screen reader --------------------------------------------------------
+
+namespace {
+constexpr int kCursorZ = MainGameLayer::kGuidePointerZ + 1;
+constexpr dv::Color4F kCursorOuter{0.0f, 0.42f, 0.0f, 1.0f};  // the focus ring's colours (GameDialogs)
+constexpr dv::Color4F kCursorInner{1.0f, 0.8f, 0.2f, 1.0f};
+constexpr float kCursorInset = 5.0f;
+}  // namespace
+
+int MainGameLayer::startCursorIndex() const {
+    const int cells = grid->getRow() * grid->getColumn();
+    for (int i = 0; i < cells; ++i)
+        if (grid->getValueAtIndex(i) == cell::kPlayer) return i;
+    const int middle = grid->getRow() / 2;
+    return middle * grid->getColumn() + grid->getColumn() / 2;
+}
+
+int MainGameLayer::cursorStep(int index, int keyCode) const {
+    const int size = grid->getColumn();
+    if (size <= 0 || index < 0) return -1;
+    int row = index / size, column = index % size;
+    switch (keyCode) {
+        case dv::KeyCode::LEFT: --column; break;
+        case dv::KeyCode::RIGHT: ++column; break;
+        case dv::KeyCode::UP: ++row; break;  // row 0 is the lowest on the screen
+        case dv::KeyCode::DOWN: --row; break;
+        default: return -1;
+    }
+    if (row < 0 || column < 0 || row >= grid->getRow() || column >= size) return -1;
+    const int next = row * size + column;
+    return grid->getValueAtIndex(next) < 0 ? -1 : next;
+}
+
+void MainGameLayer::showCursor(bool shown) {
+    if (cursorNode) {
+        cursorNode->removeFromParent();
+        cursorNode.reset();
+    }
+    if (!shown) return;
+    if (cursorIndex < 0) cursorIndex = startCursorIndex();
+    auto node = dv::DrawNode::create();
+    if (!node) return;
+    const dv::Vec2 c = toVec(grid->pointFromIndex(cursorIndex));
+    dv::Vec2 points[6];
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(60 * i - 30) * 0.017453292f;
+        points[i] = {c.x + (kCellRadius - kCursorInset) * std::cos(a),
+                     c.y + (kCellRadius - kCursorInset) * std::sin(a)};
+    }
+    node->drawPolygon(points, 6, dv::Color4F{0, 0, 0, 0}, 9, kCursorOuter);
+    node->drawPolygon(points, 6, dv::Color4F{0, 0, 0, 0}, 4, kCursorInner);
+    cursorNode = node;
+    addChild(node, kCursorZ);
+}
+
+// Pans by as much as the cursor's cell lies outside the screen (the score bar kept clear).
+void MainGameLayer::keepCursorInView() {
+    if (cursorIndex < 0) return;
+    const dv::Vec2 p = convertToWorldSpace(toVec(grid->pointFromIndex(cursorIndex)));
+    const float margin = kCellRadius * getScale();
+    dv::Vec2 shift;
+    if (p.x < margin) shift.x = margin - p.x;
+    if (p.x > visibleWidth - margin) shift.x = visibleWidth - margin - p.x;
+    if (p.y < margin) shift.y = margin - p.y;
+    if (p.y > visibleHeight - kTopBarHeight - margin) shift.y = visibleHeight - kTopBarHeight - margin - p.y;
+    if (shift.x != 0 || shift.y != 0) setPosition(getPosition() + shift);
+}
+
+dv::FocusTarget MainGameLayer::focusTarget() {
+    dv::FocusTarget target;
+    target.show = [this](bool shown) {
+        showCursor(shown);
+        if (shown) keepCursorInView();
+    };
+    target.key = [this](int code) {
+        if (code != dv::KeyCode::LEFT && code != dv::KeyCode::RIGHT && code != dv::KeyCode::UP &&
+            code != dv::KeyCode::DOWN)
+            return false;
+        const int next = cursorStep(cursorIndex < 0 ? startCursorIndex() : cursorIndex, code);
+        if (next >= 0) {
+            cursorIndex = next;
+            showCursor(true);
+            keepCursorInView();
+        }
+        return true;  // an arrow stays on the board, even against its edge
+    };
+    target.press = [this] {
+        if (cursorIndex < 0) cursorIndex = startCursorIndex();
+        tapAtIndex(cursorIndex);
+    };
+    target.focusedId = [this] { return "board/" + std::to_string(cursorIndex < 0 ? startCursorIndex() : cursorIndex); };
+    target.focusOn = [this](const std::string& id) {
+        const size_t slash = id.find('/');
+        if (slash == std::string::npos) return false;
+        const int index = std::atoi(id.c_str() + slash + 1);
+        if (index < 0 || index >= grid->getRow() * grid->getColumn() || grid->getValueAtIndex(index) < 0) return false;
+        cursorIndex = index;
+        if (cursorNode) showCursor(true);
+        return true;
+    };
+    target.describe = [this](std::vector<dv::AccessibleNode>& out) { describeBoard(out); };
+    return target;
+}
+
+void MainGameLayer::describeBoard(std::vector<dv::AccessibleNode>& out) const {
+    board_access::GridView view;
+    view.grid = grid;
+    if (phase == MatchPhase::Player && selectedIndex >= 0) {
+        view.selected = selectedIndex;
+        for (int t : grid->getRound1(selectedIndex))
+            if (t >= 0) view.copyTargets.push_back(t);
+        for (int t : grid->getRound2(selectedIndex))
+            if (t >= 0) view.jumpTargets.push_back(t);
+    }
+    const float side = 2 * kCellRadius * getScale();
+    out.push_back(board_access::describeGrid(view, [this, side](int index) {
+        const dv::Vec2 c = convertToWorldSpace(toVec(grid->pointFromIndex(index)));
+        return dv::Rect(c.x - side / 2, c.y - side / 2, side, side);
+    }));
+}
+
+// One announcement for an exchange: the player's move, the computer's answer, the scores.
+void MainGameLayer::announceExchange(const std::string& last) {
+    std::string text = narration;
+    if (!last.empty()) text += (text.empty() ? "" : " ") + last;
+    narration.clear();
+    const PieceCounts counts = grid->countItems();
+    text += (text.empty() ? "" : " ") + board_access::scoresSentence(counts[cell::kPlayer], counts[cell::kComputer]);
+    dv::accessibility::announce(text);
 }

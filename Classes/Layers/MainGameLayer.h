@@ -21,6 +21,15 @@
 // frame of its cell's value, at its cell, at rest; runHitAnimation animates from the value
 // before a move to the one after it.
 //
+// The keyboard (focusTarget(), an entry of the scene's focus group, dv/Focus.h): a cursor on
+// one cell, drawn only while the focus shows. Left/Right change its column, Up/Down its row
+// (Up: the row drawn above, row + 1); a step off the hexagon does nothing, and the board pans
+// to keep the cursor's cell on the screen. It starts on the player's piece of the lowest
+// index, or on the centre cell of an empty board. Enter or Space on it is a tap on its cell
+// (tapAtIndex, the tap's own path). The back key first drops a selected piece. For a screen
+// reader the board is a grid of named cells ("board/INDEX"), and each exchange, the first
+// pieces and the result are announced (BoardAccess.h).
+//
 // Timeline from the tap that moves a white piece (t = 0, 60 frames a second):
 //   0      model updated, moved piece slides 0.25 s, conversions fade in 0.5 s, scores
 //   0.8 s  AiWillContinuePlay: the computer's move applied to the model, hit shown, target
@@ -30,10 +39,12 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "GameGridController.h"
 #include "Layers/PanZoomLayer.h"
+#include "dv/Focus.h"
 #include "dv/Sprite.h"
 #include "game/GameOptions.h"
 
@@ -101,6 +112,8 @@ public:
 
     // ---- match controller -----------------------------------------------------------
     void didTouchAtPoint(dv::Vec2 point) override;
+    // What a tap on cell `index` does (didTouchAtPoint's path once it has found the cell).
+    void tapAtIndex(int index);
     void processSelectionAtIndex(int index);
     void AiWillContinuePlay();
     void AiDoRun();
@@ -114,6 +127,16 @@ public:
     // (nothing shown, no help counted) when it is not the player's turn or there is no move.
     bool showHint();
     void clearHint();
+
+    // ---- keyboard and screen reader ----------------------------------------------------
+    dv::FocusTarget focusTarget();
+    int getCursorIndex() const { return cursorIndex; }
+    bool isCursorShown() const { return cursorNode != nullptr; }
+    // Where the cursor starts on this board.
+    int startCursorIndex() const;
+    // The cell one step from `index` by an arrow key, or -1 off the hexagon.
+    int cursorStep(int index, int keyCode) const;
+    static constexpr float kTopBarHeight = 100.0f;  // the scene's score bar, kept clear of the cursor
 
     // ---- state, read by tests --------------------------------------------------------
     MatchPhase getPhase() const { return phase; }
@@ -148,6 +171,10 @@ private:
     // Lights the empty cells of ring 1 and 2 of `index`; the cells, near ring first.
     std::vector<int> highlightTargets(int index);
     void clearHighlightedTargets();
+    void showCursor(bool shown);
+    void keepCursorInView();
+    void describeBoard(std::vector<dv::AccessibleNode>& out) const;
+    void announceExchange(const std::string& last);
     // Counts the pieces and reports them to the host (white, black); returns the counts.
     PieceCounts reportScores();
     bool playerTurn() const { return phase == MatchPhase::Player; }
@@ -180,4 +207,8 @@ private:
     int playerMovesMade = 0;  // white's moves, its first piece included (not level 1's opening)
     int hintSource = -1;
     int hintTarget = -1;
+    // keyboard and screen reader
+    int cursorIndex = -1;
+    dv::Ptr<dv::Node> cursorNode;  // child of the layer while the cursor shows
+    std::string narration;         // the player's part of the exchange being played
 };

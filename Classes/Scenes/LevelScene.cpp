@@ -12,6 +12,7 @@
 #include "dv/Director.h"
 #include "dv/Draw.h"
 #include "dv/Event.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -134,7 +135,15 @@ bool LevelScene::init() {
         title->setScale(kTitleScale);
         title->setColor(kTitleColor);
         title->setPosition(static_cast<float>(width / 2), static_cast<float>(height / 2 + kTitleRise));
+        title->setAccessible(
+            [](std::vector<dv::AccessibleNode>& out) { out.push_back(dv::AccessibleNode::text("title", kTitle)); });
         addChild(title, 1);
+    }
+
+    // The keyboard's focus order, drawn last (it draws nothing but the ring, in the items' menus).
+    if (auto group = dv::FocusGroup::create()) {
+        focusGroup = group.get();
+        addChild(group, 1, "focus");
     }
 
     levelMenu = nullptr;
@@ -194,6 +203,37 @@ void LevelScene::setUpCmdMenu() {
     if (!menu) return;
     menu->setPosition(0, 0);
     addChild(menu, 1);
+    highScoreItem = highScore.get();
+    rateItem = rate.get();
+}
+
+std::string LevelScene::levelName(int level, int unlocked, int bestScore) {
+    std::string name = "Level " + std::to_string(level);
+    if (level > unlocked) return name + ", locked";
+    if (bestScore > 0) name += ", best score " + std::to_string(bestScore);
+    return name;
+}
+
+void LevelScene::fillFocusOrder() {
+    if (focusGroup == nullptr) return;
+    focusGroup->clear();
+    const int best = GameManager::getInstance()->getHighestScore();
+    for (int level = 1; level <= kLevelCount; ++level) {
+        auto* item = levelMenu != nullptr ? dynamic_cast<dv::MenuItem*>(levelMenu->getChildByTag(level)) : nullptr;
+        std::function<void()> press;
+        if (level > unlockedLevel) {
+            press = [level] {
+                dv::accessibility::announce("Level " + std::to_string(level) + " is locked. Win level " +
+                                            std::to_string(level - 1) + " to unlock it.");
+            };
+        }
+        focusGroup->addItem(item, "level-" + std::to_string(level), levelName(level, unlockedLevel, best),
+                            std::move(press));
+    }
+    focusGroup->addItem(highScoreItem, "leaderboard", "Leaderboard");
+    focusGroup->addItem(rateItem, "rate", "Rate Dravolin");
+    focusGroup->addItem(howToPlayItem, "how-to-play", "How to play");
+    focusGroup->addItem(optionsItem, "options", "Options");
 }
 
 void LevelScene::onOptionsButton(dv::Ref*) {
@@ -248,6 +288,7 @@ void LevelScene::reloadLevelList() {
     levelLayer = layer.get();
 
     if (isIpadDevice()) levelLayer->setScale(kTabletLevelScale);
+    fillFocusOrder();
 }
 
 std::vector<dv::Ptr<dv::MenuItem>> LevelScene::makeLevelItemInfoForLevel(int) {

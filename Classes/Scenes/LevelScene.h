@@ -8,14 +8,21 @@
 // reloadLevelList rebuilds the items from the progress store and requests the banner; it
 // is the way back that openLevel hands the match scene, run before the match pops back.
 // The back key (through VisibleLevelLayer) asks the host to confirm quitting.
+// The keyboard's focus (dv/Focus.h) goes over level 1 to 4, then the leaderboard and the
+// rate button; a locked level takes the focus too, and pressing it only says that it is
+// locked (to a screen reader; the screen does not change). Their accessible names are
+// "Level 1, best score 31" (or "Level 1" before any score), "Level 2, locked",
+// "Leaderboard" and "Rate Dravolin".
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Layers/BaseLayer.h"
 #include "Scenes/BaseScene.h"
 
 namespace dv {
+class FocusGroup;
 class Layer;
 class Menu;
 class MenuItem;
@@ -54,6 +61,9 @@ public:
 
     dv::Menu* getLevelMenu() const { return levelMenu; }
     dv::Layer* getLevelLayer() const { return levelLayer; }
+    dv::FocusGroup* getFocusGroup() const { return focusGroup; }
+    // The accessible name of a level's item.
+    static std::string levelName(int level, int unlockedLevel, int bestScore);
     int getUnlockedLevel() const { return unlockedLevel; }
 
     static constexpr int kLevelCount = 4;
@@ -66,7 +76,11 @@ private:
     dv::Menu* levelMenu = nullptr;
     dv::MenuItem* optionsItem = nullptr;  // items of the command menu; references only
     dv::MenuItem* howToPlayItem = nullptr;
+    dv::MenuItem* highScoreItem = nullptr;
+    dv::MenuItem* rateItem = nullptr;
+    dv::FocusGroup* focusGroup = nullptr;
     bool touchMoved = false;
+    void fillFocusOrder();
 };
 
 // The level selection's key layer: the back key asks the host to confirm quitting.

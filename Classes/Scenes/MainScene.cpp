@@ -12,6 +12,7 @@
 #include "dv/Action.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -170,7 +171,11 @@ void MainScene::setupMenu() {
     const float top = visibleHeight;
 
     dv::MenuItemFont::setFontSize(kQuitFontSize);
+    // The keyboard's order: the board's cursor, then Quit.
+    auto group = dv::FocusGroup::create();
+    if (group && mainGameLayer != nullptr) group->addTarget("board", mainGameLayer->focusTarget());
     if (auto quit = dv::MenuItemFont::create("Quit", [this](dv::Ref* sender) { doNothingResetCallback(sender); })) {
+        if (group) group->addItem(quit.get(), "quit", "Quit");
         quit->setColor(dv::Color3B::black());
         const float b = quit->getBoundingBox().size.width;
         quit->setPosition(kQuitLeftMargin - cx + b / 2, 0);
@@ -180,6 +185,7 @@ void MainScene::setupMenu() {
             addChild(menu, 1);
         }
     }
+    if (group) addChild(group, 1, "focus");
 
     // Without the sheet (logged once by the frame cache) the bar shows its counts only.
     const bool sheet = dv::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheetPlist);
@@ -200,6 +206,14 @@ void MainScene::setupMenu() {
     if (auto whiteCount = makeCountLabel(whitePosition + kCountOffset)) {
         addChild(whiteCount, 0, "whitescore");
         whiteCount->setAlignment(dv::TextHAlignment::LEFT);
+        // Both counts in one line for a screen reader: "White 3, black 5".
+        whiteCount->setAccessible([this](std::vector<dv::AccessibleNode>& out) {
+            auto* white = getChildByName<dv::Label>("whitescore");
+            auto* black = getChildByName<dv::Label>("blackscore");
+            if (white == nullptr || black == nullptr) return;
+            out.push_back(
+                dv::AccessibleNode::text("scores", "White " + white->getString() + ", black " + black->getString()));
+        });
     }
     if (auto blackCount = makeCountLabel(blackPosition + kCountOffset)) {
         addChild(blackCount, 0, "blackscore");

@@ -1,11 +1,16 @@
 #include "game/GameDialogs.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "GameGridController.h"
 #include "Layers/HexaDrawNode.h"
 #include "Layers/MainGameLayer.h"
+#include "dv/Draw.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -20,7 +25,42 @@ constexpr const char* kTitleFont = "defaultfont.fnt";
 constexpr const char* kYesPicture = "btn_yes.png";
 constexpr const char* kNoPicture = "btn_no.png";
 
+// The focus ring: a rounded frame a little outside the item, gold on the title's green, so
+// that it shows on the light background and on the dark panels alike.
+constexpr float kRingMargin = 10;
+constexpr float kRingCorner = 22;
+constexpr int kRingCornerSteps = 6;
+constexpr dv::Color4F kRingOuter{0.0f, 0.42f, 0.0f, 1.0f};
+constexpr dv::Color4F kRingInner{1.0f, 0.8f, 0.2f, 1.0f};
+constexpr float kRingOuterWidth = 9;
+constexpr float kRingInnerWidth = 4;
+
+std::vector<dv::Vec2> roundedRect(float w, float h, float r) {
+    std::vector<dv::Vec2> points;
+    const dv::Vec2 centres[4] = {{w - r, r}, {w - r, h - r}, {r, h - r}, {r, r}};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= kRingCornerSteps; ++i) {
+            const float a = 1.5707963f * (static_cast<float>(corner) - 1 + static_cast<float>(i) / kRingCornerSteps);
+            points.emplace_back(centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a));
+        }
+    }
+    return points;
+}
+
 }  // namespace
+
+dv::Ptr<dv::Node> focusRing(dv::Size size) {
+    auto ring = dv::DrawNode::create();
+    if (!ring) return nullptr;
+    const float w = size.width + 2 * kRingMargin, h = size.height + 2 * kRingMargin;
+    const std::vector<dv::Vec2> points = roundedRect(w, h, std::min({kRingCorner, w / 2, h / 2}));
+    const int n = static_cast<int>(points.size());
+    ring->drawPolygon(points.data(), n, dv::Color4F{0, 0, 0, 0}, kRingOuterWidth, kRingOuter);
+    ring->drawPolygon(points.data(), n, dv::Color4F{0, 0, 0, 0}, kRingInnerWidth, kRingInner);
+    ring->setContentSize(dv::Size(w, h));
+    ring->setAnchorPoint({0.5f, 0.5f});
+    return ring;
+}
 
 dv::DialogStyle gameDialogStyle() {
     dv::DialogStyle style;
@@ -185,11 +225,14 @@ dv::Dialog* showOptions() {
             const std::string now = rowText(row, options::current());
             if (normalLabel != nullptr) normalLabel->setString(now);
             if (pressedLabel != nullptr) pressedLabel->setString(now);
+            dv::accessibility::announce(now);
         });
         if (!item) continue;
         item->setAnchorPoint({0.5f, 0.5f});
         item->setPosition(style.panelWidth / 2, top - rowHeight * (static_cast<float>(row) + 0.5f));
         item->setTag(row);
+        if (dv::FocusGroup* focus = dialog->getFocusGroup())
+            focus->addItem(item.get(), "option-" + std::to_string(row), text);
         menu->addItem(item);
     }
     panel->addChild(menu, 0, kOptionRowsName);

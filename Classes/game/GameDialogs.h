@@ -3,7 +3,7 @@
 //
 // The look: the game-over panel ("gameover_button_bg.png") as the frame, the title in the
 // bitmap font ("defaultfont.fnt"), the text in the text-button font (GameConfig.h) and the
-// round buttons "btn_yes.png" and "btn_no.png".
+// round buttons "btn_yes.png" and "btn_no.png"; the focus ring of every menu (focusRing).
 //
 // Each call puts the dialog on the running scene and returns at once (the dialog, or null
 // when no scene runs); the dialog is modal for the player, not for the caller. It is drawn
@@ -22,6 +22,10 @@
 namespace dravolin::game {
 
 dv::DialogStyle gameDialogStyle();
+
+// The keyboard's focus ring in the game's look (dv::focus::setRingMaker): a rounded gold
+// frame on the title's green, 10 units outside an item of `size`.
+dv::Ptr<dv::Node> focusRing(dv::Size size);
 
 // A notice: a title, a message and an OK button; Escape and Enter close it too. `closed`
 // runs once when it is closed. Writes the log line "notice: TITLE: MESSAGE".

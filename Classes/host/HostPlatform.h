@@ -1,4 +1,5 @@
-// What the desktop host needs from the platform it runs on.
+// What the hosts of a game window (the desktop's LocalHost, the page's WebHost) need from the
+// platform they run on.
 //
 // The game's application wiring implements this on the engine (dialogs drawn in the game
 // window, the writable directory, quitting) and hands it to setHostPlatform(). The bridge

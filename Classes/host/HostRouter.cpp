@@ -1,14 +1,9 @@
 #include "host/HostRouter.h"
 
-#include <memory>
-
-#include "host/DesktopHost.h"
 #include "host/HeadlessHost.h"
+#include "host/HostFactory.h"
 #include "host/HostPlatform.h"
 #include "host/JniBridge.h"
-#ifdef __EMSCRIPTEN__
-#include "host/WebHost.h"
-#endif
 
 namespace dravolin::host {
 namespace {
@@ -19,12 +14,7 @@ struct Hosts {
     JniHost java;
 #endif
     HostPlatform* platform = nullptr;
-#ifdef __EMSCRIPTEN__
-    // The page: the desktop's leaderboard and dialogs, the browser's ways to share and open.
-    std::unique_ptr<WebHost> desktop;
-#else
-    std::unique_ptr<DesktopHost> desktop;
-#endif
+    WindowedHost windowed;  // the build's host of the game window (HostFactory.h)
 };
 
 Hosts& hosts() {
@@ -39,7 +29,7 @@ HostServices& activeHost() {
 #if DRAVOLIN_HOST_HAS_JNI
     if (javaVMAttached()) return all.java;
 #endif
-    if (all.desktop && !all.platform->headless()) return *all.desktop;
+    if (all.windowed.services && !all.platform->headless()) return *all.windowed.services;
     return all.headless;
 }
 
@@ -47,16 +37,9 @@ void setHostPlatform(HostPlatform* platform) {
     Hosts& all = hosts();
     if (platform == all.platform) return;
     all.platform = platform;
-#ifdef __EMSCRIPTEN__
-    all.desktop = platform != nullptr ? std::make_unique<WebHost>(*platform) : nullptr;
+    all.windowed = platform != nullptr ? makeWindowedHost(*platform) : WindowedHost{};
 }
 
-DesktopHost* desktopHost() { return hosts().desktop ? &hosts().desktop->boardKeeper() : nullptr; }
-#else
-    all.desktop = platform != nullptr ? std::make_unique<DesktopHost>(*platform) : nullptr;
-}
-
-DesktopHost* desktopHost() { return hosts().desktop.get(); }
-#endif
+LocalHost* localHost() { return hosts().windowed.local; }
 
 }  // namespace dravolin::host

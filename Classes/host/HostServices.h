@@ -1,7 +1,8 @@
 // The eight services of the host application, one member per host method.
 //
 // AdmobHelper and GameCenterHelper forward to the active implementation (see HostRouter.h):
-// the Java host through JNI, the desktop host, or the headless logging host.
+// the Java host through JNI, the host of the game window (LocalHost, or WebHost on the page),
+// or the headless logging host.
 #pragma once
 
 #include <string_view>

@@ -39,17 +39,34 @@ DataDirLock::~DataDirLock() {
     if (fd_ >= 0) ::close(fd_);  // releases the lock
 }
 
-bool DataDirLock::acquire(const std::string& directory, Mode mode) {
+DataDirLock::Outcome DataDirLock::acquire(const std::string& directory, Mode mode) {
     busy_ = false;
     problem_.clear();
-    if (!makeDirectories(directory, problem_)) return false;
+    if (!makeDirectories(directory, problem_)) return Outcome::SavingOff;
+    const Outcome locked = lockFile(directory, mode);
+    if (locked != Outcome::Owned) return locked;
+    if (::access(directory.c_str(), W_OK) != 0) {
+        problem_ = "the data directory " + directory + " is read-only (" + std::strerror(errno) + ")";
+        return Outcome::SavingOff;
+    }
+    return Outcome::Owned;
+}
+
+DataDirLock::Outcome DataDirLock::lockFile(const std::string& directory, Mode mode) {
     std::string path = directory;
     if (path.back() != '/') path += '/';
     path += kFileName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // Another user's lock file, or a read-only one: a read-only descriptor locks too.
+        const int writeError = errno;
+        fd = ::open(path.c_str(), O_RDONLY | kFlags);
+        if (fd < 0) errno = errno == ENOENT ? writeError : errno;
+    }
     if (fd < 0) {
         problem_ = "cannot open the lock file " + path + " (" + std::strerror(errno) + ")";
-        return false;
+        return Outcome::SavingOff;
     }
     const int operation = (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     int rc;
@@ -62,14 +79,14 @@ bool DataDirLock::acquire(const std::string& directory, Mode mode) {
         if (error == EWOULDBLOCK) {
             busy_ = true;
             problem_ = "the data directory " + directory + " is in use by another Dravolin game";
-        } else {
-            problem_ = "cannot lock " + path + " (" + std::strerror(error) + ")";
+            return Outcome::InUse;
         }
-        return false;
+        problem_ = "cannot lock " + path + " (" + std::strerror(error) + ")";
+        return Outcome::SavingOff;
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
-    return true;
+    return Outcome::Owned;
 }
 
 }  // namespace dravolin::app

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include "ReadFile.h"
+#include "dv/Event.h"
 #include "dv/Runtime.h"
 
 namespace dravolin::app {
@@ -26,6 +28,16 @@ bool toInt(const std::string& s, int& out) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
+// The key of a `key NAME` line (dv/Event.h), or -1.
+int keyCodeNamed(const std::string& keyName) {
+    static const std::pair<const char*, int> keys[] = {
+        {"back", dv::KeyCode::BACK},   {"enter", dv::KeyCode::ENTER},     {"space", dv::KeyCode::SPACE},
+        {"tab", dv::KeyCode::TAB},     {"backtab", dv::KeyCode::BACKTAB}, {"left", dv::KeyCode::LEFT},
+        {"right", dv::KeyCode::RIGHT}, {"up", dv::KeyCode::UP},           {"down", dv::KeyCode::DOWN}};
+    for (const auto& [candidate, code] : keys)
+        if (keyName == candidate) return code;
+    return -1;
+}
 }  // namespace
 
 bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptCommand>& out,
@@ -77,8 +89,9 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
             if (!args(1) || !toInt(w[1], c.id) || c.id < 0) return fail("usage: cancel ID");
             c.kind = ScriptCommand::Kind::Cancel;
         } else if (cmd == "key") {
-            if (!args(1) || (w[1] != "back" && w[1] != "enter")) return fail("usage: key back|enter");
-            c.kind = w[1] == "back" ? ScriptCommand::Kind::KeyBack : ScriptCommand::Kind::KeyEnter;
+            c.id = args(1) ? keyCodeNamed(w[1]) : -1;
+            if (c.id < 0) return fail("usage: key back|enter|space|tab|backtab|left|right|up|down");
+            c.kind = ScriptCommand::Kind::Key;
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
             if (!args(0)) return fail(cmd + " takes no arguments");
             c.kind = cmd == "background"   ? ScriptCommand::Kind::Background
@@ -141,13 +154,8 @@ int runScript(dv::Runtime& rt, const std::vector<ScriptCommand>& commands) {
                 dv::input::touchCancel(c.id);
                 inputPending = true;
                 break;
-            case K::KeyBack:
-                dv::input::keyBack();
-                inputPending = true;
-                break;
-            case K::KeyEnter:
-                dv::input::keyPress(dv::KeyCode::ENTER);
-                dv::input::keyRelease(dv::KeyCode::ENTER);
+            case K::Key:
+                dv::input::key(c.id);
                 inputPending = true;
                 break;
             case K::Background: rt.enterBackground(); break;

@@ -7,8 +7,8 @@
 //   move ID X Y
 //   up ID X Y
 //   cancel ID
-//   key back          press and release of the back key (Escape)
-//   key enter         press and release of Enter
+//   key NAME          press and release of a key: back (Escape), enter, space, tab,
+//                     backtab (Shift+Tab), left, right, up, down
 //   background        the platform's hooks
 //   foreground
 //   shot FILE         save the current frame as PNG
@@ -30,10 +30,10 @@ class Runtime;
 namespace dravolin::app {
 
 struct ScriptCommand {
-    enum class Kind { Frames, Tap, Down, Move, Up, Cancel, KeyBack, KeyEnter, Background, Foreground, Shot, Quit } kind;
+    enum class Kind { Frames, Tap, Down, Move, Up, Cancel, Key, Background, Foreground, Shot, Quit } kind;
     int line = 0;
     int count = 0;  // frames
-    int id = 0;     // touch id
+    int id = 0;     // touch id, or the key's code (dv/Event.h)
     float x = 0, y = 0;
     std::string file;  // shot
 };

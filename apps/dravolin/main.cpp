@@ -14,6 +14,7 @@
 
 #include "AppDelegate.h"
 #include "AssetLocation.h"
+#include "AtomicFile.h"
 #include "DataDirLock.h"
 #include "DemoScene.h"
 #include "Scenes/BaseScene.h"
@@ -215,13 +216,22 @@ int keepWindowPlace(const dv::Runtime& runtime, const Options& options, int stat
 
 // One windowed game owns its data directory; headless runs share it with each other. A
 // status when the directory cannot be had: 1 when another window holds it (a window first
-// says so in a notice of its own), else 2.
+// says so in a notice of its own). A directory this game cannot write or lock is no reason
+// to stop: the game plays from what it can read, with saving off, and says so once in the
+// game (GameManager's progress notice).
 std::optional<int> lockDataDir(dravolin::app::DataDirLock& lock, const Options& options, dv::Runtime& runtime,
                                const std::vector<dravolin::app::ScriptCommand>& commands) {
     using LockMode = dravolin::app::DataDirLock::Mode;
-    if (lock.acquire(options.settings, options.headless ? LockMode::Shared : LockMode::Exclusive)) return std::nullopt;
+    using Outcome = dravolin::app::DataDirLock::Outcome;
+    switch (lock.acquire(options.settings, options.headless ? LockMode::Shared : LockMode::Exclusive)) {
+        case Outcome::Owned: return std::nullopt;
+        case Outcome::SavingOff:
+            std::fprintf(stderr, "dravolin: %s; playing without saving\n", lock.problem().c_str());
+            dravolin::store::setSavingOff(options.settings, lock.problem());
+            return std::nullopt;
+        case Outcome::InUse: break;
+    }
     std::fprintf(stderr, "dravolin: %s\n", lock.problem().c_str());
-    if (!lock.inUse()) return 2;
     if (!options.headless) {
         showInUse(runtime, options.settings, commands);
     }

@@ -1,16 +1,31 @@
-// main.cpp: the game as a web page. The page (web/shell/app.js) has mounted the progress
-// folder /data from IndexedDB and the assets package at /assets before this runs.
+// main.cpp: the game as a web page. The page (web/shell/app.js) has put the stored progress
+// files into /data (from IndexedDB) and the assets packages at /assets before this runs.
+//
+// What the page calls in here (exported):
+// - dv_web_merge_progress: the game's own merge of a stored progress file with this page's
+//   (ProgressMerge.h), which the page runs inside each save's IndexedDB transaction;
+// - dv_web_progress_changed: another page stored progress that is now in /data: the game
+//   takes it up (takeUpStoredProgress);
+// - dv_web_storage_failed: the browser keeps nothing (IndexedDB blocked, failing or full):
+//   the game's own notice tells the player once; the game plays on.
 //
 // The Runtime and the application live as long as the page: the browser calls the frame
 // loop after main has returned, so both are made once and never destroyed.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "AppDelegate.h"
 #include "AtomicFile.h"
+#include "ProgressMerge.h"
 #include "dv/dv.h"
 #include "game/GameConfig.h"
+#include "game/GameDialogs.h"
+#include "game/GameServices.h"
+
+extern "C" void dv_web_wake();  // the web backend's: draw the next frame
 
 namespace {
 
@@ -21,8 +36,8 @@ EM_JS(void, dravolin_console_line, (const char* line), { console.log(UTF8ToStrin
 
 void consoleSink(const std::string& line) { dravolin_console_line(line.c_str()); }
 
-// Each saved file is pushed from memory to IndexedDB (app.js's dvPersist); the page
-// reports the save once the push has finished, or that it failed.
+// Each saved file goes from memory to IndexedDB, merged with what is stored there (app.js's
+// dvPersist); the page reports the save once it is stored, or that it failed.
 // clang-format off
 EM_JS(void, dravolin_persist, (const char* name), {
     if (typeof Module.dvPersist === 'function') Module.dvPersist(UTF8ToString(name));
@@ -35,6 +50,14 @@ void pushSavedFile(const std::string& path) {
     dravolin_persist((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
 }
 
+// The page shows its message in plain words ("webgl": no drawing; "stopped"); the detail
+// is in the log line before.
+// clang-format off
+EM_JS(void, dravolin_page_failed, (const char* kind), {
+    if (typeof Module.dvFailed === 'function') Module.dvFailed(UTF8ToString(kind));
+});
+// clang-format on
+
 // For the benchmark's timeline (performance marks "dravolin-NAME").
 // clang-format off
 EM_JS(void, dravolin_mark, (const char* name), {
@@ -42,7 +65,40 @@ EM_JS(void, dravolin_mark, (const char* name), {
 });
 // clang-format on
 
+bool g_launched = false;
+
 }  // namespace
+
+extern "C" {
+
+// The merged bytes stay valid until the next call (the page copies them at once).
+EMSCRIPTEN_KEEPALIVE const char* dv_web_merge_progress(const char* name, const char* stored, int storedLength,
+                                                       const char* mine, int mineLength, int* mergedLength) {
+    static std::string merged;
+    merged = dravolin::mergeProgressFile(
+        name ? name : "", std::string_view(stored, static_cast<size_t>(storedLength > 0 ? storedLength : 0)),
+        std::string_view(mine, static_cast<size_t>(mineLength > 0 ? mineLength : 0)));
+    *mergedLength = static_cast<int>(merged.size());
+    return merged.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_web_progress_changed() {
+    if (!g_launched) return;  // not started yet: the start reads the files anyway
+    dravolin::game::takeUpStoredProgress();
+    dv_web_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_web_storage_failed() {
+    static bool told = false;
+    if (!g_launched || told) return;
+    told = true;
+    dravolin::game::showNotice("Progress not saved",
+                               "This browser does not let the game keep your progress. You can play on, but "
+                               "levels and scores are lost when the page closes.");
+    dv_web_wake();
+}
+
+}  // extern "C"
 
 int main() {
     dravolin_mark("main");  // every package is in place by now
@@ -55,6 +111,7 @@ int main() {
     auto* runtime = new dv::Runtime(config);  // lives with the page
     if (!runtime->ok()) {
         dv::log("page: the game cannot start here");
+        dravolin_page_failed("webgl");  // the backend fails only for want of its WebGL renderer
         return 1;
     }
     dravolin_mark("engine");
@@ -63,8 +120,10 @@ int main() {
     app->initGLContextAttrs();
     if (!app->applicationDidFinishLaunching()) {
         dv::log("page: the game did not start");
+        dravolin_page_failed("stopped");
         return 1;
     }
+    g_launched = true;
     dravolin_mark("launched");
     return runtime->runWindowLoop();
 }

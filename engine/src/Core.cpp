@@ -69,6 +69,8 @@ void CoreState::shutdown() {
     resetCaches(*this);
     input.clear();
     touches.clear();
+    focus::reset();
+    accessibility::reset();
     if (logSinkInstalled) {
         setLogSink(logSinkBefore);
         logSinkInstalled = false;

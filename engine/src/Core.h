@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "KeyValueFile.h"
+#include "dv/Accessibility.h"
 #include "dv/Backend.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Render.h"
 #include "dv/Runtime.h"
@@ -66,10 +68,11 @@ struct Director::State {
 };
 
 struct QueuedInput {
-    enum Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel } kind;
+    enum Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Wheel, AccessibleFocus, AccessiblePress } kind;
     int id = 0;
     Vec2 p;
     float steps = 0;
+    std::string target;  // the accessible item's id
 };
 
 class TrueTypeFace;  // TrueType.h
@@ -106,6 +109,19 @@ struct CoreState {
     std::vector<QueuedInput> input;
     std::map<int, std::unique_ptr<Touch>> touches;
 
+    // --- keyboard focus and accessibility (Focus.h, Accessibility.h) ----------------------
+    struct FocusState {
+        bool keyboard = false;
+        FocusGroup* owner = nullptr;
+        std::vector<FocusGroup*> previous;  // owners to give the focus back to, oldest first
+        FocusRingMaker ringMaker;
+    } focus;
+    struct AccessibilityState {
+        accessibility::Observer observer;
+        std::unique_ptr<AccessibleTree> last;  // what the observer heard last
+        std::vector<std::string> announcements;
+    } accessibility;
+
     // --- log sink ----------------------------------------------------------------------------
     LogSink logSink = nullptr;        // null: standard error
     LogSink logSinkBefore = nullptr;  // restored at shutdown when the config installed one
@@ -122,6 +138,9 @@ struct CoreState {
 
     void start(const RuntimeConfig& config, WindowBackend* window, AudioBackend* audio);
     void shutdown();
+    // The backend's textures are gone (a lost GPU context): a new generation, so that every
+    // texture and render target makes its handle again instead of using or freeing the old.
+    void renderBackendRestarted() { ++renderGeneration; }
 };
 
 // Never destroyed: nodes, textures and listeners that a program still holds at exit reach

@@ -9,6 +9,7 @@
 #include "dv/Director.h"
 #include "dv/Draw.h"
 #include "dv/Event.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
@@ -22,6 +23,8 @@ constexpr float kCaptionGap = 4;
 constexpr Color3B kPressedTint{170, 170, 170};
 constexpr float kAppearSeconds = 0.45f;
 constexpr float kAppearScale = 0.7f;
+constexpr const char* kYesId = "dialog-yes";
+constexpr const char* kNoId = "dialog-no";
 
 bool isBitmapFont(const std::string& font) { return font.size() > 4 && font.compare(font.size() - 4, 4, ".fnt") == 0; }
 
@@ -234,16 +237,23 @@ bool Dialog::init() {
         event->stopPropagation();
         if (std::find(pressedKeys_.begin(), pressedKeys_.end(), code) == pressedKeys_.end())
             pressedKeys_.push_back(code);
+        if (focus_ && code != KeyCode::ENTER && code != KeyCode::SPACE) focus_->handleKey(code);
     };
     keys->onKeyReleased = [this](int code, Event* event) {
         event->stopPropagation();
         auto seen = std::find(pressedKeys_.begin(), pressedKeys_.end(), code);
         if (seen == pressedKeys_.end()) return;  // pressed before the dialog opened
         pressedKeys_.erase(seen);
-        if (code == KeyCode::BACK)
+        if (code == KeyCode::BACK) {
             answer(false);
-        else if (code == KeyCode::ENTER)
-            answer(true);
+        } else if (code == KeyCode::ENTER || code == KeyCode::SPACE) {
+            if (focus_ && focus_->isFocusShown())
+                answer(focus_->focusedId() == kYesId);
+            else if (code == KeyCode::ENTER)
+                answer(true);
+            else if (focus_)
+                focus_->handleKey(code);  // shows the focus on the default answer
+        }
     };
     dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
 
@@ -310,6 +320,7 @@ void Dialog::build() {
     }
 
     addButtons(panel.get(), cx);
+    describe();
 
     // Pops in as the game's panels do; the buttons work from the start.
     panel->setScale(fit * kAppearScale);
@@ -348,6 +359,36 @@ void Dialog::addButtons(Node* panel, float cx) {
     } else {
         yes_ = addButton(s.yesPicture, s.plainYesColor, content_.yesCaption, cx, true);
     }
+
+    // The keyboard's focus: the buttons left to right, the default answer first focused.
+    auto group = FocusGroup::create();
+    group->setListensToKeys(false);  // the dialog's own listener drives it
+    if (no_) group->addItem(no_, kNoId, content_.noCaption, [this] { answer(false); });
+    if (yes_) group->addItem(yes_, kYesId, content_.yesCaption, [this] { answer(true); });
+    group->setInitialId(kYesId);
+    focus_ = group.get();
+    addChild(group);
+}
+
+// The dialog as assistive technology sees it: a dialog named by its title, holding its
+// message, the table's rows and the buttons.
+void Dialog::describe() {
+    setAccessible(
+        [this](std::vector<AccessibleNode>& out) {
+            AccessibleNode dialog;
+            dialog.role = "dialog";
+            dialog.id = "dialog";
+            dialog.name = content_.title;
+            dialog.bounds = screenBoundsOf(panel_);
+            if (!content_.message.empty()) dialog.children.push_back(AccessibleNode::text("", content_.message));
+            for (const auto& row : content_.table) {
+                std::string line;
+                for (const auto& cell : row) line += (line.empty() ? "" : ", ") + cell;
+                dialog.children.push_back(AccessibleNode::text("", line));
+            }
+            out.push_back(std::move(dialog));
+        },
+        true);
 }
 
 void Dialog::answer(bool yes) {

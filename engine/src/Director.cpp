@@ -205,7 +205,8 @@ void Director::step(float dt) {
     advanceNodes(s, dt);
     // 3. Input (not during a transition).
     s.dispatcher.dispatchQueued(s.running.get(), !s.transition && s.running);
-    drawFrame(s);  // 4. draw
+    drawFrame(s);                 // 4. draw
+    accessibility::afterFrame();  // 5. what a screen reader's mirror hears (when one listens)
 }
 
 void Director::applyPendingSceneChanges(State& s) {

@@ -65,17 +65,23 @@ std::map<int, std::unique_ptr<Touch>>& touches() { return core().touches; }
 }  // namespace
 
 namespace input {
-void touchDown(int id, Vec2 p) { queue().push_back({QueuedInput::Down, id, p, 0}); }
-void touchMove(int id, Vec2 p) { queue().push_back({QueuedInput::Move, id, p, 0}); }
-void touchUp(int id, Vec2 p) { queue().push_back({QueuedInput::Up, id, p, 0}); }
-void touchCancel(int id) { queue().push_back({QueuedInput::Cancel, id, {}, 0}); }
-void keyPress(int code) { queue().push_back({QueuedInput::KeyDown, code, {}, 0}); }
-void keyRelease(int code) { queue().push_back({QueuedInput::KeyUp, code, {}, 0}); }
+void touchDown(int id, Vec2 p) { queue().push_back({QueuedInput::Down, id, p, 0, {}}); }
+void touchMove(int id, Vec2 p) { queue().push_back({QueuedInput::Move, id, p, 0, {}}); }
+void touchUp(int id, Vec2 p) { queue().push_back({QueuedInput::Up, id, p, 0, {}}); }
+void touchCancel(int id) { queue().push_back({QueuedInput::Cancel, id, {}, 0, {}}); }
+void keyPress(int code) { queue().push_back({QueuedInput::KeyDown, code, {}, 0, {}}); }
+void keyRelease(int code) { queue().push_back({QueuedInput::KeyUp, code, {}, 0, {}}); }
+void key(int code) {
+    keyPress(code);
+    keyRelease(code);
+}
+void accessibleFocus(const std::string& id) { queue().push_back({QueuedInput::AccessibleFocus, 0, {}, 0, id}); }
+void accessiblePress(const std::string& id) { queue().push_back({QueuedInput::AccessiblePress, 0, {}, 0, id}); }
 void keyBack() {
     keyPress(KeyCode::BACK);
     keyRelease(KeyCode::BACK);
 }
-void wheel(Vec2 p, float steps) { queue().push_back({QueuedInput::Wheel, 0, p, steps}); }
+void wheel(Vec2 p, float steps) { queue().push_back({QueuedInput::Wheel, 0, p, steps, {}}); }
 }  // namespace input
 
 // --- dispatcher -------------------------------------------------------------------------
@@ -195,6 +201,8 @@ void EventDispatcher::dispatchQueued(Node* scene, bool deliver) {
         }
         if (q.kind == QueuedInput::KeyDown || q.kind == QueuedInput::KeyUp)
             dispatchKey(q, order);
+        else if (q.kind == QueuedInput::AccessibleFocus || q.kind == QueuedInput::AccessiblePress)
+            dispatchAccessible(q, deliver ? scene : nullptr);
         else if (q.kind == QueuedInput::Wheel)
             dispatchWheel(q, order);
         else
@@ -214,6 +222,21 @@ void EventDispatcher::dispatchKey(const QueuedInput& q, const std::vector<Ptr<Ev
     }
 }
 
+void EventDispatcher::dispatchAccessible(const QueuedInput& q, Node* scene) {
+    if (!scene) return;
+    std::vector<Ptr<Node>> nodes;
+    NodeAccess::collectRunning(scene, nodes);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        auto* group = dynamic_cast<FocusGroup*>(it->get());
+        if (!group || !group->holdsId(q.target)) continue;
+        if (q.kind == QueuedInput::AccessiblePress)
+            group->press(q.target);
+        else
+            group->focus(q.target);
+        return;
+    }
+}
+
 void EventDispatcher::dispatchWheel(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order) {
     Event ev(Event::Type::TOUCH);
     for (auto& l : order) {
@@ -229,6 +252,7 @@ void EventDispatcher::dispatchTouch(const QueuedInput& q, const std::vector<Ptr<
     auto& tmap = touches();
     auto found = tmap.find(q.id);
     if (q.kind == QueuedInput::Down) {
+        if (!order.empty()) focus::touchedDown();
         if (found != tmap.end()) {
             log("input: touch %d is already down; ignored", q.id);
             return;

@@ -33,6 +33,8 @@ struct Node::Impl {
     bool updateScheduled = false;
     int listenerCount = 0;
     std::vector<Ptr<Action>> actions;
+    Node::AccessibleDescriber describe;
+    bool describeHolds = false;
 };
 
 // Engine files reach into nodes through this one door.

@@ -190,6 +190,12 @@ void Runtime::outputResized() {
     markDirty();
 }
 
+void Runtime::rendererRestarted() {
+    if (!impl_->ok) return;
+    core().renderBackendRestarted();
+    markDirty();
+}
+
 Vec2 Runtime::windowToDesign(Vec2 p) const {
     if (!impl_->ok) return {};
     const WindowBackend& w = *impl_->backends.window;

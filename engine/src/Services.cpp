@@ -135,12 +135,14 @@ void FileUtils::reset() {
 // --- UserDefault ------------------------------------------------------------------------
 namespace {
 std::unique_ptr<dravolin::store::KeyValueFile>& settingsFile() { return core().settings; }
-dravolin::store::KeyValueFile& openSettings() {
+dravolin::store::KeyValueFile& openSettings(const UserDefault::Merge& merge) {
     auto& f = settingsFile();
-    if (!f)
+    if (!f) {
         f = std::make_unique<dravolin::store::KeyValueFile>(
             FileUtils::getInstance()->getWritablePath() + UserDefault::kFileName,
             [](const std::string& line) { log("%s", line.c_str()); });
+        f->setMerge(merge);
+    }
     return *f;
 }
 }  // namespace
@@ -148,25 +150,39 @@ dravolin::store::KeyValueFile& openSettings() {
 UserDefault* UserDefault::getInstance() { return &core().userDefault; }
 int UserDefault::getIntegerForKey(const char* key, int def) {
     if (!key) return def;
-    return openSettings().getInt(key).value_or(def);
+    return openSettings(merge_).getInt(key).value_or(def);
 }
 bool UserDefault::getBoolForKey(const char* key, bool def) {
     if (!key) return def;
-    return openSettings().getBool(key).value_or(def);
+    return openSettings(merge_).getBool(key).value_or(def);
 }
 void UserDefault::setIntegerForKey(const char* key, int v) {
-    if (key) openSettings().setInt(key, v);
+    if (key) openSettings(merge_).setInt(key, v);
 }
 void UserDefault::setBoolForKey(const char* key, bool v) {
-    if (key) openSettings().setBool(key, v);
+    if (key) openSettings(merge_).setBool(key, v);
 }
 bool UserDefault::flush() {
-    auto& f = openSettings();
+    auto& f = openSettings(merge_);
     if (!f.isDirty()) return true;
     const bool saved = f.save();  // a failure is logged by the file itself
     saveProblem_ = saved ? std::string() : f.lastSaveProblem();
     return saved;
 }
+void UserDefault::setMerge(Merge merge) {
+    merge_ = std::move(merge);
+    if (settingsFile()) settingsFile()->setMerge(merge_);
+}
+UserDefault::StoredState UserDefault::storedState() {
+    using Load = dravolin::store::KeyValueFile::LoadResult;
+    auto& f = openSettings(merge_);
+    if (f.lastLoadResult() == Load::Unreadable) return StoredState::Unreadable;
+    // A damaged file stays damaged for the game until a save mends it.
+    if (f.lastLoadResult() == Load::Damaged) return StoredState::Damaged;
+    return StoredState::Clean;
+}
+std::string UserDefault::storedProblem() { return openSettings(merge_).loadProblem(); }
+std::string UserDefault::lastKeptAside() { return openSettings(merge_).lastKeptAside(); }
 void UserDefault::reload() { settingsFile().reset(); }
 void UserDefault::reset() {
     // Teardown has no one left to tell: the file logs a failed save itself.

@@ -30,7 +30,8 @@ TEST(Script, ParsesEveryCommandAndRoundsWaitsToFrames) {
     EXPECT_EQ(c[4].kind, K::Down);
     EXPECT_EQ(c[4].id, 1);
     EXPECT_EQ(c[7].kind, K::Cancel);
-    EXPECT_EQ(c[8].kind, K::KeyBack);
+    EXPECT_EQ(c[8].kind, K::Key);
+    EXPECT_EQ(c[8].id, dv::KeyCode::BACK);
     EXPECT_EQ(c[11].file, "out.png");
     EXPECT_EQ(c[12].kind, K::Quit);
     EXPECT_EQ(c[12].line, 15);

@@ -394,6 +394,53 @@ TEST_F(Resources, PicturesLetTheirPixelsGoOnceUploaded) {
     EXPECT_EQ(leftOfCentre(tex.get()).b, 0);
 }
 
+// A lost GPU context: once the backend has started its renderer again, every texture is
+// made anew at its next draw — a picture decoded again from its asset file (here changed on
+// disk, so the new colour shows it was read again), a texture of pixels from its kept pixels.
+TEST_F(Resources, TexturesAreMadeAgainAfterTheRendererRestarted) {
+    Texture2D* picture = TextureCache::getInstance()->addImage("sheet.png");
+    std::vector<uint8_t> green(4 * 4 * 4);
+    for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    Texture2D* made = TextureCache::getInstance()->addImageFromPixels("green", 4, 4, green.data());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto scene = Scene::create();
+    auto left = Sprite::createWithTexture(picture);
+    left->setScale(4);
+    left->setPosition(200, 568);
+    auto right = Sprite::createWithTexture(made);
+    right->setScale(20);
+    right->setPosition(500, 568);
+    scene->addChild(left);
+    scene->addChild(right);
+    Director::getInstance()->runWithScene(scene);
+    auto colours = [&] {
+        frames(1);
+        EXPECT_TRUE(rt->saveScreenshot(writable + "/restart.png"));
+        int w, h, n;
+        unsigned char* p = stbi_load((writable + "/restart.png").c_str(), &w, &h, &n, 4);
+        std::vector<uint8_t> px = p ? std::vector<uint8_t>(p, p + w * h * 4) : std::vector<uint8_t>();
+        stbi_image_free(p);
+        // The picture's red half (left of the sprite's centre) and the green square.
+        return std::pair{dvtest::pixel(px, w, w * 180 / 640, h / 2), dvtest::pixel(px, w, w * 500 / 640, h / 2)};
+    };
+    auto [before, square] = colours();
+    EXPECT_EQ(before.r, 255);
+    EXPECT_EQ(square.g, 255);
+
+    // The file now has white where red was; the uploaded texture still shows red...
+    std::vector<uint8_t> white(64 * 32 * 4, 255);
+    dvtest::writePng(assets + "/sheet.png", 64, 32, white);
+    left->setPosition(201, 568);
+    EXPECT_EQ(colours().first.b, 0);
+    // ...until the renderer starts again: then the picture is read from its file again.
+    rt->rendererRestarted();
+    auto [after, squareAfter] = colours();
+    EXPECT_EQ(after.b, 255);
+    EXPECT_EQ(squareAfter.g, 255);
+    EXPECT_EQ(squareAfter.r, 0);
+}
+
 TEST_F(Resources, HeadlessPlatformQuits) {
     EXPECT_TRUE(platform::isHeadless());
     platform::requestQuit();

@@ -5,8 +5,8 @@
 
 #include "MatchHelpers.h"
 #include "game/GameDialogs.h"
-#include "host/DesktopHost.h"
 #include "host/HostRouter.h"
+#include "host/LocalHost.h"
 
 namespace scenes_test {
 namespace {
@@ -150,7 +150,7 @@ TEST_F(GameDialogsTest, TwiceThePixelsKeepTheLayoutInDesignUnits) {
 }
 
 TEST_F(GameDialogsTest, LeaderboardShowsTheLocalTopTen) {
-    auto* host = dravolin::host::desktopHost();
+    auto* host = dravolin::host::localHost();
     ASSERT_NE(host, nullptr);
     for (int score : {12, 57, 31, 8, 44, 19, 61, 27, 35, 50, 3}) host->submitScore(score);
 

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MatchSceneTest, AFailedSaveIsShownOnceAndTheMatchGoesOn) {
     storeProgress(1, 0, false);
-    // The settings file cannot be replaced any more: a full directory stands in its place.
+    // The settings file cannot be replaced any more: a full directory has taken its place.
     const std::filesystem::path file = writable + dv::UserDefault::kFileName;
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "in-the-way");
@@ -67,14 +67,16 @@ TEST_F(MatchSceneTest, AFailedSaveIsShownOnceAndTheMatchGoesOn) {
     GameOverLayer* overlay = endMatch(true, 30);
     ASSERT_NE(overlay, nullptr);
     EXPECT_TRUE(overlay->isNextEnabled()) << "level 2 is open for this run all the same";
-    EXPECT_EQ(countPrefix("notice: Progress not saved: Your progress could not be saved: rename failed"), 1);
+    EXPECT_EQ(countPrefix("notice: Progress not saved: Your progress could not be saved: the stored file cannot be "
+                          "read (is a directory, not a regular file) and is not saved over"),
+              1);
     EXPECT_EQ(countPrefix("dialog: \"Progress not saved\" shown"), 1);  // in the game window
 
-    const int failures = countPrefix("progress not saved: rename failed");
+    const int failures = countPrefix("progress not saved: the stored file cannot be read");
     EXPECT_GE(failures, 1);
     GameManager::getInstance()->setHighestScore(31);  // fails again: only logged now
     EXPECT_EQ(countPrefix("notice: Progress not saved"), 1);
-    EXPECT_EQ(countPrefix("progress not saved: rename failed"), failures + 1);
+    EXPECT_EQ(countPrefix("progress not saved: the stored file cannot be read"), failures + 1);
 }
 
 TEST_F(MatchSceneTest, DisabledNextDoesNothingNotEvenASound) {
@@ -164,9 +166,11 @@ TEST_F(MatchSceneTest, OverlayAppearsInThreeSteps) {
     EXPECT_EQ(overlay->getChildByName("button_bg")->getPosition(), dv::Vec2(280, 568));
 
     // Children in the order added; the logo and the badge placed from bounding boxes.
+    // The keyboard's focus group comes last (z 1) and draws nothing of its own.
     const auto& children = overlay->getChildren();
-    ASSERT_EQ(children.size(), std::size(names));
-    for (size_t i = 0; i < children.size(); ++i) EXPECT_EQ(children[i]->getName(), names[i]) << i;
+    ASSERT_EQ(children.size(), std::size(names) + 1);
+    for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(children[i]->getName(), names[i]) << i;
+    EXPECT_NE(dynamic_cast<dv::FocusGroup*>(overlay->getChildByName("focus")), nullptr);
     const dv::Rect bg = overlay->getChildByName("button_bg")->getBoundingBox();
     const dv::Rect logo = overlay->getChildByName("smalllogo")->getBoundingBox();
     const dv::Rect year = overlay->getChildByName("text_year")->getBoundingBox();

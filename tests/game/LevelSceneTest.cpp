@@ -1,8 +1,10 @@
 // The level selection: locked items, tap versus drag, the command buttons, the back key
 // and the refresh on return from a match.
+#include "KeyValueFile.h"
 #include "Scenes/LevelScene.h"
 #include "Scenes/MainScene.h"
 #include "ScenesFixture.h"
+#include "game/GameServices.h"
 
 namespace scenes_test {
 namespace {
@@ -49,13 +51,15 @@ TEST_F(LevelSceneTest, BuildsTitleGridAndCommandButtons) {
     EXPECT_TRUE(scene->getLevelMenu()->isFlexibleMode());
     EXPECT_FLOAT_EQ(scene->getLevelLayer()->getScale(), 1.0f);  // not a tablet screen
 
-    // Drawing order: background, key layer, level layer (z 0), then command menu and title.
+    // Drawing order: background, key layer, level layer (z 0), then command menu, title and
+    // the keyboard's focus group (which draws nothing of its own).
     const auto& children = scene->getChildren();
-    ASSERT_EQ(children.size(), 5u);
+    ASSERT_EQ(children.size(), 6u);
     EXPECT_NE(dynamic_cast<dv::PRFilledPolygon*>(children[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VisibleLevelLayer*>(children[1].get()), nullptr);
     EXPECT_EQ(children[2].get(), static_cast<dv::Node*>(scene->getLevelLayer()));
     EXPECT_EQ(children[4].get(), static_cast<dv::Node*>(title));
+    EXPECT_EQ(children[5].get(), static_cast<dv::Node*>(scene->getFocusGroup()));
     auto* commands = dynamic_cast<dv::Menu*>(children[3].get());
     ASSERT_NE(commands, nullptr);
     EXPECT_EQ(commands->getLocalZOrder(), 1);
@@ -229,6 +233,41 @@ TEST_F(LevelSceneTest, ReturningFromAMatchRebuildsTheItemsWithNewProgress) {
     EXPECT_TRUE(has("On menu button 2"));
     EXPECT_NE(runningAs<MainScene>(), nullptr);
     EXPECT_EQ(GameManager::getInstance()->getLevel(), 2);
+}
+
+// Another page of the game stored more progress (the settings file now holds the merge):
+// the level selection in front lays out its new locks at once; under a match, GameManager
+// has it at once and the level selection when the match pops back.
+TEST_F(LevelSceneTest, ProgressStoredByAnotherWriterIsTakenUp) {
+    launch();
+    auto storeFromElsewhere = [&](int bestLevel, int bestScore) {
+        dravolin::store::KeyValueFile other(writable + dv::UserDefault::kFileName);
+        other.setInt("bestlevel", bestLevel);
+        other.setInt("bestscore", bestScore);
+        other.setBool("runatfirsttime", false);
+        ASSERT_TRUE(other.save());
+    };
+    storeFromElsewhere(3, 120);
+    EXPECT_FALSE(item(3)->isEnabled());
+    dravolin::game::takeUpStoredProgress();
+    frames(1);
+    EXPECT_EQ(levelScene()->getUnlockedLevel(), 3);
+    EXPECT_TRUE(item(3)->isEnabled());
+    EXPECT_FALSE(item(4)->isEnabled());
+    EXPECT_EQ(GameManager::getInstance()->getHighestScore(), 120);
+    EXPECT_FALSE(GameManager::getInstance()->gameFirstRun());
+
+    tap(kLevel1);
+    frames(kFadeFrames);
+    auto* match = runningAs<MainScene>();
+    ASSERT_NE(match, nullptr);
+    storeFromElsewhere(4, 150);
+    dravolin::game::takeUpStoredProgress();
+    EXPECT_EQ(GameManager::getInstance()->getHighestLevel(), 4);
+    match->doNothingResetCallback(nullptr);
+    frames(2);
+    ASSERT_NE(levelScene(), nullptr);
+    EXPECT_TRUE(item(4)->isEnabled());
 }
 
 TEST_F(LevelSceneTest, TabletScreenShrinksTheGridAboutTheCentre) {

@@ -51,9 +51,9 @@ TEST_F(MatchSceneTest, BuildsScoreBarCountsQuitAndMiniMap) {
     EXPECT_FLOAT_EQ(quitMenu->getPosition().x + quit->getBoundingBox().getMinX(), 10.0f);
 
     // Drawing order: the background, then the children in the order they were added; the
-    // quit menu (z 1) last.
+    // quit menu (z 1), then the keyboard's focus group (which draws nothing of its own).
     const auto& children = scene->getChildren();
-    ASSERT_EQ(children.size(), 9u);
+    ASSERT_EQ(children.size(), 10u);
     EXPECT_NE(dynamic_cast<dv::PRFilledPolygon*>(children[0].get()), nullptr);
     EXPECT_EQ(children[1].get(), static_cast<dv::Node*>(scene->mainGameLayer));
     EXPECT_EQ(children[2]->getName(), "maplayer");
@@ -64,6 +64,7 @@ TEST_F(MatchSceneTest, BuildsScoreBarCountsQuitAndMiniMap) {
     EXPECT_EQ(children[6]->getName(), "whitescore");
     EXPECT_EQ(children[7]->getName(), "blackscore");
     EXPECT_EQ(children[8].get(), quitMenu);
+    EXPECT_NE(dynamic_cast<dv::FocusGroup*>(children[9].get()), nullptr);
 
     // The piece icons in the batch, white at (cx, H - 50) and black 160 to its right.
     ASSERT_EQ(batch->getChildrenCount(), 2u);

@@ -1,12 +1,11 @@
 // Score sharing: the JPEG in the writable directory and the exact path the host receives,
 // one second after the press.
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "FullDisk.h"
 #include "MatchHelpers.h"
 
 namespace scenes_test {
@@ -78,15 +77,11 @@ TEST_F(SharingTest, AFailedWriteHandsTheHostNothingAndKeepsTheLastPicture) {
 
     // A full disk: no file may grow beyond a few bytes while the picture is written.
     clearLines();
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    tap(kShareButton);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        const FullDisk full;
+        ASSERT_TRUE(full.ok());
+        tap(kShareButton);
+    }
     frames(62);
 
     EXPECT_EQ(countPrefix("host showShareImagePath"), 0);

@@ -1,4 +1,6 @@
 // Sound effects: preloading once, in order, at volume 0.5; one file per operation.
+#include <algorithm>
+
 #include "ScenesFixture.h"
 
 namespace scenes_test {
@@ -44,9 +46,26 @@ TEST_F(ScenesTest, EachOperationPlaysItsFile) {
                                                  "sound hitwall.wav", "sound crack.wav", "sound getdoublepoint.wav"}));
 }
 
-TEST_F(ScenesTest, LaunchLoadsTheSoundsBeforeTheFirstScene) {
+// With neither sounds nor pictures in the asset folder, each preload and each picture the
+// first scene asks for writes its line: every preload's must come before the first scene's.
+TEST_F(SoundPreloadTest, LaunchLoadsTheSoundsBeforeTheFirstScene) {
     launch();
+    const auto all = lines();
+    const auto firstOfScene = std::find_if(
+        all.begin(), all.end(), [](const std::string& line) { return line.find("AudioEngine:") == std::string::npos; });
+    ASSERT_NE(firstOfScene, all.end()) << "the level selection asks for its pictures";
+    std::vector<std::string> preloadedBefore;
+    for (auto line = all.begin(); line != firstOfScene; ++line) {
+        for (const auto& file : kPreloadOrder) {
+            if (line->find(file) != std::string::npos) preloadedBefore.push_back(file);
+        }
+    }
+    EXPECT_EQ(preloadedBefore, kPreloadOrder) << "first line of the scene: " << *firstOfScene;
     EXPECT_FLOAT_EQ(dv::AudioEngine::getInstance()->getEffectsVolume(), 0.5f);
+}
+
+TEST_F(ScenesTest, LaunchPlaysNoSound) {
+    launch();
     for (const auto& line : lines()) EXPECT_EQ(line.find(".wav"), std::string::npos) << line;
 }
 

@@ -21,12 +21,18 @@ protected:
     WebHost host{platform, [] { return std::string("2026-12-24"); }};
 };
 
-// A page cannot close itself: the quit question is a log line and nothing else.
-TEST_F(WebHostTest, QuitAsksNothingAndQuitsNothing) {
+// The back button on the level selection: the game's own question; only Yes leaves.
+TEST_F(WebHostTest, QuitAsksAndLeavesOnlyOnYes) {
     LogCapture log;
     host.confirmQuitApp();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"host confirmQuitApp"}));
-    EXPECT_TRUE(platform.untouched());
+    host.confirmQuitApp();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"host confirmQuitApp", "host confirmQuitApp"}));
+    ASSERT_EQ(platform.pendingAnswers.size(), 2u);
+    EXPECT_EQ(platform.questions[0].title, "Quit Dravolin");
+    platform.pendingAnswers[0](false);
+    EXPECT_EQ(platform.quitRequests, 0);
+    platform.pendingAnswers[1](true);
+    EXPECT_EQ(platform.quitRequests, 1);
 }
 
 // The board, the rate page and the picture go the desktop's way, through the platform

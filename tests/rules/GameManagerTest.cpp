@@ -77,7 +77,7 @@ TEST_F(Progress, SavingWritesTheThreeKeysThenFlushes) {
 
 TEST_F(Progress, AFailedSaveIsToldToThePlayerOncePerRun) {
     std::vector<std::string> notices;
-    GameManager::setSaveFailureNotice([&](const std::string& message) { notices.push_back(message); });
+    GameManager::setProgressNotice([&](const std::string&, const std::string& message) { notices.push_back(message); });
     store->failFlushes("no space left on device");
 
     EXPECT_EQ(gm().levelUpAuto(), 2) << "the level is open in memory all the same";
@@ -97,7 +97,7 @@ TEST_F(Progress, AFailedSaveIsToldToThePlayerOncePerRun) {
     gm().setHighestScore(50);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[1], "Your progress could not be saved: read-only file system");
-    GameManager::setSaveFailureNotice({});
+    GameManager::setProgressNotice({});
 }
 
 TEST_F(Progress, RelaunchRestoresTheStoredKeysOnly) {

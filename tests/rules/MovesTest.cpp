@@ -173,17 +173,7 @@ TEST(EndTests, DecideByMobilityThenByCounts) {
 }
 
 TEST(EndTests, MobilityLooksTwoRingsOut) {
-    GameGridController g = boardFromText(R"(
-        . . . . .
-       . . . . . .
-      . . . . . . .
-     w w w w w w w w
-    w w w w w w w w w
-     w w w w w w w w
-      w w w w w w w
-       w w w w w w
-        b w w w w
-    )");
+    GameGridController g = boxedInComputer();
     const int b = at(g, 0, 4);
     EXPECT_FALSE(g.canMoveFromIndex(b));
     EXPECT_TRUE(g.canMoveFromIndex(at(g, 5, 0))) << "(6,0) is the next cell up";

@@ -200,17 +200,7 @@ TEST(Opponent, APieceWhoseOnlyMovesConvertNothingIsNoSource) {
 
 TEST(Opponent, NoMoveFoundLogsOnceAndChangesNothing) {
     // The computer's only piece is boxed in; it has moved before in this match.
-    GameGridController g = boardFromText(R"(
-        . . . . .
-       . . . . . .
-      . . . . . . .
-     w w w w w w w w
-    w w w w w w w w w
-     w w w w w w w w
-      w w w w w w w
-       w w w w w w
-        b w w w w
-    )");
+    GameGridController g = boxedInComputer();
     g.countStep = 6;
     g.hasHit = true;
     const LWFindIndexItem previous = LWFindIndexItem::create(4, 4, 1);

@@ -19,6 +19,22 @@ inline GameGridController boardFromText(const char* text) {
     return *grid;
 }
 
+// Level 1 with the computer's only piece at (0,4), boxed in: every cell within two of it is the
+// player's, while the top rows stay empty (the player can move, the computer cannot).
+inline GameGridController boxedInComputer() {
+    return boardFromText(R"(
+        . . . . .
+       . . . . . .
+      . . . . . . .
+     w w w w w w w w
+    w w w w w w w w w
+     w w w w w w w w
+      w w w w w w w
+       w w w w w w
+        b w w w w
+    )");
+}
+
 // Index of grid cell (row, column) on a board of the level's size.
 inline int at(const GameGridController& g, int row, int column) { return row * g.getColumn() + column; }
 

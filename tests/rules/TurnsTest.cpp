@@ -77,17 +77,7 @@ TEST(Turns, ComputerTurnAppliesTheSearchedMove) {
 // The case a match does reach: every cell within two of the computer's only piece is
 // taken. The turn is null and changes nothing; the end test then decides.
 TEST(Turns, ComputerThatCannotMoveAtAllChangesNothing) {
-    GameGridController g = boardFromText(R"(
-        . . . . .
-       . . . . . .
-      . . . . . . .
-     w w w w w w w w
-    w w w w w w w w w
-     w w w w w w w w
-      w w w w w w w
-       w w w w w w
-        b w w w w
-    )");
+    GameGridController g = boxedInComputer();
     g.countStep = 6;
     g.hasHit = true;
     const LWFindIndexItem previous = LWFindIndexItem::create(4, 4, 1);

@@ -4,9 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,11 +14,12 @@
 #include <zlib.h>
 
 #include "AtomicFile.h"
+#include "FullDisk.h"
 #include "KeyValueFile.h"
 
 namespace fs = std::filesystem;
 using dravolin::store::KeyValueFile;
-using dravolin::store::temporaryNamePrefix;
+using dravolin::store::temporaryNamePrefixOf;
 
 namespace {
 
@@ -102,9 +100,9 @@ TEST_F(StoreFile, SavedValuesComeBack) {
     EXPECT_TRUE(log.empty());
 }
 
-// Every way a file can be damaged reads as empty, logs one line naming the file, and
-// leaves the file as it was.
-TEST_F(StoreFile, DamagedFilesReadAsDefaults) {
+// Every way a file can be damaged reads as damaged, logs one line naming the file, and
+// leaves the file as it was until a save (what is still read of it: DamagedFilesTest).
+TEST_F(StoreFile, DamagedFilesAreToldOnceAndLeftAsTheyAre) {
     const std::string good = validRecord();
     std::vector<std::pair<std::string, std::string>> cases = {
         {"empty", ""},
@@ -134,8 +132,8 @@ TEST_F(StoreFile, DamagedFilesReadAsDefaults) {
         write(path, bytes);
         log.clear();
         KeyValueFile file = open();
-        EXPECT_EQ(file.lastLoadResult(), KeyValueFile::LoadResult::Invalid) << what;
-        EXPECT_FALSE(file.getInt("bestlevel")) << what;
+        EXPECT_EQ(file.lastLoadResult(), KeyValueFile::LoadResult::Damaged) << what;
+        EXPECT_FALSE(file.loadProblem().empty()) << what;
         ASSERT_EQ(log.size(), 1u) << what;
         EXPECT_NE(log[0].find(path), std::string::npos) << what << ": " << log[0];
         file.setInt("bestlevel", 9);  // changes in memory do not touch the bad file
@@ -172,55 +170,26 @@ TEST_F(StoreFile, EntriesASaveNeverWritesAreRejectedEvenWithAGoodChecksum) {
         write(path, sealed(body));
         log.clear();
         KeyValueFile file = open();
-        EXPECT_EQ(file.lastLoadResult(), KeyValueFile::LoadResult::Invalid) << body;
+        EXPECT_EQ(file.lastLoadResult(), KeyValueFile::LoadResult::Damaged) << body;
         EXPECT_EQ(log.size(), 1u) << body;
     }
-}
-
-TEST_F(StoreFile, TheNextSaveKeepsABadFileAside) {
-    write(path, "garbage\n");
-    KeyValueFile file = open();
-    file.setInt("bestlevel", 2);
-    ASSERT_TRUE(file.save());
-    EXPECT_EQ(read(path + ".bad"), "garbage\n");
-    file.setInt("bestlevel", 3);
-    ASSERT_TRUE(file.save());
-    EXPECT_EQ(read(path + ".bad"), "garbage\n") << "only the unreadable file goes aside";
-    log.clear();
-    EXPECT_EQ(open().getInt("bestlevel"), 3);
-    EXPECT_TRUE(log.empty());
-
-    // When it cannot be moved aside, nothing is saved over it.
-    write(path, "garbage again\n");
-    fs::remove(path + ".bad");
-    fs::create_directories(fs::path(path + ".bad") / "full");
-    KeyValueFile stuck = open();
-    stuck.setInt("bestlevel", 4);
-    EXPECT_FALSE(stuck.save());
-    EXPECT_NE(stuck.lastSaveProblem().find("cannot move the unreadable file aside"), std::string::npos);
-    EXPECT_EQ(read(path), "garbage again\n");
 }
 
 TEST_F(StoreFile, ACrashMidSaveLeavesTheOldRecord) {
     const std::string old = validRecord();
     write(path, old);
-    // A save that died after writing part of its temporary file.
-    const std::string stale = temporaryNamePrefix(path) + "Ab12Cd";
+    // A save of this process that died after writing part of its temporary file.
+    const std::string stale = temporaryNamePrefixOf(path, ::getpid()) + "Ab12Cd";
     write(stale, old.substr(0, old.size() / 2));
     KeyValueFile file = open();
     EXPECT_EQ(file.getInt("bestscore"), 120);
     EXPECT_TRUE(log.empty());
-    // One more left by a save killed an hour ago.
-    const std::string old_ = temporaryNamePrefix(path) + "Zz98Yx";
-    write(old_, old.substr(0, 10));
-    const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, old_.c_str(), anHourAgo, 0), 0);
-    // The next save takes a temporary name of its own and completes; it removes the old
-    // leftover but not the recent one (it could be another process's save in progress).
+    // The next save takes a temporary name of its own and completes; the leftover of a
+    // live writer stays (which leftovers a save removes: LeftoverTemporariesTest).
     file.setInt("bestscore", 121);
     ASSERT_TRUE(file.save());
     EXPECT_EQ(open().getInt("bestscore"), 121);
-    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"settings.dat", "settings.dat.tmp.Ab12Cd"}));
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"settings.dat", fs::path(stale).filename().string()}));
 }
 
 TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
@@ -234,15 +203,12 @@ TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
 
     // The write of the temporary file fails half-way (as on a full disk): no file may
     // grow beyond a few bytes. This holds for root too, unlike a read-only directory.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const bool savedWithLimit = file.save();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool savedWithLimit = true;
+    {
+        const FullDisk full;
+        ASSERT_TRUE(full.ok());
+        savedWithLimit = file.save();
+    }
 
     EXPECT_FALSE(savedWithLimit);
     EXPECT_TRUE(file.isDirty());
@@ -261,15 +227,15 @@ TEST_F(StoreFile, AFailedSaveKeepsTheOldFileAndSaysSo) {
                          [this](const std::string& line) { log.push_back(line); });
     nowhere.setInt("a", 1);
     EXPECT_FALSE(nowhere.save());
-    EXPECT_NE(nowhere.lastSaveProblem().find("cannot create"), std::string::npos);
+    EXPECT_NE(nowhere.lastSaveProblem().find("cannot open the directory"), std::string::npos)
+        << nowhere.lastSaveProblem();
 }
 
 TEST_F(StoreFile, AFailedRenameRemovesTheTemporaryFile) {
-    KeyValueFile file = open();
-    fs::create_directories(fs::path(path) / "occupied");  // since the load: a full directory in the way
-    file.setInt("bestscore", 5);
-    EXPECT_FALSE(file.save());
-    EXPECT_NE(file.lastSaveProblem().find("rename failed"), std::string::npos) << file.lastSaveProblem();
+    fs::create_directories(fs::path(path) / "occupied");  // a full directory in the way
+    const auto result = dravolin::store::writeFileAtomically(path, "x");
+    EXPECT_FALSE(result.saved);
+    EXPECT_NE(result.problem.find("rename failed"), std::string::npos) << result.problem;
     EXPECT_EQ(filesIn(dir), std::set<std::string>{"settings.dat"});
 }
 
@@ -280,7 +246,7 @@ TEST_F(StoreFile, NoRegularFileIsReadWithoutBlocking) {
 #endif
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     KeyValueFile fifo = open();
-    EXPECT_EQ(fifo.lastLoadResult(), KeyValueFile::LoadResult::Invalid);
+    EXPECT_EQ(fifo.lastLoadResult(), KeyValueFile::LoadResult::Unreadable);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("FIFO"), std::string::npos) << log[0];
 }
@@ -308,7 +274,7 @@ TEST_F(StoreFile, TheSavedFileHookHearsOfEachSaveInPlaceAndOfNoFailedOne) {
 TEST_F(StoreFile, AnUnreadablePathIsReportedOnce) {
     fs::create_directory(path);  // a directory where the file should be
     KeyValueFile file = open();
-    EXPECT_EQ(file.lastLoadResult(), KeyValueFile::LoadResult::Invalid);
+    EXPECT_EQ(file.lastLoadResult(), KeyValueFile::LoadResult::Unreadable);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find(path), std::string::npos);
 }

@@ -1,10 +1,15 @@
 #include "PlayerSearch.h"
 
+#include <deque>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DebugLog.h"
+#include "Layers/MainGameLayer.h"
 #include "dv/Base.h"
+#include "dv/Event.h"
 
 namespace testsupport {
 
@@ -50,6 +55,31 @@ std::optional<PlayerMove> choosePlayerMove(bool toWin) {
     }
     setDebugLogSink([](const std::string& line) { dv::log("%s", line.c_str()); });
     return best;
+}
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::vector<int> arrowKeysBetween(const MainGameLayer& layer, int from, int to) {
+    const int arrows[] = {dv::KeyCode::LEFT, dv::KeyCode::RIGHT, dv::KeyCode::UP, dv::KeyCode::DOWN};
+    std::map<int, std::pair<int, int>> cameFrom;  // cell -> (previous cell, key)
+    std::deque<int> queue{from};
+    cameFrom[from] = {-1, 0};
+    while (!queue.empty() && cameFrom.count(to) == 0) {
+        const int at = queue.front();
+        queue.pop_front();
+        for (int key : arrows) {
+            const int next = layer.cursorStep(at, key);
+            if (next < 0 || cameFrom.count(next) != 0) continue;
+            cameFrom[next] = {at, key};
+            queue.push_back(next);
+        }
+    }
+    std::vector<int> keys;
+    if (cameFrom.count(to) == 0) return keys;
+    for (int at = to; at != from; at = cameFrom[at].first) keys.insert(keys.begin(), cameFrom[at].second);
+    return keys;
 }
 
 }  // namespace testsupport

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "GameGridController.h"
+
+class MainGameLayer;
 
 namespace testsupport {
 
@@ -24,5 +27,9 @@ std::optional<int> scorePlayerMove(const GameGridController& start, PlayerMove m
 // On the board singleton: the best move for white (toWin) or the worst; the first of equal
 // scores in cell order. Empty when white cannot move.
 std::optional<PlayerMove> choosePlayerMove(bool toWin);
+
+// The arrow keys (dv::KeyCode) that take the board's cursor from cell `from` to cell `to` by
+// its own steps (a shortest way over the hexagon); empty when from == to or there is none.
+std::vector<int> arrowKeysBetween(const MainGameLayer& layer, int from, int to);
 
 }  // namespace testsupport

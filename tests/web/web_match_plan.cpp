@@ -11,6 +11,13 @@
 //       first launch: level 1 won, the overlay's share button
 //   web_match_plan ASSET_DIR WIDTH HEIGHT level4 OUT.json SETTINGS_OUT
 //       level 4 open (SETTINGS_OUT/UserDefault.dat unlocks it), a few moves of the match
+//   web_match_plan ASSET_DIR WIDTH HEIGHT keys1 OUT.json
+//       first launch: level 1 won with keys alone (steps {"key": NAME} in the browser's key
+//       names), then the overlay's next level and level 2's first piece
+//   web_match_plan ASSET_DIR WIDTH HEIGHT mirror1 OUT.json
+//       the same through the accessible mirror alone: steps {"press": ROLE, "name": PREFIX}
+//       focus the element of that role whose name starts with PREFIX and press Enter
+// Every plan also lists what the game announced for a screen reader ("said").
 //
 // WIDTH x HEIGHT is the canvas's CSS size (only its shape matters).
 #include <cstdio>
@@ -31,6 +38,7 @@
 #include "GameGridController.h"
 #include "GameManager.h"
 #include "HeadlessGameRuntime.h"
+#include "Layers/BoardAccess.h"
 #include "Layers/GameOverLayer.h"
 #include "Layers/MainGameLayer.h"
 #include "PlayerSearch.h"
@@ -75,13 +83,18 @@ public:
         restoreFreshRandom();
         runtime_ = testsupport::startHeadlessGame(assets, settings, width, height);
         if (!runtime_) return;  // ok() says so
+        dv::accessibility::setObserver({[this](const dv::AccessibleTree& tree) { tree_ = tree; },
+                                        [this](const std::string& text) { said_.push_back(text); }});
         runtime_->setApplication(&app_);
         app_.applicationDidFinishLaunching();
         const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
         width_ = visible.width;
         height_ = visible.height;
     }
-    ~Plan() { testsupport::stopHeadlessGame(runtime_); }
+    ~Plan() {
+        dv::accessibility::setObserver({});
+        testsupport::stopHeadlessGame(runtime_);
+    }
     bool ok() const { return runtime_ && runtime_->ok(); }
 
     void frames(int n, const char* why) {
@@ -138,11 +151,64 @@ public:
         return overlayShown();
     }
 
+    // A key as the browser names it (Playwright's keyboard.press).
+    void key(int code) {
+        static const std::pair<int, const char*> names[] = {
+            {dv::KeyCode::TAB, "Tab"},          {dv::KeyCode::BACKTAB, "Shift+Tab"}, {dv::KeyCode::LEFT, "ArrowLeft"},
+            {dv::KeyCode::RIGHT, "ArrowRight"}, {dv::KeyCode::UP, "ArrowUp"},        {dv::KeyCode::DOWN, "ArrowDown"},
+            {dv::KeyCode::ENTER, "Enter"},      {dv::KeyCode::SPACE, "Space"}};
+        const char* name = "?";
+        for (const auto& [c, n] : names)
+            if (c == code) name = n;
+        dv::input::key(code);
+        runtime_->frames(2);
+        steps_.push_back("{\"key\": \"" + std::string(name) + "\", \"lines\": " + std::to_string(loggedLines().size()) +
+                         "}");
+    }
+    // The accessible item `id` focused and Enter pressed on it, as a screen reader's user
+    // does on the page's mirror; the step names it by its role and the start of its name.
+    bool press(const std::string& id, const std::string& namePrefix) {
+        const dv::AccessibleNode* item = find(tree_.items, id);
+        if (item == nullptr || item->name.rfind(namePrefix, 0) != 0) return false;
+        dv::input::accessibleFocus(id);
+        dv::input::key(dv::KeyCode::ENTER);
+        runtime_->frames(2);
+        steps_.push_back("{\"press\": " + jsonString(item->role) + ", \"name\": " + jsonString(namePrefix) +
+                         ", \"lines\": " + std::to_string(loggedLines().size()) + "}");
+        return true;
+    }
+    MainGameLayer* board() const { return match() != nullptr ? match()->mainGameLayer : nullptr; }
+    // Whole level-1 match moves by keys (the cursor's arrows and Enter) or through the mirror.
+    bool playMovesBy(bool keys, int maxMoves) {
+        for (int moves = 0; moves < maxMoves; ++moves) {
+            if (overlayShown()) return true;
+            MainGameLayer* layer = board();
+            if (layer == nullptr) return false;
+            auto move = testsupport::choosePlayerMove(true);
+            if (!move) return false;
+            for (int cellIndex : {move->from, move->to}) {
+                if (keys) {
+                    for (int k : testsupport::arrowKeysBetween(*layer, layer->getCursorIndex(), cellIndex)) key(k);
+                    key(dv::KeyCode::ENTER);
+                } else {
+                    const std::string place = board_access::placeName(cellIndex, layer->getGrid()->getColumn());
+                    if (!press("board/" + std::to_string(cellIndex), place + ":")) return false;
+                }
+            }
+            frames(kTurnFrames, "turn");
+        }
+        return overlayShown();
+    }
+    const std::vector<std::string>& said() const { return said_; }
+
     std::string json(const std::string& mode) const {
         std::ostringstream out;
         out << "{\n  \"mode\": \"" << mode << "\",\n  \"design\": [" << width_ << ", " << height_
             << "],\n  \"steps\": [\n";
         for (size_t i = 0; i < steps_.size(); ++i) out << "    " << steps_[i] << (i + 1 < steps_.size() ? ",\n" : "\n");
+        out << "  ],\n  \"said\": [\n";
+        for (size_t i = 0; i < said_.size(); ++i)
+            out << "    " << jsonString(said_[i]) << (i + 1 < said_.size() ? ",\n" : "\n");
         out << "  ],\n  \"log\": [\n";
         const auto& lines = loggedLines();
         for (size_t i = 0; i < lines.size(); ++i)
@@ -152,11 +218,67 @@ public:
     }
 
 private:
+    static const dv::AccessibleNode* find(const std::vector<dv::AccessibleNode>& items, const std::string& id) {
+        for (const auto& item : items) {
+            if (item.id == id) return &item;
+            if (const dv::AccessibleNode* inner = find(item.children, id)) return inner;
+        }
+        return nullptr;
+    }
+
     AppDelegate app_;
+    dv::AccessibleTree tree_;
+    std::vector<std::string> said_;
     std::unique_ptr<dv::Runtime> runtime_;
     float width_ = 640, height_ = 1136;
     std::vector<std::string> steps_;
 };
+
+// keys1 / mirror1: level 1 won by keys or through the accessible mirror alone, then the
+// overlay's next level and level 2's first piece. Empty text and `problem` set on failure.
+std::string playByKeysOrMirror(const std::string& assets, const std::string& settings, int width, int height,
+                               const std::string& mode, std::string& problem) {
+    auto failed = [&problem](const std::string& why) {
+        problem = why;
+        return std::string();
+    };
+    std::string text;
+    const bool keys = mode == "keys1";
+    Plan plan(assets, settings, width, height);
+    if (!plan.ok()) return failed("the engine did not start");
+    plan.frames(5, "level selection");
+    if (keys) {
+        plan.key(dv::KeyCode::TAB);
+        plan.key(dv::KeyCode::ENTER);
+    } else if (!plan.press("level-1", "Level 1")) {
+        return failed("no level 1 in the accessible tree");
+    }
+    plan.frames(kFadeFrames, "fade");
+    if (plan.match() == nullptr) return failed("level 1 did not open");
+    if (!plan.playMovesBy(keys, 200)) return failed("the level-1 match did not end");
+    plan.frames(kOverlayFrames, "overlay");
+    if (GameManager::getInstance()->getHighestLevel() < 2) return failed("the level-1 match was not won");
+    // Next level, then level 2's first piece on the centre cell.
+    if (keys) {
+        for (int tabs = 0; tabs < 4; ++tabs) plan.key(dv::KeyCode::TAB);  // from the leaderboard to next
+        plan.key(dv::KeyCode::ENTER);
+    } else if (!plan.press("overlay-next", "Next level")) {
+        return failed("no next level in the accessible tree");
+    }
+    plan.frames(kFadeFrames, "fade");
+    MainGameLayer* layer = plan.board();
+    if (layer == nullptr || GameManager::getInstance()->getLevel() != 2) return failed("level 2 did not open");
+    const int centre = layer->startCursorIndex();
+    if (keys) {
+        plan.key(dv::KeyCode::ENTER);
+    } else if (!plan.press("board/" + std::to_string(centre),
+                           board_access::placeName(centre, layer->getGrid()->getColumn()) + ":")) {
+        return failed("no centre cell in the accessible tree");
+    }
+    plan.frames(kTurnFrames, "turn");
+    text = plan.json(mode);
+    return text;
+}
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "web_match_plan: %s\n", what.c_str());
@@ -173,7 +295,8 @@ bool writeText(const fs::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: web_match_plan ASSET_DIR WIDTH HEIGHT win1|level4 OUT.json [SETTINGS_OUT]\n");
+        std::fprintf(
+            stderr, "usage: web_match_plan ASSET_DIR WIDTH HEIGHT win1|keys1|mirror1|level4 OUT.json [SETTINGS_OUT]\n");
         return 2;
     }
     const std::string assets = argv[1];
@@ -201,6 +324,10 @@ int main(int argc, char** argv) {
         plan.tap(plan.shareButton(), "share");
         plan.frames(70, "share");
         text = plan.json(mode);
+    } else if (mode == "keys1" || mode == "mirror1") {
+        std::string problem;
+        text = playByKeysOrMirror(assets, (work / "settings").string() + "/", width, height, mode, problem);
+        if (!problem.empty()) return fail(problem);
     } else if (mode == "level4") {
         if (argc < 7) return fail("level4 needs SETTINGS_OUT");
         const fs::path settings = argv[6];

@@ -156,10 +156,14 @@ export async function setTabHidden(page, hidden) {
   }, hidden);
 }
 
-// Puts a file into the page's progress folder and pushes it to IndexedDB (for a reload).
+// Puts a file into the page's progress folder and saves it as the game's saves do (the
+// page merges it with what is stored); resolves once it is stored.
 export async function writeProgressFile(page, name, bytes) {
-  await page.evaluate(({ name, data }) => new Promise((resolve, reject) => {
+  const mark = page.dravolinLog.lines.length;
+  await page.evaluate(({ name, data }) => {
     FS.writeFile('/data/' + name, new Uint8Array(data));
-    FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
-  }), { name, data: Array.from(bytes) });
+    Module.dvPersist(name);
+  }, { name, data: Array.from(bytes) });
+  const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  await waitForLine(page, new RegExp('^storage: (saved|cannot save) ' + escaped + '\\b'), { from: mark });
 }

@@ -1,6 +1,6 @@
 // The page in Debian's Chromium (headless, WebGL on its software GPU): whole matches by
 // touch and by mouse with the headless run's log lines in the console, the share's
-// download, progress across a reload and a failed push, the offline start, a hidden tab,
+// download, progress across a reload, the offline start, a hidden tab,
 // pinch zoom, the back button, the leaderboard and rate buttons, the options kept across a
 // reload, and the page at rest.
 //
@@ -86,7 +86,7 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
     }
   });
 
-  test('the same match by mouse at 1280x800: a centred portrait column; a failed push is logged', async () => {
+  test('the same match by mouse at 1280x800: a centred portrait column', async () => {
     const context = await browser.newContext({ ...DESKTOP, acceptDownloads: true });
     try {
       const page = await openPage(context, server.url);
@@ -95,15 +95,7 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       assert.deepEqual(await canvasPixels(page), { width: css.width, height: 800, cssWidth: css.width, cssHeight: 800 });
       const box = await page.locator('#game').boundingBox();
       assert.ok(Math.abs(box.x - (1280 - css.width) / 2) <= 1, `centred at ${box.x}`);
-      // IndexedDB's connection goes away under the page (as when the browser clears its
-      // storage): the win's save cannot be pushed, which the page says; the game goes on.
-      await page.evaluate(() => { for (const name in IDBFS.dbs) IDBFS.dbs[name].close(); });
       await winLevelOne(page, DESKTOP, { touch: false });
-      await waitForLine(page, /^storage: cannot save UserDefault\.dat: \S/);
-      // The next save opens the database again and pushes what failed with it.
-      const mark = page.dravolinLog.lines.length;
-      await page.evaluate(() => Module.dvPersist('UserDefault.dat'));
-      await waitForLine(page, /^storage: saved UserDefault\.dat$/, { from: mark });
     } finally {
       await context.close();
     }

@@ -202,11 +202,24 @@ private:
 // --- window -----------------------------------------------------------------------------
 namespace {
 
-int backKeyCode(SDL_Keycode k) {
-    if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) return KeyCode::BACK;
-    if (k == SDLK_MENU || k == SDLK_APPLICATION) return KeyCode::MENU;
-    if (k == SDLK_RETURN || k == SDLK_KP_ENTER) return KeyCode::ENTER;
-    return -1;
+// The keys the engine knows (dv/Event.h); -1 for the rest.
+int engineKeyCode(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK: return KeyCode::BACK;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: return KeyCode::MENU;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::ENTER;
+        case SDLK_SPACE: return KeyCode::SPACE;
+        case SDLK_TAB: return (key.mod & KMOD_SHIFT) != 0 ? KeyCode::BACKTAB : KeyCode::TAB;
+        case SDLK_LEFT: return KeyCode::LEFT;
+        case SDLK_RIGHT: return KeyCode::RIGHT;
+        case SDLK_UP: return KeyCode::UP;
+        case SDLK_DOWN: return KeyCode::DOWN;
+        default: return -1;
+    }
 }
 
 class SdlWindow final : public WindowBackend {
@@ -576,7 +589,7 @@ void SdlWindow::handleKey(const SDL_KeyboardEvent& e) {
         swallowedKeyUp_ = SDLK_UNKNOWN;
         return;
     }
-    int code = backKeyCode(k);
+    int code = engineKeyCode(e.keysym);
     if (code < 0 || e.repeat) return;
     if (e.type == SDL_KEYDOWN)
         input::keyPress(code);

@@ -15,8 +15,21 @@
 // - Touch events are taken (preventDefault) so the browser emulates no mouse events from
 //   them and scrolls nothing; the mouse is touch 0, fingers 1, 2, ...
 // - Escape and Backspace are the back key; the page's history entry gives the browser's
-//   back button the same key (dv_web_back).
+//   back button the same key (dv_web_back). Enter, Space, Tab, Shift+Tab and the arrows go
+//   to the engine as its own keys; Enter and Space keep their default (a button of the
+//   page's own; the mirror keeps its own elements from clicking, a11y.js).
+// - The game's quit (Runtime::quitRequested) stops the loop and hands the page to app.js
+//   (Module.dvQuit), which leaves it.
+// - Accessibility: the engine's accessible tree goes to the page's mirror
+//   (Module.dvA11y.update, as JSON) with its announcements (Module.dvA11y.announce); the
+//   mirror hands focus and presses back (dv_web_a11y_focus, dv_web_a11y_press).
 // - A hidden tab is the background, a visible one the foreground.
+// - A lost WebGL context (phones drop those of background tabs) is kept restorable
+//   (preventDefault); the loop waits and input is dropped meanwhile. Once the browser
+//   restores it, the renderer starts again and the Runtime makes every texture anew
+//   (rendererRestarted: pictures decoded again from their files), and the scene is drawn
+//   as it stands: the game's state never depended on the context. Module.dvGraphicsLost
+//   tells the page (app.js) while it is gone.
 // - Sounds: the effect files are decoded once by Web Audio; each play line is also logged
 //   as "sound FILE", as headless runs write it.
 #include <GLES2/gl2.h>
@@ -25,11 +38,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "dv/Accessibility.h"
 #include "dv/Backend.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
@@ -179,9 +194,16 @@ EM_JS(void, dvweb_frame_work, (double ms), {
     Module.dvFrameWork.push(ms);
     if (Module.dvFrameWork.length > 2000) Module.dvFrameWork.shift();
 });
+EM_JS(void, dvweb_set_graphics_lost, (int lost), { Module.dvGraphicsLost = !!lost; });
+// The game has ended (it asked to quit): the page leaves (app.js's Module.dvQuit).
+EM_JS(void, dvweb_quit, (), {
+    console.log('page: the game has ended');
+    if (typeof Module.dvQuit === 'function') Module.dvQuit();
+});
 EM_JS(void, dvweb_mark_first_frame, (), {
     if (window.performance && performance.mark) performance.mark('dravolin-first-frame');
     console.log('page: first frame');
+    if (typeof Module.dvFirstFrame === 'function') Module.dvFirstFrame();
     setTimeout(function() { Module.dvAudio.start(); }, 0);   // the sound, once the frame is shown
 });
 // clang-format on
@@ -287,6 +309,16 @@ public:
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         setTarget(0);
         return true;
+    }
+
+    // After a lost context: every GL object is gone; start again on the restored context
+    // (the frame's place in the canvas is kept).
+    bool restart() {
+        textures_.clear();
+        program_ = vbo_ = ibo_ = white_ = 0;
+        sizeLoc_ = flipLoc_ = -1;
+        target_ = 0;
+        return start(frameW_, frameH_);
     }
 
     // The canvas's pixel size and where the frame lies in it (top-left origin, pixels).
@@ -491,6 +523,7 @@ private:
 // --- the window: the page's canvas ------------------------------------------------------------
 class WebWindow;
 WebWindow* g_window = nullptr;  // the html5 callbacks' way back (one canvas per page)
+bool g_mouseHeld = false;       // the left button went down on the canvas
 
 class WebWindow final : public WindowBackend {
 public:
@@ -559,7 +592,7 @@ public:
         wake(true);
     }
     void wake(bool dirty) {
-        if (!rt_) return;
+        if (!rt_ || lost_) return;
         if (dirty) rt_->markDirty();
         if (paused_ && !rt_->inBackground()) {
             paused_ = false;
@@ -570,6 +603,35 @@ public:
         }
     }
     void tick();
+    bool lost() const { return lost_; }
+    void contextLost() {
+        if (lost_) return;
+        lost_ = true;
+        dvweb_set_graphics_lost(1);
+        log("Runtime: the WebGL context was lost; the game waits for it");
+        g_mouseHeld = false;
+        if (rt_) rt_->touches().cancelAll();
+        if (!paused_) {
+            emscripten_pause_main_loop();
+            paused_ = true;
+        }
+    }
+    void contextRestored() {
+        if (!lost_) return;
+        emscripten_webgl_make_context_current(context_);
+        if (!gl_.restart()) {
+            log("Runtime: the WebGL context came back, but the renderer cannot start on it");
+            return;
+        }
+        lost_ = false;
+        dvweb_set_graphics_lost(0);
+        log("Runtime: the WebGL context is back; every picture is made again");
+        if (rt_) {
+            rt_->rendererRestarted();
+            rt_->outputResized();
+        }
+        wake(true);
+    }
     Vec2 toDesign(double clientX, double clientY) const {
         // Client coordinates -> the canvas's CSS pixels; the Runtime knows the frame in it.
         const double x = clientX - cssLeft_;
@@ -594,6 +656,8 @@ private:
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     WebGlRenderBackend gl_;
     bool started_ = false;
+    bool lost_ = false;
+    bool quitTold_ = false;
     bool paused_ = false;
     double lastFrame_ = 0;
     bool afterRest_ = true;
@@ -603,6 +667,10 @@ private:
 
 void WebWindow::tick() {
     if (!rt_) return;
+    if (rt_->quitRequested() && !quitTold_) {
+        quitTold_ = true;
+        dvweb_quit();
+    }
     if (rt_->quitRequested() || rt_->inBackground() || !rt_->wantsFrame()) {
         // At rest (or hidden, or done): no more animation frames until something wakes
         // the loop.
@@ -621,7 +689,7 @@ void WebWindow::tick() {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w || !w->runtime()) return EM_TRUE;
+    if (!w || !w->runtime() || w->lost()) return EM_TRUE;
     TouchTracker& touches = w->runtime()->touches();
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
@@ -639,10 +707,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     return EM_TRUE;  // taken: no emulated mouse events, no scrolling or zooming
 }
 
-bool g_mouseHeld = false;
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w || !w->runtime()) return EM_FALSE;
+    if (!w || !w->runtime() || w->lost()) return EM_FALSE;
     TouchTracker& touches = w->runtime()->touches();
     const Vec2 p = w->toDesign(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
     switch (type) {
@@ -668,7 +735,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w || !w->runtime()) return EM_FALSE;
+    if (!w || !w->runtime() || w->lost()) return EM_FALSE;
     // One notch: 100 pixels, 3 lines or 1 page; up (negative delta) zooms in.
     const double per = e->deltaMode == DOM_DELTA_PIXEL ? 100.0 : e->deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
     const float steps = static_cast<float>(-e->deltaY / per);
@@ -677,20 +744,38 @@ EM_BOOL onWheel(int, const EmscriptenWheelEvent* e, void*) {
     return EM_TRUE;
 }
 
+// The keys the engine knows (dv/Event.h), by the DOM's key names; -1 for the rest.
+int engineKeyCode(const EmscriptenKeyboardEvent* e) {
+    static const struct {
+        const char* key;
+        int code;
+    } keys[] = {{"Escape", KeyCode::BACK},    {"Backspace", KeyCode::BACK},   {"BrowserBack", KeyCode::BACK},
+                {"GoBack", KeyCode::BACK},    {"Enter", KeyCode::ENTER},      {" ", KeyCode::SPACE},
+                {"ArrowLeft", KeyCode::LEFT}, {"ArrowRight", KeyCode::RIGHT}, {"ArrowUp", KeyCode::UP},
+                {"ArrowDown", KeyCode::DOWN}};
+    if (std::strcmp(e->key, "Tab") == 0) return e->shiftKey ? KeyCode::BACKTAB : KeyCode::TAB;
+    for (const auto& k : keys)
+        if (std::strcmp(e->key, k.key) == 0) return k.code;
+    return -1;
+}
+
+// Keys with a modifier (Ctrl, Alt, Meta) stay the browser's; Tab and the arrows are the
+// game's (the page's mirror of the game follows the game's focus, dv/Accessibility.h).
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     WebWindow* w = g_window;
-    if (!w) return EM_FALSE;
-    const bool back = std::strcmp(e->key, "Escape") == 0 || std::strcmp(e->key, "Backspace") == 0 ||
-                      std::strcmp(e->key, "BrowserBack") == 0 || std::strcmp(e->key, "GoBack") == 0;
-    if (!back) return EM_FALSE;
+    if (!w || w->lost()) return EM_FALSE;
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+    const int code = engineKeyCode(e);
+    if (code < 0) return EM_FALSE;
     if (!e->repeat) {
         if (type == EMSCRIPTEN_EVENT_KEYDOWN)
-            input::keyPress(KeyCode::BACK);
+            input::keyPress(code);
         else
-            input::keyRelease(KeyCode::BACK);
+            input::keyRelease(code);
         w->wake(false);
     }
-    return EM_TRUE;  // Backspace must not navigate
+    // Backspace must not navigate, Tab not leave the game; Enter and Space keep their default.
+    return code == KeyCode::ENTER || code == KeyCode::SPACE ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -706,6 +791,16 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     return EM_FALSE;
 }
 
+// Taken (preventDefault on the lost event), so that the browser may restore the context.
+EM_BOOL onContextLost(int, const void*, void*) {
+    if (g_window) g_window->contextLost();
+    return EM_TRUE;
+}
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (g_window) g_window->contextRestored();
+    return EM_TRUE;
+}
+
 void WebWindow::installInput() {
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
@@ -719,6 +814,98 @@ void WebWindow::installInput() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onKey);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, onContextRestored);
+}
+
+// --- the accessible mirror ------------------------------------------------------------------
+// The engine's tree as JSON for the page's mirror (web/shell/a11y.js): the items with their
+// rectangles in design units, and `view`, the design points at the canvas's top-left and
+// bottom-right corners with its CSS size, so that the page lays the items over the canvas.
+// clang-format off
+EM_JS(void, dvweb_a11y_update, (const char* json), {
+    if (Module.dvA11y && Module.dvA11y.update) Module.dvA11y.update(JSON.parse(UTF8ToString(json)));
+});
+EM_JS(void, dvweb_a11y_announce, (const char* text), {
+    if (Module.dvA11y && Module.dvA11y.announce) Module.dvA11y.announce(UTF8ToString(text));
+});
+// clang-format on
+
+void appendJsonString(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", u);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendJsonNumber(std::string& out, double v) {
+    char num[32];
+    std::snprintf(num, sizeof num, "%.1f", std::isfinite(v) ? v : 0.0);
+    out += num;
+}
+
+void appendJson(std::string& out, const AccessibleNode& n) {
+    out += "{\"role\":";
+    appendJsonString(out, n.role);
+    out += ",\"id\":";
+    appendJsonString(out, n.id);
+    out += ",\"name\":";
+    appendJsonString(out, n.name);
+    out += ",\"bounds\":[";
+    appendJsonNumber(out, n.bounds.origin.x);
+    out += ',';
+    appendJsonNumber(out, n.bounds.origin.y);
+    out += ',';
+    appendJsonNumber(out, n.bounds.size.width);
+    out += ',';
+    appendJsonNumber(out, n.bounds.size.height);
+    out += "],\"children\":[";
+    for (size_t i = 0; i < n.children.size(); ++i) {
+        if (i) out += ',';
+        appendJson(out, n.children[i]);
+    }
+    out += "]}";
+}
+
+std::string treeJson(const AccessibleTree& tree, Vec2 topLeft, Vec2 bottomRight, Size css) {
+    std::string out = "{\"focused\":";
+    appendJsonString(out, tree.focused);
+    out += ",\"view\":[";
+    const double view[6] = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, css.width, css.height};
+    for (int i = 0; i < 6; ++i) {
+        if (i) out += ',';
+        appendJsonNumber(out, view[i]);
+    }
+    out += "],\"items\":[";
+    for (size_t i = 0; i < tree.items.size(); ++i) {
+        if (i) out += ',';
+        appendJson(out, tree.items[i]);
+    }
+    out += "]}";
+    return out;
+}
+
+void installAccessibleMirror(Runtime& rt, const WindowBackend& window) {
+    accessibility::Observer observer;
+    observer.tree = [&rt, &window](const AccessibleTree& tree) {
+        const Size css = window.windowSize();
+        const std::string json =
+            treeJson(tree, rt.windowToDesign({0, 0}), rt.windowToDesign({css.width, css.height}), css);
+        dvweb_a11y_update(json.c_str());
+    };
+    observer.announce = [](const std::string& text) { dvweb_a11y_announce(text.c_str()); };
+    accessibility::setObserver(std::move(observer));
 }
 
 // The browser calls the loop; this returns at once (Emscripten unwinds the caller's stack
@@ -728,6 +915,7 @@ int WebWindow::runLoop(Runtime& rt) {
     g_window = this;
     readCssBox();
     installInput();
+    installAccessibleMirror(rt, *this);
     emscripten_set_main_loop_arg([](void* self) { static_cast<WebWindow*>(self)->tick(); }, this, 0, EM_TRUE);
     return 0;
 }
@@ -757,6 +945,17 @@ EMSCRIPTEN_KEEPALIVE void dv_web_back() {
     if (!dv::g_window) return;
     dv::input::keyPress(dv::KeyCode::BACK);
     dv::input::keyRelease(dv::KeyCode::BACK);
+    dv::g_window->wake(false);
+}
+// The page's mirror: a screen reader moved the focus to, or pressed, the item `id`.
+EMSCRIPTEN_KEEPALIVE void dv_web_a11y_focus(const char* id) {
+    if (!dv::g_window || !id) return;
+    dv::input::accessibleFocus(id);
+    dv::g_window->wake(false);
+}
+EMSCRIPTEN_KEEPALIVE void dv_web_a11y_press(const char* id) {
+    if (!dv::g_window || !id) return;
+    dv::input::accessiblePress(id);
     dv::g_window->wake(false);
 }
 EMSCRIPTEN_KEEPALIVE void dv_web_wake() {

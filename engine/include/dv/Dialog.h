@@ -12,7 +12,11 @@
 // - A button is pressed by touching it and releasing on it (the engine's menu rules).
 // - Keys act on release, and only when the dialog saw the press (the release of the key
 //   that opened it does nothing): the back key (Escape) answers no, or closes a notice;
-//   Enter answers yes, or closes a notice.
+//   Enter answers yes, or closes a notice. Tab, Shift+Tab and the arrows (on their press)
+//   move a focus ring over the buttons (dv/Focus.h; the first such key shows it, on the
+//   yes/OK button); while the ring shows, Enter and Space press the button it is on.
+// - Assistive technology sees a "dialog" named by the title, holding the message, the
+//   table's rows (cells joined by ", ") and the buttons ("dialog-no", "dialog-yes").
 // - Answering closes the dialog at once (it leaves its scene), then calls the answer
 //   function once: true for the yes/OK button and Enter, false for the no button and the
 //   back key. A dialog whose scene goes away unanswered goes with it; it is never called.
@@ -49,6 +53,7 @@ namespace dv {
 
 class Menu;
 class MenuItem;
+class FocusGroup;
 
 struct DialogStyle {
     Color4B shade{0, 0, 0, 150};               // over the whole scene beneath
@@ -109,12 +114,14 @@ public:
     Node* getPanel() const { return panel_; }
     MenuItem* getYesButton() const { return yes_; }
     MenuItem* getNoButton() const { return no_; }
+    FocusGroup* getFocusGroup() const { return focus_; }
 
     bool init() override;
 
 private:
     void build();
     void addButtons(Node* panel, float cx);
+    void describe();
     DialogStyle style_;
     DialogContent content_;
     Answer answerFn_;
@@ -124,6 +131,7 @@ private:
     Menu* menu_ = nullptr;
     MenuItem* yes_ = nullptr;
     MenuItem* no_ = nullptr;
+    FocusGroup* focus_ = nullptr;
 };
 
 }  // namespace dv

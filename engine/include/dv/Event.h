@@ -12,14 +12,18 @@
 //   end and cancel; with swallowing on, later listeners don't see a claimed touch at all.
 //   All-at-once listeners then get the touches nobody swallowed, in one list per event.
 // - Only nodes of the running scene (not during a transition) receive events.
-// - Key events: every key listener of the running scene, in the same order; key code 6 is
-//   the back key (Escape, Backspace and the platform back key map to it on the desktop).
+// - Key events: every key listener of the running scene, in the same order, until one stops
+//   the event; key code 6 is the back key (Escape, Backspace and the platform back key map to
+//   it). The backends also deliver Enter, Space, Tab, Shift+Tab (BACKTAB) and the arrows.
+// - A touch going down ends keyboard mode (dv/Focus.h). Accessible focus and press (from a
+//   screen reader's mirror) go to the focus group of the running scene that holds the id.
 // - A move, end or cancel of a touch that is not down is ignored; a second touch-down of
 //   an id that is down is ignored with a log line. Input queued during a transition is
 //   dropped (touches that were down are forgotten).
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dv/Node.h"
@@ -65,7 +69,14 @@ private:
 namespace KeyCode {
 constexpr int BACK = 6;  // the back key; the escape key shares it
 constexpr int MENU = 15;
+constexpr int LEFT = 26;
+constexpr int RIGHT = 27;
+constexpr int UP = 28;
+constexpr int DOWN = 29;
 constexpr int ENTER = 35;  // Return and the keypad's Enter
+constexpr int TAB = 37;
+constexpr int BACKTAB = 38;  // Tab with Shift
+constexpr int SPACE = 59;
 }  // namespace KeyCode
 
 class EventListener : public Ref {
@@ -142,6 +153,7 @@ private:
     void collectInOrder(Node* scene, std::vector<EventListener*>& out);
     void dispatchKey(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order);
     void dispatchWheel(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order);
+    void dispatchAccessible(const QueuedInput& q, Node* scene);
     void dispatchTouch(const QueuedInput& q, const std::vector<Ptr<EventListener>>& order);
     bool touchOneByOne(const QueuedInput& q, Touch* touch, Event& ev, const std::vector<Ptr<EventListener>>& order);
     void touchAllAtOnce(const QueuedInput& q, Touch* touch, Event& ev, const std::vector<Ptr<EventListener>>& order);
@@ -158,7 +170,11 @@ void touchUp(int id, Vec2 location);
 void touchCancel(int id);
 void keyPress(int keyCode);
 void keyRelease(int keyCode);
-void keyBack();  // press and release of the back key
+void keyBack();         // press and release of the back key
+void key(int keyCode);  // press and release
+// An assistive technology focused or pressed the accessible item `id` (dv/Accessibility.h).
+void accessibleFocus(const std::string& id);
+void accessiblePress(const std::string& id);
 // Mouse wheel over a point: positive steps zoom in. Delivered to wheel listeners.
 void wheel(Vec2 location, float steps);
 }  // namespace input

@@ -25,6 +25,7 @@ namespace dv {
 class Action;
 class EventListener;
 class Renderer;
+struct AccessibleNode;
 struct Mat3;
 struct Tint;
 
@@ -110,6 +111,12 @@ public:
     void scheduleUpdate();
     void unscheduleUpdate();
     virtual void update(float dt);
+
+    // --- accessibility (dv/Accessibility.h) -----------------------------------------------
+    // What the node tells assistive technology: `describe` appends its items; with
+    // `holdsChildren` its children's items go into the last one it appended.
+    using AccessibleDescriber = std::function<void(std::vector<AccessibleNode>& out)>;
+    void setAccessible(AccessibleDescriber describe, bool holdsChildren = false);
 
     // --- actions ---------------------------------------------------------------------
     Action* runAction(Ptr<Action> action);

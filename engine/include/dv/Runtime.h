@@ -131,6 +131,11 @@ public:
     void markDirty();  // resize, expose: draw the next frame
     // The drawable changed size (or density): the frame is fitted into it again, in pixels.
     void outputResized();
+    // The backend lost every texture it held (a browser's GPU context was lost and came
+    // back) and has started its renderer again: each texture is made anew at its next draw,
+    // from its file (decoded again) or its kept pixels, and the next frame is drawn. The
+    // scenes, their actions and the game's state are untouched.
+    void rendererRestarted();
     // A point in window coordinates (what windowSize() measures) -> design units.
     Vec2 windowToDesign(Vec2 windowPoint) const;
     TouchTracker& touches();

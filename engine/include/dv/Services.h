@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dv/Node.h"
@@ -45,6 +47,12 @@ private:
 // whether the settings are now on disk; lastSaveProblem() tells why not. A failed save
 // keeps the changes pending, so the next flush tries again. The Runtime's teardown
 // flushes pending changes too (a failure there is logged).
+// Each save re-reads the stored file under a lock and stores what the merge function
+// (setMerge, given by the game: the engine knows nothing of what the keys mean) makes of
+// both, so another process's saves since this one read the file are not lost.
+// storedState() tells how the file read: a Damaged one was read in part (the good entries;
+// the next flush mends it and lastKeptAside() names where the damaged copy went), an
+// Unreadable one is never saved over (every flush fails); storedProblem() says why.
 class UserDefault {
 public:
     static UserDefault* getInstance();
@@ -54,6 +62,12 @@ public:
     void setBoolForKey(const char* key, bool value);
     [[nodiscard]] bool flush();
     const std::string& lastSaveProblem() const { return saveProblem_; }
+    using Merge = std::function<std::string(std::string_view stored, std::string_view mine)>;
+    void setMerge(Merge merge);
+    enum class StoredState { Clean, Damaged, Unreadable };  // Clean: read whole, or no file yet
+    StoredState storedState();
+    std::string storedProblem();
+    std::string lastKeptAside();
     // Re-read the file (after the writable path changes; tests simulate a restart).
     void reload();
     static constexpr const char* kFileName = "UserDefault.dat";
@@ -61,6 +75,7 @@ public:
 
 private:
     std::string saveProblem_;
+    Merge merge_;
 };
 
 // Sound effects (SDL2_mixer on the desktop; in headless runs nothing is played and every

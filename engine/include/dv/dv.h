@@ -1,11 +1,13 @@
 // dv.h: everything of the engine in one include.
 #pragma once
+#include "dv/Accessibility.h"
 #include "dv/Action.h"
 #include "dv/Base.h"
 #include "dv/Dialog.h"
 #include "dv/Director.h"
 #include "dv/Draw.h"
 #include "dv/Event.h"
+#include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Node.h"

@@ -1,13 +1,19 @@
-// Host services of the desktop game, where no Java host exists.
+// Host services of a game that runs on its own, with no phone app around it (the desktop game;
+// the web page wraps it in WebHost): its own leaderboard, its own dialogs, the system's opener.
 //
 // - advertisements: none; each call writes its "host NAME" debug-log line only;
 // - submitScore: enters the score into the local leaderboard (Leaderboard.h) kept in
 //   "leaderboard.txt" in the writable directory, replaced crash-safe on every change.
-//   Reading keeps every good line: a bad line is skipped with one log line, and a file
-//   that cannot be read at all (no regular file, over 64 KiB, a read error) counts as an
-//   empty board with one log line. Such a damaged file is never overwritten: the next
-//   change first renames it to "leaderboard.txt.bad" (replacing an older one), and when
-//   that fails the score is not kept (one log line);
+//   Reading keeps every good line: a bad line is skipped with one log line, and of a file
+//   over 64 KiB its first lines up to that size are read. Such a damaged file is never
+//   overwritten: the next change keeps it aside as "leaderboard.txt.bad-<UTC time>"
+//   (store/SetAside.h) and writes the good entries with the new score. A file that cannot be
+//   read at all (no permission, a read error, no regular file) counts as an empty board and
+//   is never moved nor saved over. Each save re-reads the file under the directory's lock
+//   and writes the merge of both boards (ProgressMerge.h), so two games on one directory
+//   keep each other's scores. A score that cannot be kept (an unreadable board, a failed
+//   write, a damaged file that cannot be moved aside) is told to the player once per run,
+//   in a notice (kLeaderboardNoticeTitle), as is a damaged file mended;
 // - showLeaderBoard: the board (rank, score, date) as a table in the game window;
 // - confirmQuitApp: a Yes/No question in the game window, quitting on Yes;
 // - openRatePage: the game's page (ratePageUrl(), an http(s) address) in the browser: by
@@ -38,7 +44,7 @@ inline constexpr const char* kNoHomePageText = "This copy of Dravolin names no h
 inline constexpr const char* kShareTitle = "Share";
 inline constexpr const char* kSavedToText = "Saved to ";
 inline constexpr const char* kLeaderboardFileName = "leaderboard.txt";
-inline constexpr const char* kLeaderboardAsideSuffix = ".bad";
+inline constexpr const char* kLeaderboardNoticeTitle = "Leaderboard";
 inline constexpr std::size_t kLeaderboardMaxBytes = 64 * 1024;  // ten lines are under 200 bytes
 inline constexpr const char* kLeaderboardTitle = "Leaderboard";
 inline constexpr const char* kNoScoresText = "No scores yet.";
@@ -50,12 +56,12 @@ inline constexpr const char* kQuitQuestion = "Do you want to quit the game?";
 // build names none.
 const std::string& homePageUrl();
 
-class DesktopHost final : public HostServices {
+class LocalHost final : public HostServices {
 public:
     using DateSource = std::function<std::string()>;
 
     // `platform` must outlive the host. `today` yields the date stored with a new score.
-    explicit DesktopHost(HostPlatform& platform, DateSource today = localIsoDate);
+    explicit LocalHost(HostPlatform& platform, DateSource today = localIsoDate);
 
     // The rate page setting; anything but an http:// or https:// address is ignored
     // (with one log line) in favour of homePageUrl().
@@ -65,8 +71,10 @@ public:
     // The leaderboard file, or empty when the platform reports no writable directory.
     std::string leaderboardPath() const;
     struct StoredBoard {
-        Leaderboard board;     // the good entries
-        bool damaged = false;  // some line or the whole file could not be read
+        Leaderboard board;        // the good entries
+        bool damaged = false;     // some lines could not be read, or it is over the limit
+        bool unreadable = false;  // it is there but cannot be read at all
+        std::string problem;      // why, in words
     };
     // The board as stored now; logs what it could not read.
     StoredBoard readLeaderboard() const;
@@ -87,11 +95,13 @@ public:
 
 private:
     bool headless() const;
+    void tellOnce(const std::string& text);
 
     HostPlatform& platform_;
     DateSource today_;
     std::string ratePageUrl_ = homePageUrl();
     HeadlessHost headlessHost_;
+    bool told_ = false;
 };
 
 }  // namespace dravolin::host

@@ -1,0 +1,169 @@
+// The page by keyboard and screen reader, in Debian's Chromium: a whole level-1 match won
+// with keys alone, the same win through the accessible mirror alone (elements found by
+// their accessible names, Enter pressed on them), the live region's announcements, and
+// axe-core's checks of the level selection, a match, the result overlay and a dialog.
+//
+//   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import {
+  DESKTOP, canvasCss, gameLines, launchBrowser, makePlan, openPage, serveDist, waitForLine, waitForRest,
+} from './harness.mjs';
+
+const require = createRequire(import.meta.url);
+const AXE = require.resolve('axe-core/axe.min.js');
+const FIRST_FRAME = /^page: first frame$/;
+
+let browser;
+let server;
+before(async () => {
+  server = await serveDist();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Every text the live region is given, in order (its emptying between two texts aside).
+async function recordLiveRegion(context) {
+  await context.addInitScript(() => {
+    window.dravolinSaid = [];
+    new MutationObserver((records) => {
+      const live = document.getElementById('a11y-live');
+      if (!live || !records.some((r) => live.contains(r.target))) return;
+      if (live.textContent) window.dravolinSaid.push(live.textContent);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+}
+
+const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+// A plan's steps on the page: keys on the keyboard, presses on the mirror's elements, and
+// after each wait the page's rest or the planned time, whichever comes first.
+async function playSteps(page, steps) {
+  for (const step of steps) {
+    if (step.key) {
+      await page.keyboard.press(step.key);
+      await page.waitForTimeout(30);
+    } else if (step.press) {
+      const element = page.getByRole(step.press, { name: new RegExp('^' + escapeRegExp(step.name)) });
+      await element.press('Enter');
+      await page.waitForTimeout(30);
+    } else if (step.wait) {
+      await page.waitForTimeout(50);
+      await waitForRest(page, (step.wait / 60) * 1000 * 1.2 + 300);
+    }
+  }
+}
+
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: AXE });
+  return page.evaluate(async () => {
+    const result = await window.axe.run(document);
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+async function winBy(mode) {
+  const context = await browser.newContext({ ...DESKTOP });
+  await recordLiveRegion(context);
+  try {
+    const page = await openPage(context, server.url);
+    await waitForLine(page, FIRST_FRAME);
+    await waitForRest(page, 5000);
+    const css = canvasCss(DESKTOP.viewport);
+    const plan = makePlan(mode, css.width, css.height);
+    await playSteps(page, plan.steps);
+    await waitForLine(page, /^user win$/);
+    // The game played as the headless run did, and said what it said, in order.
+    assert.deepEqual(gameLines(page.dravolinLog.lines), gameLines(plan.log));
+    await page.waitForTimeout(200);
+    assert.deepEqual(await page.evaluate(() => window.dravolinSaid), plan.said);
+    return plan;
+  } finally {
+    await context.close();
+  }
+}
+
+describe('the page by keyboard and screen reader', { concurrency: 2 }, () => {
+  test('level 1 won with the keyboard alone; the live region says each move, the first piece and the result',
+       async () => {
+    const plan = await winBy('keys1');
+    assert.ok(plan.steps.every((s) => !s.tap), 'no tap at all');
+    const said = plan.said;
+    assert.match(said[0], /^You copied to row \d+, column \d+ and took \d+\. The computer (copied|jumped) to row \d+, column \d+ and took \d+\. White \d+, black \d+\.$/);
+    assert.ok(said.some((s) => / The computer jumped to row \d+, column \d+ and took \d+\./.test(s)), 'a jump');
+    assert.ok(said.some((s) => /^You win\. White \d+, black \d+\.$/.test(s)), 'the result');
+    assert.match(said[said.length - 1],
+      /^You placed your first piece on row 7, column 7\. The computer placed its first piece on row \d+, column \d+\. White 1, black 1\.$/);
+  });
+
+  test('the same win through the accessible mirror: cells and buttons found by name, Enter pressed on them',
+       async () => {
+    const plan = await winBy('mirror1');
+    assert.ok(plan.steps.some((s) => s.press === 'gridcell'), 'the board\'s cells were pressed');
+    assert.ok(plan.steps.every((s) => !s.key && !s.tap), 'nothing but the mirror');
+  });
+
+  test('axe finds no violation on the level selection, in a match, on the result overlay and in a dialog; ' +
+       'the mirror follows the game', async () => {
+    const context = await browser.newContext({ ...DESKTOP });
+    await recordLiveRegion(context);
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      await waitForRest(page, 5000);
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+      assert.equal(await page.getByRole('img', { name: /^Dravolin/ }).count(), 1, 'the canvas has a role and a name');
+      for (const name of ['Level 1', 'Level 2, locked', 'Level 3, locked', 'Level 4, locked', 'Leaderboard', 'Rate Dravolin']) {
+        assert.equal(await page.getByRole('button', { name, exact: true }).count(), 1, name);
+      }
+      assert.deepEqual(await axeViolations(page), [], 'level selection');
+
+      // A locked level, chosen, says so.
+      await page.getByRole('button', { name: 'Level 2, locked' }).press('Enter');
+      await page.waitForFunction(() => window.dravolinSaid.includes('Level 2 is locked. Win level 1 to unlock it.'));
+
+      // The leaderboard's dialog: modal, its text and button in the mirror.
+      await page.getByRole('button', { name: 'Leaderboard', exact: true }).press('Enter');
+      await page.getByRole('dialog', { name: 'Leaderboard' }).waitFor({ state: 'attached' });
+      assert.equal(await page.getByRole('button', { name: 'OK' }).count(), 1);
+      assert.equal(await page.getByRole('button', { name: 'Rate Dravolin' }).count(), 0, 'beneath the dialog');
+      assert.deepEqual(await axeViolations(page), [], 'dialog');
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog').waitFor({ state: 'detached' });
+
+      // A match: the board's grid, its scores; the focus is the game's cursor. Then the plan's
+      // match by keys (the same match: nothing above drew from the game's random numbers).
+      const css = canvasCss(DESKTOP.viewport);
+      const plan = makePlan('keys1', css.width, css.height);
+      const opening = plan.steps.findIndex((s) => s.why === 'fade');
+      await page.getByRole('button', { name: 'Level 1', exact: true }).press('Enter');
+      await page.getByRole('grid', { name: 'Board' }).waitFor({ state: 'attached' });
+      await waitForRest(page, 2000);
+      assert.equal(await page.getByRole('gridcell').count(), 61);
+      assert.equal(await page.getByRole('gridcell', { name: /: white$/ }).count(), 1);
+      assert.equal(await page.getByText(/^White \d+, black \d+$/).count(), 1, 'the scores');
+      const focused = await page.evaluate(() => document.activeElement.textContent);
+      assert.match(focused, /^row \d+, column \d+: white$/, 'the cursor starts on the white piece');
+
+      const select = plan.steps.findIndex((s, i) => i > opening && s.key === 'Enter');
+      await playSteps(page, plan.steps.slice(opening + 1, select + 1));   // to the first piece, selected
+      await page.getByRole('gridcell', { name: /: white, selected$/ }).waitFor({ state: 'attached' });
+      assert.ok(await page.getByRole('gridcell', { name: /: empty, copy target$/ }).count() > 0);
+      assert.ok(await page.getByRole('gridcell', { name: /: empty, jump target$/ }).count() > 0);
+      assert.deepEqual(await axeViolations(page), [], 'match');
+
+      // The result overlay, at the end of the plan's match.
+      const end = plan.steps.findIndex((s) => s.why === 'overlay');
+      await playSteps(page, plan.steps.slice(select + 1, end + 1));
+      await page.getByText('You Win', { exact: true }).waitFor({ state: 'attached' });
+      assert.equal(await page.getByRole('button', { name: 'Next level' }).count(), 1);
+      assert.deepEqual(await axeViolations(page), [], 'result overlay');
+    } finally {
+      await context.close();
+    }
+  });
+});
