@@ -131,8 +131,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
 
     addFocusOrder({highScore.get(), share.get(), rate.get(), replay.get(), next.get()});
 
-    // Without a record the match is a game and nothing more: no unlock, no best score.
-    if (won && record.record) {
+    if (won && record.record) {  // without a record: no unlock, no best score
         manager->levelUpAuto();
         startUpdateBestScore(score);
     }
