@@ -16,6 +16,7 @@ add_executable(game_tests
   tests/game/MainSceneTest.cpp
   tests/game/MatchControllerTest.cpp
   tests/game/MiniMapTest.cpp
+  tests/game/OptionsTest.cpp
   tests/game/OverlayTouchTest.cpp
   tests/game/PanZoomTest.cpp
   tests/game/ResumeTest.cpp

@@ -92,6 +92,7 @@ set(DRAVOLIN_GAME_SOURCES
   Classes/Scenes/MainScene.cpp
   Classes/Scenes/MainSceneShare.cpp
   Classes/game/GameDialogs.cpp
+  Classes/game/GameOptions.cpp
   Classes/game/GameServices.cpp
   Classes/game/MatchFileStore.cpp)
 

@@ -472,6 +472,32 @@ GameGridController::Placement GameGridController::placeFirstPiece(int index) {
     return Placement::Placed;
 }
 
+GameGridController::Placement GameGridController::placeSecondPlayerFirstPiece(int index) {
+    if (countStep != 0 || !lastPlayerMove) return Placement::NotBeforeComputer;
+    if (countItems()[cell::kComputer] != 0) return Placement::PlayerHasPiece;
+    if (getValueAtIndex(index) != cell::kEmpty) return Placement::CellNotEmpty;
+    lastAIMove = LWFindIndexItem::create(index, index, 1);
+    countStep = nextCountStep();
+    updatePlayerHit(MoveList{LWItem::create(index, cell::kComputer)});
+    return Placement::Placed;
+}
+
+std::optional<MoveList> GameGridController::playSecondPlayerMove(int fromIndex, int toIndex) {
+    if (getValueAtIndex(fromIndex) != cell::kComputer) return std::nullopt;
+    MoveList list = moveTo(fromIndex, toIndex);
+    if (list.empty()) return std::nullopt;
+    const bool copy = calculateDistance(fromIndex, toIndex) <= 1.0f;
+    int gained = 0;
+    for (const LWItem& item : list) gained += item.value == cell::kComputer ? 1 : 0;
+    if (!copy) gained -= 1;  // the target only moved there
+    LWFindIndexItem record = LWFindIndexItem::create(fromIndex, toIndex, gained);
+    record.isCopy = copy;
+    countStep = nextCountStep();
+    lastAIMove = record;
+    updatePlayerHit(list);
+    return list;
+}
+
 std::optional<MoveList> GameGridController::playComputerTurn() {
     std::optional<MoveList> list = findSolution();
     if (!list) list = fallbackComputerMove();

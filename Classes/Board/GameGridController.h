@@ -210,6 +210,19 @@ public:
     // nothing changes (the caller's end test decides the match).
     std::optional<MoveList> playComputerTurn();
 
+    // Two players on one screen: the second player's turns on the computer's side (black),
+    // chosen by a person, recorded as the computer's own (countStep, lastAIMove, hasHit).
+    // The first black piece of a match that starts empty: after the player's first piece
+    // (lastPlayerMove set) and before any black move (countStep 0), on an empty cell.
+    // Anything but Placed changes nothing (NotBeforeComputer: not that moment,
+    // PlayerHasPiece: black has a piece, CellNotEmpty).
+    Placement placeSecondPlayerFirstPiece(int index);
+    // Black's move from `fromIndex` (a black piece) to an empty cell of its ring 1 or 2:
+    // applied and returned as the computer's move list; lastAIMove's count is the pieces
+    // gained (the target for a copy, and the converted ones). Null, nothing changed, for
+    // any other pair.
+    std::optional<MoveList> playSecondPlayerMove(int fromIndex, int toIndex);
+
     // ---- Computer opponent ---------------------------------------------------------
 
     // The computer's move, or null when there is none. On a move: countStep + 1 and

@@ -25,6 +25,7 @@ constexpr float kNextScale = 0.9f;
 constexpr float kBgSlide = 40.0f;
 constexpr uint8_t kDimmedOpacity = 128;
 constexpr float kShareLockSeconds = 1.0f;
+constexpr float kNoRecordScale = 0.5f;
 
 dv::Ptr<dv::MenuItem> makeButton(const char* picture, const dv::Vec2& position, dv::MenuItem::Callback cb) {
     auto item = dv::MenuItemImage::create(picture, picture, std::move(cb));
@@ -48,17 +49,18 @@ dv::Ptr<dv::FiniteTimeAction> delayedCall(float delay, std::function<void()> ste
 
 }  // namespace
 
-dv::Ptr<GameOverLayer> GameOverLayer::init(bool won, int score, int level, OverlayActions actions) {
-    return dv::make<GameOverLayer>(won, score, level, std::move(actions));
+dv::Ptr<GameOverLayer> GameOverLayer::init(bool won, int score, int level, OverlayActions actions,
+                                           OverlayRecord record) {
+    return dv::make<GameOverLayer>(won, score, level, std::move(actions), std::move(record));
 }
 
-GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions overlayActions)
+GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions overlayActions, OverlayRecord record)
     : actions(std::move(overlayActions)) {
     const float cx = halfVisibleWidth;
     const float cy = halfVisibleHeight;
     GameManager* manager = GameManager::getInstance();
+    const std::string titleText = !record.title.empty() ? record.title : (won ? "You Win" : "You Lose");
 
-    const char* titleText = won ? "You Win" : "You Lose";
     if (auto title = dv::Label::createWithBMFont(kFont, titleText, dv::TextHAlignment::CENTER, 0)) {
         readAs(title.get(), "result", titleText);
         title->setScale(kTitleScale);
@@ -92,8 +94,10 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
         addChild(year, 0, "text_year");
     }
 
+    if (!record.record) addNoRecordNote();
+
     int shownBest = manager->getHighestScore();
-    if (won && score > shownBest) shownBest = score;
+    if (won && record.record && score > shownBest) shownBest = score;
     char bestText[40];
     std::snprintf(bestText, sizeof bestText, "Best Score %d", shownBest);
     if (auto best = dv::Label::createWithBMFont(kFont, bestText, dv::TextHAlignment::LEFT, 0)) {
@@ -110,7 +114,7 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
     auto replay = makeButton("btn_replay.png", {cx - 90, cy - 90}, [this](dv::Ref* s) { onReplayMenu(s); });
 
     // Asked before this match's own level-up below.
-    nextEnabled = won || manager->passedCurrentLevel();
+    nextEnabled = (won && record.record) || manager->passedCurrentLevel();
     auto next = makeButton(nextEnabled ? "btn_next.png" : "btn_next_disable.png", {cx + 90, cy - 90},
                            [this](dv::Ref* s) { onNextMenu(s); });
     if (next) next->setScale(kNextScale);
@@ -127,9 +131,20 @@ GameOverLayer::GameOverLayer(bool won, int score, int /*level*/, OverlayActions 
 
     addFocusOrder({highScore.get(), share.get(), rate.get(), replay.get(), next.get()});
 
-    if (won) {
+    if (won && record.record) {  // without a record: no unlock, no best score
         manager->levelUpAuto();
         startUpdateBestScore(score);
+    }
+}
+
+void GameOverLayer::addNoRecordNote() {
+    if (auto note = dv::Label::createWithBMFont(kFont, kNoRecordText, dv::TextHAlignment::CENTER, 0)) {
+        note->setPosition(halfVisibleWidth, halfVisibleHeight + 160);
+        note->setScale(kNoRecordScale);
+        note->setColor(kTitleColor);
+        note->setOpacity(0);
+        addChild(note, 0, "no_record_text");
+        readAs(note.get(), "no-record", kNoRecordText);
     }
 }
 
@@ -185,6 +200,7 @@ void GameOverLayer::willShowButtonBg() {
 void GameOverLayer::willShowButton() {
     if (auto* menu = getChildByName("menu")) menu->runAction(dv::FadeIn::create(0.3f));
     if (auto* best = getChildByName("score_text")) best->runAction(dv::FadeIn::create(0.3f));
+    if (auto* note = getChildByName("no_record_text")) note->runAction(dv::FadeIn::create(0.3f));
 }
 
 void GameOverLayer::onHighScoreMenu(dv::Ref*) {

@@ -4,7 +4,10 @@
 // (high score, replay, next level, rate, share). Everything starts transparent and comes in
 // over about a second in three timed steps (startAction). Construction records the
 // progress of a won match (unlock the next level, raise and submit the best score); a lost
-// or drawn match changes nothing. The factory only constructs: BaseLayer::init is never
+// or drawn match changes nothing. A match played with help (OverlayRecord::record false:
+// undo or hint used, another opponent, two players) records nothing, not even a win, and
+// the overlay says so under its title: "Played with help: no record". Its title may be
+// given (two players: "White Wins", "Black Wins", "Draw"). The factory only constructs: BaseLayer::init is never
 // run, so the overlay hears neither touches of its own nor the back key.
 //
 // The keyboard's focus (dv/Focus.h, the group "focus") goes over leaderboard, share, rate,
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Layers/BaseLayer.h"
@@ -32,13 +36,22 @@ struct OverlayActions {
     std::function<void()> share;   // share a picture of the result
 };
 
+// Whether the result counts, and the title when it is not the player's own.
+struct OverlayRecord {
+    bool record = true;
+    std::string title;  // empty: "You Win" or "You Lose"
+};
+
 class GameOverLayer : public BaseLayer {
 public:
+    static constexpr const char* kNoRecordText = "Played with help: no record";
+
     // The static factory: constructs the overlay (and records the progress); never null.
-    static dv::Ptr<GameOverLayer> init(bool won, int score, int level, OverlayActions actions = {});
+    static dv::Ptr<GameOverLayer> init(bool won, int score, int level, OverlayActions actions = {},
+                                       OverlayRecord record = {});
     using BaseLayer::init;
 
-    GameOverLayer(bool won, int score, int level, OverlayActions actions = {});
+    GameOverLayer(bool won, int score, int level, OverlayActions actions = {}, OverlayRecord record = {});
 
     void startAction();
     void willAppearLayer();
@@ -56,6 +69,7 @@ public:
     bool isNextEnabled() const { return nextEnabled; }
 
 private:
+    void addNoRecordNote();  // "Played with help: no record", faded in with the buttons
     void addFocusOrder(const std::vector<dv::MenuItem*>& upperThenLower);
     OverlayActions actions;
     bool nextEnabled = false;

@@ -9,6 +9,7 @@
 #include "Layers/BoardAccess.h"
 #include "Layers/HexaDrawNode.h"
 #include "SoundManager.h"
+#include "StrongOpponent.h"
 #include "dv/Action.h"
 #include "dv/Draw.h"
 
@@ -20,6 +21,7 @@ constexpr const char* kFrameEmpty = "empty";
 constexpr const char* kFrameRing1 = "lv1";
 constexpr const char* kFrameRing2 = "lv2";
 constexpr int kBatchCapacity = 29;
+constexpr float kHintGlow = 0.9f;  // the hint's cells glow as a flash does at this point of it
 
 std::string cellNodeName(int index) {
     char name[24];
@@ -72,6 +74,11 @@ bool MainGameLayer::init() {
     guideActive = false;
     selectedIndex = -1;
     guideShowCount = 0;
+    matchOptions = options::current();
+    helpUsed = false;
+    playerMovesMade = 0;
+    hintSource = -1;
+    hintTarget = -1;
 
     if (grid == nullptr) grid = GameGridController::getInstance();
     if (resumeFrom) {
@@ -173,6 +180,7 @@ void MainGameLayer::scaleSpriteIfNeed(dv::Sprite* sprite) {
 }
 
 void MainGameLayer::redrawBoard() {
+    clearHint();
     for (const auto& action : hitAnimations) stopAction(action.get());
     hitAnimations.clear();
     for (const auto& node : flashingCells) node->runFlashWithScale(1.0f);
@@ -262,7 +270,12 @@ void MainGameLayer::didTouchAtPoint(dv::Vec2 point) {
 
 void MainGameLayer::tapAtIndex(int index) {
     if (index == -1) return;
+    if (phase == MatchPhase::SecondPlayer) {
+        secondPlayerTouch(index);
+        return;
+    }
     if (phase != MatchPhase::Player) return;
+    clearHint();
     if (grid->getCountStep() == 0) {
         placeFirstPiece(index);
         return;
@@ -286,7 +299,7 @@ void MainGameLayer::clearHighlightedTargets() {
     highlightedTargets.clear();
 }
 
-void MainGameLayer::processSelectionAtIndex(int index) {
+std::vector<int> MainGameLayer::highlightTargets(int index) {
     clearHighlightedTargets();
     std::vector<int> targets;  // the near ring, then the far one
     auto highlight = [this, &targets](int target, const char* frame) {
@@ -299,6 +312,11 @@ void MainGameLayer::processSelectionAtIndex(int index) {
     };
     for (int target : grid->getRound1(index)) highlight(target, kFrameRing1);
     for (int target : grid->getRound2(index)) highlight(target, kFrameRing2);
+    return targets;
+}
+
+void MainGameLayer::processSelectionAtIndex(int index) {
+    const std::vector<int> targets = highlightTargets(index);
 
     // The guide's pick is a draw of the game's one random sequence, so it is drawn over the
     // targets whether or not the sheet or the pointer's picture could be shown: a damaged
@@ -338,6 +356,7 @@ void MainGameLayer::playerMoveTo(int index) {
     selectedIndex = -1;
     phase = MatchPhase::Computer;
     answerApplied = false;
+    ++playerMovesMade;
 
     const PieceCounts counts = reportScores();
     const int code = grid->checkUseWinWithCount(counts);
@@ -345,7 +364,7 @@ void MainGameLayer::playerMoveTo(int index) {
         announceExchange("");
         stopGameWithCode(code);
     } else {
-        scheduleComputerTurn();
+        passTurnFromPlayer();
     }
 }
 
@@ -354,12 +373,103 @@ void MainGameLayer::placeFirstPiece(int index) {
     phase = MatchPhase::Computer;
     answerApplied = false;
     selectedIndex = -1;
+    ++playerMovesMade;
     if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameWhite);
     LWFindIndexItem placed;
     placed.fromIndex = placed.toIndex = index;
     narration = board_access::moveSentence(board_access::Side::Player, placed, true, 0, grid->getColumn());
     reportScores();
-    scheduleComputerTurn();
+    if (events.firstPiecePlaced) events.firstPiecePlaced();
+    passTurnFromPlayer();
+}
+
+void MainGameLayer::passTurnFromPlayer() {
+    if (!matchOptions.twoPlayers) {
+        scheduleComputerTurn();
+        return;
+    }
+    phase = MatchPhase::SecondPlayer;
+    if (events.turn) events.turn(false);
+}
+
+void MainGameLayer::secondPlayerTouch(int index) {
+    if (grid->getCountStep() == 0) {
+        // Black's first piece of a match that starts empty.
+        if (grid->placeSecondPlayerFirstPiece(index) != GameGridController::Placement::Placed) return;
+        if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameBlack);
+        finishSecondPlayerTurn();
+        return;
+    }
+    const int value = grid->getValueAtIndex(index);
+    if (value == cell::kPlayer) return;
+    if (value == cell::kComputer) {
+        if (selectedIndex >= 0) scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+        selectedIndex = index;
+        if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setScale(selectedPieceScale);
+        highlightTargets(index);
+        return;
+    }
+    if (selectedIndex < 0) return;
+    const std::optional<MoveList> cells = grid->playSecondPlayerMove(selectedIndex, index);
+    if (!cells || !grid->lastAIMove) return;
+    const LWFindIndexItem move = *grid->lastAIMove;
+    if (events.hit) events.hit(move.toIndex, move.count);
+    if (move.count > kFlashGainThreshold) addFlashFocusAnimation(*cells, cell::kComputer);
+    clearHighlightedTargets();
+    scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+    runHitAnimation(*cells, move, true);
+    selectedIndex = -1;
+    finishSecondPlayerTurn();
+}
+
+void MainGameLayer::finishSecondPlayerTurn() {
+    phase = MatchPhase::Player;
+    const PieceCounts counts = reportScores();
+    const int code = grid->checkAIWinWithCount(counts);
+    if (code >= 0) {
+        stopGameWithCode(code);
+        return;
+    }
+    if (events.turn) events.turn(true);
+}
+
+bool MainGameLayer::recordsResult() const {
+    return !helpUsed && matchOptions.opponent == Opponent::Standard && !matchOptions.twoPlayers;
+}
+
+bool MainGameLayer::showHint() {
+    if (phase != MatchPhase::Player) return false;
+    clearHint();
+    const std::optional<LWFindIndexItem> move = findSolutionForPlayer(*grid, playerMovesMade);
+    if (!move || move->fromIndex == move->toIndex) return false;
+    if (selectedIndex >= 0) {
+        scaleSpriteIfNeed(getPieceSprite(selectedIndex));
+        clearHighlightedTargets();
+        selectedIndex = -1;
+    }
+    helpUsed = true;
+    hintSource = move->fromIndex;
+    hintTarget = move->toIndex;
+    if (dv::Sprite* source = getPieceSprite(hintSource)) source->setScale(selectedPieceScale);
+    if (dv::Sprite* target = getPieceSprite(hintTarget))
+        target->setSpriteFrame(grid->calculateDistance(hintSource, hintTarget) > 1.0f ? kFrameRing2 : kFrameRing1);
+    for (int index : {hintSource, hintTarget}) {
+        if (auto* node = getChildByName<HexaDrawNode>(cellNodeName(index))) node->runFlashWithScale(kHintGlow);
+    }
+    dv::log("hint %d -> %d", hintSource, hintTarget);
+    return true;
+}
+
+void MainGameLayer::clearHint() {
+    if (hintSource < 0) return;
+    for (int index : {hintSource, hintTarget}) {
+        if (auto* node = getChildByName<HexaDrawNode>(cellNodeName(index))) node->runFlashWithScale(1.0f);
+    }
+    scaleSpriteIfNeed(getPieceSprite(hintSource));
+    if (dv::Sprite* target = getPieceSprite(hintTarget))
+        target->setSpriteFrame(frameForValue(grid->getValueAtIndex(hintTarget)));
+    hintSource = -1;
+    hintTarget = -1;
 }
 
 void MainGameLayer::scheduleComputerTurn() {
@@ -369,7 +479,8 @@ void MainGameLayer::scheduleComputerTurn() {
 
 void MainGameLayer::AiWillContinuePlay() {
     // The move is applied to the model at once; the view follows in AiDoRun.
-    const std::optional<MoveList> cells = grid->playComputerTurn();
+    const std::optional<MoveList> cells =
+        matchOptions.opponent == Opponent::Strong ? playStrongComputerTurn(*grid) : grid->playComputerTurn();
     if (!cells || !grid->lastAIMove) {
         // The computer cannot move at all: the turn goes back and the end test decides.
         phase = MatchPhase::Player;

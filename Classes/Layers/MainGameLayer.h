@@ -2,12 +2,19 @@
 // animations, the flash of gained cells, the first-run guide pointer) and its turn logic
 // (taps to selection and moves, the computer's two-step turn, the end of the match).
 //
-// The player plays white (2), the computer black (1). The layer knows nothing of the scene
+// The player plays white (2), the computer black (1). The match takes the options
+// (GameOptions.h) as they are when it starts: the strong opponent plays the computer's
+// turns with playStrongComputerTurn; with two players the second player plays black by
+// taps (MatchPhase::SecondPlayer) and the computer never moves; a hint (showHint) lights
+// the move the standard search would make for white. A match records its result (best
+// score, unlock, leaderboard) only when it is played alone against the standard opponent
+// without help (recordsResult). The layer knows nothing of the scene
 // that hosts it: it reports through the MatchEvents it is created with, and skips an event
 // that is empty (a layer on its own, as in the board tests).
 //
 // The match's phase (MatchPhase) says whose move it waits for: Player (taps act), Computer
-// (from the player's move or first placement until AiDoRun gives the turn back) or Over
+// (from the player's move or first placement until AiDoRun gives the turn back),
+// SecondPlayer (two players: black's taps act, from white's move until black's) or Over
 // (from stopGameWithCode on). `playerTurn` of the match controller is phase == Player.
 //
 // The view draws from the board model: redrawBoard() puts every piece sprite back to the
@@ -47,6 +54,7 @@
 #include "MatchState.h"
 #include "dv/Focus.h"
 #include "dv/Sprite.h"
+#include "game/GameOptions.h"
 
 class HexaDrawNode;
 
@@ -56,10 +64,12 @@ struct MatchEvents {
     std::function<void(int white, int black)> scores;              // the piece counts to show
     std::function<void(bool won, int score, int level)> gameOver;  // the match has ended
     std::function<void()> leave;                                   // the player asked to leave the match (the back key)
+    std::function<void()> firstPiecePlaced;                        // the player's first piece is on the board
+    std::function<void(bool whiteToMove)> turn;                    // two players: whose move it is now
 };
 
 // Whose move the match waits for.
-enum class MatchPhase { Player, Computer, Over };
+enum class MatchPhase { Player, Computer, SecondPlayer, Over };
 
 class MainGameLayer : public PanZoomLayer {
 public:
@@ -127,6 +137,11 @@ public:
     MatchState currentMatch() const;
     // Saves currentMatch() unless the match is over (a page being hidden saves at once).
     void saveMatch();
+    // On the player's turn: lights the source and target of the standard search's move for
+    // white (findSolutionForPlayer) and counts as help; the next tap puts them out. False
+    // (nothing shown, no help counted) when it is not the player's turn or there is no move.
+    bool showHint();
+    void clearHint();
 
     // ---- keyboard and screen reader ----------------------------------------------------
     dv::FocusTarget focusTarget();
@@ -150,12 +165,26 @@ public:
     const std::vector<dv::Ptr<dv::Sprite>>& getHighlightedTargets() const { return highlightedTargets; }
     const std::vector<dv::Ptr<HexaDrawNode>>& getFlashingCells() const { return flashingCells; }
     const MoveList& getComputerMoveCells() const { return computerMoveCells; }
+    const GameOptions& getMatchOptions() const { return matchOptions; }
+    bool helpWasUsed() const { return helpUsed; }
+    // Alone, against the standard opponent, no undo or hint used.
+    bool recordsResult() const;
+    int getPlayerMovesMade() const { return playerMovesMade; }
+    // The lit hint's cells (source, target), or -1 each.
+    int getHintSource() const { return hintSource; }
+    int getHintTarget() const { return hintTarget; }
     GameGridController* getGrid() const { return grid; }
 
 private:
     void playerMoveTo(int index);
     void placeFirstPiece(int index);
     void scheduleComputerTurn();
+    // After white's move or first piece: the computer's turn, or black's with two players.
+    void passTurnFromPlayer();
+    void secondPlayerTouch(int index);
+    void finishSecondPlayerTurn();
+    // Lights the empty cells of ring 1 and 2 of `index`; the cells, near ring first.
+    std::vector<int> highlightTargets(int index);
     void clearHighlightedTargets();
     void showCursor(bool shown);
     void keepCursorInView();
@@ -190,6 +219,12 @@ private:
     float selectedPieceScale = kPieceScale + kPieceScale / 5;
     int guideShowCount = 0;
 
+    // options and help
+    GameOptions matchOptions;  // as they were when the match started
+    bool helpUsed = false;
+    int playerMovesMade = 0;  // white's moves, its first piece included (not level 1's opening)
+    int hintSource = -1;
+    int hintTarget = -1;
     // keyboard and screen reader
     int cursorIndex = -1;
     dv::Ptr<dv::Node> cursorNode;  // child of the layer while the cursor shows

@@ -1,5 +1,6 @@
 #include "Scenes/LevelScene.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,11 +10,13 @@
 #include "Scenes/MainScene.h"
 #include "SoundManager.h"
 #include "dv/Director.h"
+#include "dv/Draw.h"
 #include "dv/Event.h"
 #include "dv/Focus.h"
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
+#include "game/GameDialogs.h"
 
 namespace {
 
@@ -29,6 +32,69 @@ constexpr float kCmdButtonDrop = 300.0f;
 constexpr float kCmdButtonSpread = 100.0f;
 // Size given to a level item whose picture is missing, so that the level stays usable.
 constexpr dv::Size kFallbackItemSize{200.0f, 200.0f};
+// The options gear and the "?" of "How to play", in the top right corner, which the title
+// and the level grid leave free.
+constexpr float kCornerButtonSize = 72.0f;
+constexpr float kCornerMargin = 20.0f;
+constexpr float kCornerGap = 20.0f;
+constexpr dv::Color4F kButtonColor{0.0f, 107.0f / 255, 0.0f, 1.0f};  // the title's green
+constexpr dv::Color4F kButtonLight{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr dv::Color3B kPressedTint{170, 170, 170};
+
+std::vector<dv::Vec2> circlePoints(dv::Vec2 centre, float radius, int sides) {
+    std::vector<dv::Vec2> points;
+    for (int i = 0; i < sides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+        points.emplace_back(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
+    }
+    return points;
+}
+
+// A gear of eight teeth drawn in the title's green, with a light hub.
+dv::Ptr<dv::Node> makeGearFace(bool pressed) {
+    auto gear = dv::DrawNode::create();
+    const float size = kCornerButtonSize;
+    const dv::Vec2 c(size / 2, size / 2);
+    const float body = size * 0.36f;
+    const float toothOut = size * 0.48f;
+    const float toothHalf = size * 0.07f;
+    constexpr int kTeeth = 8;
+    for (int t = 0; t < kTeeth; ++t) {
+        const float a = 6.2831853f * static_cast<float>(t) / kTeeth;
+        const dv::Vec2 along(std::cos(a), std::sin(a));
+        const dv::Vec2 across(-along.y, along.x);
+        const dv::Vec2 quad[4] = {c + along * (body * 0.8f) - across * toothHalf,
+                                  c + along * toothOut - across * toothHalf, c + along * toothOut + across * toothHalf,
+                                  c + along * (body * 0.8f) + across * toothHalf};
+        gear->drawPolygon(quad, 4, kButtonColor, 0, kButtonColor);
+    }
+    const auto disc = circlePoints(c, body, 32);
+    gear->drawPolygon(disc.data(), static_cast<int>(disc.size()), kButtonColor, 0, kButtonColor);
+    const auto hub = circlePoints(c, size * 0.14f, 24);
+    gear->drawPolygon(hub.data(), static_cast<int>(hub.size()), kButtonLight, 0, kButtonLight);
+    gear->setContentSize(dv::Size(size, size));
+    if (pressed) gear->setColor(kPressedTint);
+    return gear;
+}
+
+// A green disc with a white "?".
+dv::Ptr<dv::Node> makeHelpFace(bool pressed) {
+    auto face = dv::DrawNode::create();
+    const float size = kCornerButtonSize;
+    const auto disc = circlePoints({size / 2, size / 2}, size * 0.44f, 40);
+    face->drawPolygon(disc.data(), static_cast<int>(disc.size()), kButtonColor, 0, kButtonColor);
+    face->setContentSize(dv::Size(size, size));
+    if (auto mark = dv::Label::createWithBMFont(kFont, "?", dv::TextHAlignment::CENTER, 0)) {
+        mark->setAnchorPoint({0.5f, 0.5f});
+        mark->setPosition(size / 2, size / 2);
+        const float h = mark->getContentSize().height;
+        if (h > 0) mark->setScale(size * 0.7f / h);
+        face->addChild(mark);
+    }
+    face->setCascadeColorEnabled(true);
+    if (pressed) face->setColor(kPressedTint);
+    return face;
+}
 
 }  // namespace
 
@@ -113,6 +179,26 @@ void LevelScene::setUpCmdMenu() {
         highScore->setPosition(c.x - kCmdButtonSpread, c.y);
         items.push_back(highScore);
     }
+    // The corner buttons are drawn, not pictures: they are there even without assets.
+    const float cornerY = visible.height - kCornerMargin - kCornerButtonSize / 2;
+    const float gearX = visible.width - kCornerMargin - kCornerButtonSize / 2;
+    auto gear = dv::MenuItemSprite::create(makeGearFace(false), makeGearFace(true),
+                                           [this](dv::Ref* sender) { onOptionsButton(sender); });
+    if (gear) {
+        gear->setAnchorPoint({0.5f, 0.5f});
+        gear->setPosition(gearX, cornerY);
+        optionsItem = gear.get();
+        items.push_back(gear);
+    }
+    auto help = dv::MenuItemSprite::create(makeHelpFace(false), makeHelpFace(true),
+                                           [this](dv::Ref* sender) { onHowToPlayButton(sender); });
+    if (help) {
+        help->setAnchorPoint({0.5f, 0.5f});
+        help->setPosition(gearX - kCornerButtonSize - kCornerGap, cornerY);
+        howToPlayItem = help.get();
+        items.push_back(help);
+    }
+
     auto menu = dv::Menu::createWithArray(items);
     if (!menu) return;
     menu->setPosition(0, 0);
@@ -146,6 +232,20 @@ void LevelScene::fillFocusOrder() {
     }
     focusGroup->addItem(highScoreItem, "leaderboard", "Leaderboard");
     focusGroup->addItem(rateItem, "rate", "Rate Dravolin");
+    focusGroup->addItem(howToPlayItem, "how-to-play", "How to play");
+    focusGroup->addItem(optionsItem, "options", "Options");
+}
+
+void LevelScene::onOptionsButton(dv::Ref*) {
+    dv::log("onOptionsMenu");
+    SoundManager::getInstance()->tabSound();
+    dravolin::game::showOptions();
+}
+
+void LevelScene::onHowToPlayButton(dv::Ref*) {
+    dv::log("onHowToPlayMenu");
+    SoundManager::getInstance()->tabSound();
+    dravolin::game::showHowToPlay();
 }
 
 void LevelScene::onHighScoreButton(dv::Ref*) {

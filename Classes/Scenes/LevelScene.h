@@ -1,11 +1,12 @@
 // LevelScene.h — the level selection, the first scene and the bottom of the scene stack.
 //
 // The title "Dravolin", the four levels in a 2x2 grid (locked ones dimmed to 128 and
-// disabled), a leaderboard and a rate button. The scene's own one-touch listener decides
-// between a tap and a drag (more than 10 points from the touch-down cancels) and drives the
-// level menu, which runs in flexible mode. reloadLevelList rebuilds the items from the
-// progress store and requests the banner; it is the way back that openLevel hands the
-// match scene, run before the match pops back.
+// disabled), a leaderboard and a rate button; in the top right corner the options gear
+// (GameDialogs.h showOptions) and, beside it, "?" for "How to play" (showHowToPlay).
+// The scene's own one-touch listener decides between a tap and a drag (more than 10 points
+// from the touch-down cancels) and drives the level menu, which runs in flexible mode.
+// reloadLevelList rebuilds the items from the progress store and requests the banner; it
+// is the way back that openLevel hands the match scene, run before the match pops back.
 // The back key (through VisibleLevelLayer) asks the host to confirm quitting. At start the
 // application opens a saved match over it (resumeSavedMatch).
 // The keyboard's focus (dv/Focus.h) goes over level 1 to 4, then the leaderboard and the
@@ -55,6 +56,10 @@ public:
     MainScene* resumeSavedMatch();
     void onRateButton(dv::Ref* sender);
     void onHighScoreButton(dv::Ref* sender);
+    void onOptionsButton(dv::Ref* sender);
+    void onHowToPlayButton(dv::Ref* sender);
+    dv::MenuItem* getOptionsItem() const { return optionsItem; }
+    dv::MenuItem* getHowToPlayItem() const { return howToPlayItem; }
 
     bool onTouchBegan(dv::Touch* touch, dv::Event* event);
     void onTouchMoved(dv::Touch* touch, dv::Event* event);
@@ -76,6 +81,8 @@ private:
     int unlockedLevel = 1;
     dv::Layer* levelLayer = nullptr;  // children of the scene; references only
     dv::Menu* levelMenu = nullptr;
+    dv::MenuItem* optionsItem = nullptr;  // items of the command menu; references only
+    dv::MenuItem* howToPlayItem = nullptr;
     dv::MenuItem* highScoreItem = nullptr;
     dv::MenuItem* rateItem = nullptr;
     dv::FocusGroup* focusGroup = nullptr;

@@ -1,5 +1,6 @@
 #include "Scenes/MainScene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AdmobHelper.h"
@@ -16,6 +17,7 @@
 #include "dv/Label.h"
 #include "dv/Menu.h"
 #include "dv/Sprite.h"
+#include "game/GameOptions.h"
 
 namespace {
 
@@ -34,6 +36,13 @@ constexpr float kCountScale = 0.7f;
 constexpr float kGainLabelScale = 0.5f;
 constexpr float kGainFadeSeconds = 1.0f;
 constexpr int kFullAdEvery = 4;
+constexpr float kBarButtonGap = 24.0f;  // between the top bar's text buttons
+constexpr dv::Color3B kTipColor{0, 107, 0};
+constexpr float kTipScale = 0.5f;
+constexpr float kTipDrop = 160.0f;  // from the screen's top
+constexpr float kTurnScale = 0.45f;
+constexpr float kTurnX = 195.0f;
+constexpr int kTipLevel = 2;  // the first level whose board starts empty
 
 std::string formatNumber(const char* format, int value) {
     char text[24];
@@ -82,6 +91,8 @@ MatchEvents MainScene::matchEvents() {
     events.scores = [this](int white, int black) { updateScores(white, black); };
     events.gameOver = [this](bool won, int score, int level) { showGameOverLayer(won, score, level); };
     events.leave = [this] { doNothingResetCallback(nullptr); };
+    events.firstPiecePlaced = [this] { hidePlacementTip(); };
+    events.turn = [this](bool whiteToMove) { showTurn(whiteToMove); };
     return events;
 }
 
@@ -159,6 +170,7 @@ bool MainScene::init() {
     }
 
     setupMenu();
+    setupOptionsView();
 
     if (mainGameLayer != nullptr) mainGameLayer->forceUpdateScores();
 
@@ -224,6 +236,69 @@ void MainScene::setupMenu() {
     }
 }
 
+void MainScene::setupOptionsView() {
+    if (mainGameLayer == nullptr) return;
+    const GameOptions& o = mainGameLayer->getMatchOptions();
+    const float top = visibleHeight;
+    GameGridController* grid = mainGameLayer->getGrid();
+
+    if (GameManager::getInstance()->getLevel() == kTipLevel && !options::current().levelTwoTipShown &&
+        grid->getCountStep() == 0) {
+        if (auto tip = dv::Label::createWithBMFont(kFont, kPlacementTip, dv::TextHAlignment::CENTER, 0)) {
+            tip->setScale(kTipScale);
+            tip->setColor(kTipColor);
+            tip->setPosition(halfVisibleWidth, top - kTipDrop);
+            addChild(tip, 1, "placementtip");
+        }
+    }
+
+    if (o.twoPlayers) {
+        if (auto turn = dv::Label::createWithBMFont(kFont, "", dv::TextHAlignment::CENTER, 0)) {
+            turn->setScale(kTurnScale);
+            turn->setColor(dv::Color3B::black());
+            turn->setPosition(kTurnX, top - 50);
+            addChild(turn, 1, "turntext");
+        }
+        showTurn(mainGameLayer->getPhase() != MatchPhase::SecondPlayer);
+        return;
+    }
+
+    // Hint (and undo) beside Quit, in the Quit button's menu.
+    auto* menu = dynamic_cast<dv::Menu*>(getChildByTag(kQuitMenuTag));
+    if (menu == nullptr || !o.hint) return;
+    float right = -halfVisibleWidth + kQuitLeftMargin;
+    for (const auto& child : menu->getChildren()) right = std::max(right, child->getBoundingBox().getMaxX());
+    const float previous = dv::MenuItemFont::getFontSize();
+    dv::MenuItemFont::setFontSize(kQuitFontSize);
+    auto hint = dv::MenuItemFont::create("Hint", [this](dv::Ref*) { onHintButton(); });
+    dv::MenuItemFont::setFontSize(previous);
+    if (!hint) return;
+    hint->setColor(dv::Color3B::black());
+    hint->setPosition(right + kBarButtonGap + hint->getBoundingBox().size.width / 2, 0);
+    menu->addChild(hint);
+    hintItem = hint.get();
+}
+
+void MainScene::onHintButton() {
+    dv::log("onHintMenu");
+    SoundManager::getInstance()->tabSound();
+    if (mainGameLayer != nullptr) mainGameLayer->showHint();
+}
+
+void MainScene::hidePlacementTip() {
+    if (auto* tip = getChildByName("placementtip")) {
+        tip->removeFromParent();
+        GameOptions o = options::current();
+        o.levelTwoTipShown = true;
+        options::change(o);
+    }
+}
+
+void MainScene::showTurn(bool whiteToMove) {
+    if (auto* turn = getChildByName<dv::Label>("turntext"))
+        turn->setString(whiteToMove ? "White's turn" : "Black's turn");
+}
+
 void MainScene::hitAtIndex(int index, int count) {
     if (auto* map = getChildByName<MiniMapLayer>("maplayer")) map->hitAtIndex(index);
     if (count <= 0) return;
@@ -242,7 +317,18 @@ void MainScene::updateScores(int white, int black) {
 }
 
 void MainScene::showGameOverLayer(bool won, int score, int level) {
-    auto overlay = GameOverLayer::init(won, score, level, overlayActions());
+    OverlayRecord record;
+    if (mainGameLayer != nullptr) {
+        record.record = mainGameLayer->recordsResult();
+        if (mainGameLayer->getMatchOptions().twoPlayers) {
+            const PieceCounts counts = mainGameLayer->getGrid()->countItems();
+            record.title = counts[cell::kPlayer] > counts[cell::kComputer]   ? "White Wins"
+                           : counts[cell::kComputer] > counts[cell::kPlayer] ? "Black Wins"
+                                                                             : "Draw";
+        }
+    }
+    if (auto* turn = getChildByName("turntext")) turn->setVisible(false);
+    auto overlay = GameOverLayer::init(won, score, level, overlayActions(), record);
     if (!overlay) return;
     addChild(overlay, 0);
     overlay->startAction();

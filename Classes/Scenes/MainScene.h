@@ -7,6 +7,13 @@
 // doNothingResetCallback) and the overlay its OverlayActions (replay, next, share):
 // neither child knows this class. captureScreen renders the scene for sharing.
 //
+// With the match's options (GameOptions.h): "Hint" beside Quit when hint is on (not with
+// two players); with two players, "White's turn" / "Black's turn" in the score bar and the
+// result overlay titled by the winning colour. Either way a match with help is shown as
+// such by the overlay (GameOverLayer's OverlayRecord). On the first level-2 board a player
+// sees, one line under the bar, "Tap a cell to place your first piece" ("placementtip"),
+// until the first piece is placed; from then on options.txt remembers it.
+//
 // The way back is given by whoever opens the match (the level selection): Quit runs it
 // and then pops the scene; a replayed or next match inherits it. Without one, Quit
 // stays where it is. Quit and the back key clear the saved match (GameManager::matchStore)
@@ -24,6 +31,9 @@
 #include "Scenes/BaseScene.h"
 
 class MainGameLayer;
+namespace dv {
+class MenuItem;
+}
 struct MatchEvents;
 struct OverlayActions;
 
@@ -68,7 +78,11 @@ public:
     void captureScreen();
     void willShowShareImageUrl(const std::string& path);
 
+    void onHintButton();
+    dv::MenuItem* getHintItem() const { return hintItem; }
+
     MainGameLayer* mainGameLayer = nullptr;  // child of the scene, owned by the graph
+    static constexpr const char* kPlacementTip = "Tap a cell to place your first piece";
 
     // Name of the screenshot file in the writable directory.
     static constexpr const char* kShareFileName = "Dravolin_Score.jpg";
@@ -78,8 +92,12 @@ public:
 private:
     MatchEvents matchEvents();
     OverlayActions overlayActions();
+    void setupOptionsView();
+    void hidePlacementTip();
+    void showTurn(bool whiteToMove);
 
     WayBack wayBack;
     std::optional<MatchState> resumeFrom;  // until init has handed it to the board layer
     bool leaving = false;                  // set once the scene has asked to be popped or replaced
+    dv::MenuItem* hintItem = nullptr;      // in the Quit button's menu; reference only
 };

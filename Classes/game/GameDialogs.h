@@ -1,5 +1,5 @@
 // GameDialogs.h — the game's dialogs: the engine's modal dialog (dv/Dialog.h) in the game's
-// look, and the three kinds the game shows.
+// look, the three kinds the game shows, and the options and "How to play" dialogs.
 //
 // The look: the game-over panel ("gameover_button_bg.png") as the frame, the title in the
 // bitmap font ("defaultfont.fnt"), the text in the text-button font (GameConfig.h) and the
@@ -38,5 +38,19 @@ dv::Dialog* askYesNo(const std::string& title, const std::string& question, std:
 // A table of rows under a title, with an OK button; `emptyText` stands for no rows.
 dv::Dialog* showTable(const std::string& title, const std::vector<std::vector<std::string>>& rows,
                       const std::string& emptyText);
+
+// The options (GameOptions.h): a notice titled "Options" whose rows are switches, each a
+// menu item on the panel that changes its option, saves it at once and shows its new state:
+//   "Undo: Off|On", "Hint: Off|On", "Opponent: Standard|Strong", "Two players: Off|On",
+// and a last row "How to play" that opens that page over the options. OK or Escape closes.
+// Opening it logs the options as they are ("options: undo off, hint on, opponent standard,
+// two players off"); each change logs "options: NAME VALUE" (undo on, opponent strong, ...).
+dv::Dialog* showOptions();
+// The option rows of an options dialog, top to bottom (for tests and the focus order).
+std::vector<dv::MenuItem*> optionRows(dv::Dialog* options);
+
+// "How to play": three short steps, each a caption and a before-and-after row of cells
+// drawn with the board's own cells and pieces: a copy, a jump and a capture. OK closes.
+dv::Dialog* showHowToPlay();
 
 }  // namespace dravolin::game

@@ -12,6 +12,7 @@
 #include "dv/Focus.h"
 #include "dv/Services.h"
 #include "game/GameDialogs.h"
+#include "game/GameOptions.h"
 #include "game/MatchFileStore.h"
 #include "host/HostRouter.h"
 #include "host/SystemOpen.h"
@@ -127,6 +128,7 @@ void installGameServices() {
     dv::focus::setRingMaker(focusRing);
     dravolin::host::setHostPlatform(&enginePlatform());
     GameManager::setSettingsStore(std::make_shared<UserDefaultSettingsStore>());
+    options::useFile(dv::FileUtils::getInstance()->getWritablePath() + options::kFileName);
     GameManager::setProgressNotice(showPlayerNotice);
     GameManager::setMatchStore(std::make_shared<MatchFileStore>(dv::FileUtils::getInstance()->getWritablePath()));
     dv::UserDefault::getInstance()->setMerge([](std::string_view stored, std::string_view mine) {
@@ -161,6 +163,7 @@ void uninstallGameServices() {
     setDebugLogSink({});
     GameManager::setSettingsStore(nullptr);
     GameManager::setProgressNotice({});
+    options::useMemory();
     dv::UserDefault::getInstance()->setMerge({});
     pendingNotices().clear();
     GameManager::setMatchStore(nullptr);

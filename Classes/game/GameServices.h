@@ -6,8 +6,9 @@
 //   (dv::platform); opening files and pages with the host's openWithSystem().
 // - installGameServices(): routes the game's debug-log hook (rules core, host bridge) into
 //   dv::log, gives the engine the game's focus ring (GameDialogs.h), gives the host bridge
-//   the engine platform and gives GameManager the settings store and the match store
-//   (match.txt in the writable directory, MatchFileStore.h). Run it before the first
+//   the engine platform, gives GameManager the settings store and the match store
+//   (match.txt in the writable directory, MatchFileStore.h) and takes the options from
+//   "options.txt" in the writable directory (GameOptions.h). Run it before the first
 //   GameManager::getInstance (the application start does).
 //   uninstallGameServices() undoes it (tests, between two engine runtimes). It also makes
 //   every save of the settings merge with what another game stored meanwhile

@@ -193,7 +193,8 @@ TEST_F(KeyboardGameTest, TheLevelSelectionIsNamedInItsFocusOrder) {
         if (item.role == "button") buttons.push_back(item.id + ": " + item.name);
     EXPECT_EQ(buttons, (std::vector<std::string>{"level-1: Level 1, best score 31", "level-2: Level 2, best score 31",
                                                  "level-3: Level 3, locked", "level-4: Level 4, locked",
-                                                 "leaderboard: Leaderboard", "rate: Rate Dravolin"}));
+                                                 "leaderboard: Leaderboard", "rate: Rate Dravolin",
+                                                 "how-to-play: How to play", "options: Options"}));
     EXPECT_EQ(tree.focused, "");
     key(dv::KeyCode::TAB);
     EXPECT_EQ(tree.focused, "level-1");

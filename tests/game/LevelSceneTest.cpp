@@ -63,9 +63,21 @@ TEST_F(LevelSceneTest, BuildsTitleGridAndCommandButtons) {
     auto* commands = dynamic_cast<dv::Menu*>(children[3].get());
     ASSERT_NE(commands, nullptr);
     EXPECT_EQ(commands->getLocalZOrder(), 1);
-    ASSERT_EQ(commands->getChildrenCount(), 2u);  // rate first, then the leaderboard
+    ASSERT_EQ(commands->getChildrenCount(), 4u);  // rate, the leaderboard, the options gear, "?"
     EXPECT_EQ(commands->getChildren()[0]->getPosition(), kRate);
     EXPECT_EQ(commands->getChildren()[1]->getPosition(), kLeaderboard);
+    EXPECT_EQ(commands->getChildren()[2].get(), static_cast<dv::Node*>(scene->getOptionsItem()));
+    EXPECT_EQ(commands->getChildren()[3].get(), static_cast<dv::Node*>(scene->getHowToPlayItem()));
+    // Both in the top right corner, clear of the title and of the level grid.
+    for (dv::MenuItem* corner : {scene->getOptionsItem(), scene->getHowToPlayItem()}) {
+        const dv::Rect box = corner->getBoundingBox();
+        EXPECT_GT(box.getMinY(), title->getBoundingBox().getMaxY());
+        EXPECT_LE(box.getMaxY(), 1136.0f);
+        EXPECT_GE(box.getMinX(), 320.0f);
+        EXPECT_LE(box.getMaxX(), 640.0f);
+    }
+    EXPECT_LT(scene->getHowToPlayItem()->getBoundingBox().getMaxX(),
+              scene->getOptionsItem()->getBoundingBox().getMinX());
     EXPECT_EQ(scene->getLevelMenu()->getParent(), scene->getLevelLayer());
 }
 

@@ -1,8 +1,8 @@
 // The page in Debian's Chromium (headless, WebGL on its software GPU): whole matches by
 // touch and by mouse with the headless run's log lines in the console, the share's
 // download, progress across a reload, a match resumed after a reload and after a hidden tab
-// was dropped, the offline start, a hidden tab,
-// pinch zoom, the back button, the leaderboard and rate buttons, and the page at rest.
+// was dropped, the offline start, a hidden tab, pinch zoom, the back button, the leaderboard
+// and rate buttons, the options kept across a reload, and the page at rest.
 //
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
 import { after, before, describe, test } from 'node:test';
@@ -362,6 +362,35 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       });
       assert.deepEqual(shared, [[['Dravolin_Score.jpg', 'image/jpeg', 7]]]);
       await waitForLine(page, /^host: shared Dravolin_Score\.jpg$/);
+    } finally {
+      await context.close();
+    }
+  });
+  test('the options dialog: a switch is saved in options.txt, pushed, and kept across a reload', async () => {
+    const context = await browser.newContext({ ...DESKTOP });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      await waitForRest(page, 5000);
+      const css = canvasCss(DESKTOP.viewport);
+      const design = [640, (640 * css.height) / css.width];
+      const gear = [584, design[1] - 56];             // the top right corner
+      const hintRow = [320, design[1] / 2 + 106];      // "Hint: Off", the second row of the dialog
+
+      let mark = page.dravolinLog.lines.length;
+      await tap(page, design, ...gear, { touch: false });
+      await waitForLine(page, /^options: undo off, hint off, opponent standard, two players off$/, { from: mark });
+      await waitForRest(page, 3000);
+      await tap(page, design, ...hintRow, { touch: false });
+      await waitForLine(page, /^options: hint on$/, { from: mark });
+      await waitForLine(page, /^storage: saved options\.txt$/, { from: mark });
+
+      mark = page.dravolinLog.lines.length;
+      await page.reload();
+      await waitForLine(page, FIRST_FRAME, { from: mark });
+      await waitForRest(page, 3000);
+      await tap(page, design, ...gear, { touch: false });
+      await waitForLine(page, /^options: undo off, hint on, opponent standard, two players off$/, { from: mark });
     } finally {
       await context.close();
     }
