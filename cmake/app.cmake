@@ -150,11 +150,13 @@ add_executable(resume_kill_plan ${DV_APP_ROOT}/tests/app/resume/ResumeKillPlan.c
 target_link_libraries(resume_kill_plan PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
 target_include_directories(resume_kill_plan PRIVATE "${DV_APP_ROOT}/tests/rules")
 add_dependencies(resume_kill_plan dravolin_assets)
-# Under the sanitizers every run is some ten times slower: fewer trials there.
+# Under the sanitizers every run is some ten times slower: fewer trials there. The suite
+# runs a few trials per build; scripts/kill-test runs many more (RESUME_TRIALS). A failed
+# trial keeps its data directory, log and screenshots in OUT/failed-trial/.
 if(DRAVOLIN_SANITIZE)
-  set(_resume_runs "headless_level1:1:4:headless" "headless_level2:2:3:headless" "window:1:1:window")
+  set(_resume_runs "headless_level1:1:2:headless" "headless_level2:2:2:headless" "window:1:1:window")
 else()
-  set(_resume_runs "headless_level1:1:12:headless" "headless_level2:2:12:headless" "window:1:2:window")
+  set(_resume_runs "headless_level1:1:4:headless" "headless_level2:2:4:headless" "window:1:1:window")
 endif()
 foreach(_run IN LISTS _resume_runs)
   string(REPLACE ":" ";" _resume "${_run}")
