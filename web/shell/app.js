@@ -196,6 +196,7 @@
   let saving = false;
   const toSave = new Set();   // saved by the game, not yet stored
   const unsaved = new Set();  // whose last save failed: stored with the next one
+  // (firstFrame: the game is drawn and has every package, so its own notice can show.)
   let storageBroken = false, storageTold = false, firstFrame = false, persistAsked = false;
 
   const why = (e) => (e && (e.message || e.name)) || String(e);
@@ -838,8 +839,6 @@
       canvas.classList.add('drawn');
       requestAnimationFrame(() => hideSplash());
       firstFrameSeen();
-      firstFrame = true;
-      tellStorageFailure();
       takeUp(null);
     },
     dvQuit: leave,
@@ -854,6 +853,9 @@
     sets.forEach(install);
     mark('dravolin-all-loaded');
     gate.release();
+    // The game's notice needs the dialog's pictures and font, which have just come.
+    firstFrame = true;
+    tellStorageFailure();
     startOfflineCopy();
   });
   Module.dvAudioFiles.catch((e) => failed('cannot load the game\'s packages', e));
