@@ -45,8 +45,12 @@
   function showSplash(waiting) {
     splash.classList.toggle('waiting', !!waiting);
     splash.classList.remove('gone');
+    splash.removeAttribute('aria-hidden');
   }
-  function hideSplash() { splash.classList.add('gone'); }
+  function hideSplash() {
+    splash.classList.add('gone');
+    splash.setAttribute('aria-hidden', 'true');   // gone for readers too
+  }
 
   // --- messages in plain words ------------------------------------------------------------
   // When the game cannot run (or has ended), the page says so in the game's colours (the
