@@ -92,6 +92,14 @@ std::unique_ptr<TrueTypeFace> TrueTypeFace::open(std::vector<unsigned char> byte
 
 TrueTypeFace::~TrueTypeFace() = default;
 
+// The browser's text has no glyph sizes of its own to bound: a face is never refused, and it
+// asks for no FreeType memory.
+bool TrueTypeFace::refused() const { return false; }
+const TrueTypeFace::Asked& TrueTypeFace::asked() const {
+    static const Asked none;
+    return none;
+}
+
 bool TrueTypeFace::render(const std::vector<uint32_t>& cps, float pixelSize, TrueTypeLine& out, std::string&) {
     out = TrueTypeLine();
     if (!std::isfinite(pixelSize)) pixelSize = 12;
