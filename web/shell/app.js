@@ -753,14 +753,16 @@
 
   pictureScale = window.dravolinLayout().scale;   // as index.html preloaded
   const levelPack = 'levels-' + pictureScale + 'x';
-  first.total = loading.wasmBytes + loading.packs[levelPack].bytes;
+  first.total = loading.wasmBytes + loading.packs[levelPack].bytes + loading.packs.sounds.bytes;
   progress.expect(first.total);
   const onFirst = (n) => progress.add(n);
   const wasm = fetch('dravolin.wasm', { credentials: 'same-origin' }).then((r) => counted(r, 'dravolin.wasm', onFirst));
   const levels = pack(levelPack, onFirst);
+  // The sounds too: the engine checks each effect's bytes when the game preloads it at launch.
+  const sounds = pack('sounds', onFirst);
   // After the first frame: the rest, one after another (the first frame's downloads keep
   // the whole line until then).
-  const laterNames = ['match-' + pictureScale + 'x', 'common', 'sounds'];
+  const laterNames = ['match-' + pictureScale + 'x', 'common'];
   for (const n of laterNames) later.total += loading.packs[n].bytes;
   const onLater = (n) => { later.loaded += n; if (!splash.classList.contains('gone')) progress.add(n); };
   let firstFrameSeen;
@@ -794,13 +796,10 @@
     preRun: [function () {
       mark('dravolin-prerun');
       FS.mkdir('/assets');
-      // The sound files are named from the start (the engine looks its effects up by name);
-      // their bytes replace these empty ones after the first frame, and the engine's audio
-      // reads none before then (Module.dvAudioFiles).
-      for (const [name] of loading.packs.sounds.files) FS.writeFile('/assets/' + name, new Uint8Array(0));
       addRunDependency('dravolin-levels');
-      levels.then((files) => {
+      Promise.all([levels, sounds]).then(([files, effects]) => {
         install(files);
+        install(effects);
         mark('dravolin-levels');
         // The engine starts in a task of its own.
         setTimeout(() => removeRunDependency('dravolin-levels'), 0);
@@ -847,7 +846,8 @@
     },
     dvQuit: leave,
     dvFailed: (kind) => showMessage(kind),
-    // The sound files arrive after the first frame: the engine's audio decodes them then.
+    // The engine's audio decodes its effects once every package is in (Module.dvAudioFiles,
+    // below): the first frame does not wait for that.
     dvAudioFiles: null,
     dvPersist: persist,
     dvSharePicture: sharePicture,
