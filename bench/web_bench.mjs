@@ -6,16 +6,26 @@
 // - bytes fetched before the first frame, each file and in all, as sent gzip-compressed
 //   (the test server compresses what the browser accepts);
 // - time from navigation to the first frame (performance mark "dravolin-first-frame"),
-//   over several cold loads (a new browser context each: no HTTP or service-worker cache);
+//   over several cold loads (a new browser context each: no HTTP or service-worker cache),
+//   on loopback and on a slow 4G link (CDP: 150 ms round trip, 1.6 Mbit/s down), each also
+//   with the CPU slowed 4 times; with the splash's first paint and the longest task of the
+//   page (and the longest after that first paint);
+// - the bytes of a first visit's first 30 s as the server sent them: the page alone (no
+//   service worker) and with its offline copy being made;
+// - Lighthouse 12.2.3 (web/package.json) on Debian's Chromium, mobile preset: the four
+//   scores, total blocking time, first contentful paint and largest contentful paint;
 // - a level-4 match at 360x740 with devicePixelRatio 3, and again at 1 (the same frames at a
 //   ninth of the pixels): frames drawn per second while the board animates, the intervals
 //   between drawn frames, and the main thread's time inside each;
 // - frames presented by the level selection at rest over 5 s (a page at rest draws none);
 // - screenshots in build-web/bench/: the level selection and that match at ratio 3, the
 //   level selection and a level-1 board at 1280x800 (a centred portrait column).
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { mkdirSync, writeFileSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { startServer } from '../web/serve.mjs';
 import {
   DESKTOP, PHONE, canvasCss, distDir, launchBrowser, makePlan, openPage, root, serveDist, tap, waitForLine, waitForRest,
   writeProgressFile,
@@ -31,6 +41,49 @@ const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 
 const server = await serveDist();
 const browser = await launchBrowser();
+// A server of its own for the first visits, which counts what it sends.
+let sent = 0;
+const countingServer = await startServer(distDir, 0, { onSent: (name, bytes) => { sent += bytes; } });
+const SLOW_4G = { offline: false, latency: 150, downloadThroughput: (1.6e6 / 8), uploadThroughput: (750e3 / 8) };
+
+// Every long task of the page (over 50 ms), from its start.
+const watchLongTasks = () => {
+  window.dravolinLongTasks = [];
+  try {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.dravolinLongTasks.push([e.startTime, e.duration]);
+    }).observe({ type: 'longtask', buffered: true });
+  } catch (e) { /* no long-task timing */ }
+};
+
+// One cold load of the page at 360x740, ratio 3, on this link and CPU: the splash's first
+// paint, the first frame, and the page's long tasks until 4 s after it.
+async function coldLoad({ network = null, cpu = 1 } = {}) {
+  const context = await browser.newContext({ ...PHONE, serviceWorkers: 'block' });
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(watchLongTasks);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    if (network) await cdp.send('Network.emulateNetworkConditions', network);
+    if (cpu !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+    await page.goto(server.url);
+    await page.waitForFunction(() => performance.getEntriesByName('dravolin-first-frame').length > 0, null,
+      { timeout: 60000, polling: 10 });
+    await page.waitForTimeout(4000);
+    return await page.evaluate(() => {
+      const paint = performance.getEntriesByName('first-contentful-paint')[0];
+      return {
+        first: performance.getEntriesByName('dravolin-first-frame')[0].startTime,
+        splash: paint ? paint.startTime : NaN,
+        tasks: window.dravolinLongTasks || [],
+      };
+    });
+  } finally {
+    await context.close();
+  }
+}
+const median = (v) => { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 const report = [];
 const say = (line) => { console.log(line); report.push(line); };
 
@@ -122,7 +175,7 @@ try {
     const files = new Map();
     page.on('response', async (response) => {
       const url = new URL(response.url());
-      if (url.origin + '/' !== server.url) return;
+      if (url.protocol === 'blob:' || url.origin + '/' !== server.url) return;   // (the page's worker is a blob)
       const headers = await response.allHeaders();
       const body = await response.body().catch(() => null);
       const sent = body ? (headers['content-encoding'] === 'gzip' ? gzipSync(body, { level: 9 }).length : body.length) : 0;
@@ -159,6 +212,71 @@ try {
   say(`first frame after navigation, 5 cold loads: ${loads.map((t) => t.toFixed(0)).join(', ')} ms ` +
       `(median ${loads[2].toFixed(0)} ms)`);
 
+  // --- the first frame on loopback and on slow 4G, with and without a 4x slower CPU ---------
+  let longest = [0, 0], longestAfterPaint = [0, 0];
+  for (const [label, network, cpu, runs] of [['loopback', null, 1, 5], ['loopback, CPU 4x slower', null, 4, 3],
+    ['slow 4G (150 ms, 1.6 Mbit/s)', SLOW_4G, 1, 3], ['slow 4G, CPU 4x slower', SLOW_4G, 4, 3]]) {
+    const results = [];
+    for (let run = 0; run < runs; ++run) results.push(await coldLoad({ network, cpu }));
+    say(`${label}: first frame ${results.map((r) => r.first.toFixed(0)).join(', ')} ms (median ` +
+        `${median(results.map((r) => r.first)).toFixed(0)} ms); splash painted at ` +
+        `${results.map((r) => r.splash.toFixed(0)).join(', ')} ms`);
+    const tasks = results.flatMap((r) => r.tasks.map((t) => [...t, r.splash]));
+    const worst = tasks.reduce((m, t) => (t[1] > m[1] ? t : m), [0, 0]);
+    say(`  longest task: ${worst[1].toFixed(0)} ms at ${worst[0].toFixed(0)} ms` +
+        ` (${tasks.length} tasks over 50 ms in ${runs} loads)`);
+    if (cpu === 1 && network === null) {
+      longest = worst;
+      longestAfterPaint = tasks.filter((t) => t[0] >= t[2]).reduce((m, t) => (t[1] > m[1] ? t : m), [0, 0]);
+    }
+  }
+  say(`longest task of the page on loopback at full speed: ${longest[1].toFixed(0)} ms; ` +
+      `after the first paint: ${longestAfterPaint[1].toFixed(0)} ms`);
+
+  // --- a first visit's downloads: the page alone, and with the offline copy ----------------
+  const firstVisit = {};
+  for (const [label, serviceWorkers] of [['the page alone (no service worker)', 'block'],
+    ['with the offline copy', 'allow']]) {
+    const context = await browser.newContext({ ...PHONE, serviceWorkers });
+    const page = await context.newPage();
+    sent = 0;
+    await page.goto(countingServer.url);
+    await page.waitForTimeout(30000);
+    const cached = await page.evaluate(() => caches.keys().then((k) => k.join(' ')).catch(() => ''));
+    say(`first visit, first 30 s, ${label}: ${kb(sent)} sent${cached ? ' (cache ' + cached + ')' : ''}`);
+    firstVisit[serviceWorkers] = sent;
+    await context.close();
+  }
+  say(`  with the offline copy / the page alone: ${(firstVisit.allow / firstVisit.block).toFixed(3)}`);
+
+  // --- Lighthouse, mobile preset ---------------------------------------------------------------
+  const lighthouse = path.join(root, 'web', 'node_modules', '.bin', 'lighthouse');
+  const lhOut = path.join(outDir, 'lighthouse.json');
+  try {
+    // (Not a synchronous child: this process serves the page Lighthouse loads.)
+    await promisify(execFile)(lighthouse, [server.url, '--output=json', `--output-path=${lhOut}`, '--quiet',
+      '--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --disable-background-networking'],
+    { env: { ...process.env, CHROME_PATH: process.env.CHROMIUM || '/usr/bin/chromium' }, timeout: 240000 });
+    const lh = JSON.parse(readFileSync(lhOut, 'utf8'));
+    const score = (c) => Math.round((lh.categories[c]?.score ?? NaN) * 100);
+    const audit = (a) => lh.audits[a]?.numericValue ?? NaN;
+    say(`Lighthouse ${lh.lighthouseVersion} (mobile): performance ${score('performance')}, accessibility ` +
+        `${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}; total blocking ` +
+        `time ${audit('total-blocking-time').toFixed(0)} ms, FCP ${audit('first-contentful-paint').toFixed(0)} ms, ` +
+        `LCP ${audit('largest-contentful-paint').toFixed(0)} ms (report: ${lhOut})`);
+    for (const c of ['performance', 'accessibility', 'best-practices', 'seo']) {
+      for (const ref of lh.categories[c].auditRefs) {
+        const a = lh.audits[ref.id];
+        if (ref.weight > 0 && a.score !== null && a.score < 1) say(`  ${c}: ${ref.id} scores ${a.score} (${a.displayValue || ''})`);
+      }
+    }
+    const tasks = lh.audits['long-tasks']?.details?.items || [];
+    say(`  its long tasks (simulated, CPU 4x slower): ${tasks.slice(0, 6).map((t) => `${Math.round(t.duration)} ms ` +
+        `(${t.url.split('/').pop() || t.url})`).join(', ')}`);
+  } catch (e) {
+    say(`Lighthouse failed: ${e.message.split('\n')[0]}`);
+  }
+
   // --- a level-4 match at 360x740, ratio 3 (and at ratio 1: how much is the pixels) ----------
   await level4Match(3);
   await level4Match(1);
@@ -182,5 +300,6 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  await countingServer.close();
 }
 writeFileSync(path.join(outDir, 'report.txt'), report.join('\n') + '\n');

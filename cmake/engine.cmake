@@ -22,7 +22,7 @@ get_filename_component(DV_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 # (dv/Backend.h) and every backend defines it. dravolin_backend_sdl is the desktop's (a window,
 # or an offscreen surface for headless runs). A program links exactly one backend; the
 # desktop's programs link dravolin_engine, the core with the SDL backend.
-dravolin_sources(_dv_engine_sources "${DV_ROOT}" DRAVOLIN_ENGINE_SOURCES)
+dravolin_sources(_dv_engine_sources "${DV_ROOT}" DRAVOLIN_ENGINE_SOURCES DRAVOLIN_ENGINE_CODEC_SOURCES)
 add_library(dravolin_engine_core STATIC ${_dv_engine_sources})
 target_include_directories(dravolin_engine_core PUBLIC "${DV_ROOT}/engine/include")
 # Third-party headers are SYSTEM so their warnings stay out of ours; the public headers need

@@ -70,11 +70,16 @@ set(DRAVOLIN_ENGINE_SOURCES
   engine/src/Runtime.cpp
   engine/src/Services.cpp
   engine/src/SoundFile.cpp
-  engine/src/Sprite.cpp
-  engine/src/TrueType.cpp)
+  engine/src/Sprite.cpp)
+# Picture decoding (libpng) and TrueType text (FreeType). The page leaves both to the
+# browser (its decoders and its text), which keeps both libraries out of its wasm.
+set(DRAVOLIN_ENGINE_CODEC_SOURCES engine/src/PngDecode.cpp engine/src/TrueType.cpp)
 set(DRAVOLIN_ENGINE_SDL_SOURCES engine/backend/sdl/SdlBackend.cpp engine/backend/sdl/SdlSoundLoader.cpp
   engine/backend/sdl/X11Desktop.cpp)
 set(DRAVOLIN_ENGINE_WEB_SOURCES engine/backend/web/WebBackend.cpp)
+# The page's picture decoder and TrueType text, the browser's (in the page's engine core, in
+# place of DRAVOLIN_ENGINE_CODEC_SOURCES).
+set(DRAVOLIN_ENGINE_WEB_CODEC_SOURCES engine/backend/web/WebPictures.cpp engine/backend/web/WebTrueType.cpp)
 
 # The game: scenes, layers and services.
 set(DRAVOLIN_GAME_SOURCES

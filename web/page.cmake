@@ -2,19 +2,16 @@
 # main (apps/web), linked to dravolin.js + dravolin.wasm. The assets come as packages of
 # their own (scripts/build-web makes them), which the page loads into /assets first.
 
-add_library(web_freetype STATIC IMPORTED)
-set_target_properties(web_freetype PROPERTIES IMPORTED_LOCATION "${DRAVOLIN_DEP_freetype}/lib/libfreetype.a")
-target_include_directories(web_freetype SYSTEM INTERFACE "${DRAVOLIN_DEP_freetype}/include")
-target_compile_definitions(web_freetype INTERFACE "FT_CONFIG_MODULES_H=<dravolin_ftmodule.h>"
-  "FT_CONFIG_OPTIONS_H=<dravolin_ftoption.h>")
-
 # The engine's core and the browser backend, as the desktop build has the core and SDL's
-# (cmake/engine.cmake): dravolin_engine is the two together.
-dravolin_sources(_web_engine_sources "${DRAVOLIN_ROOT}" DRAVOLIN_ENGINE_SOURCES)
+# (cmake/engine.cmake): dravolin_engine is the two together. The page's core decodes pictures
+# and draws TrueType text through the browser (DRAVOLIN_ENGINE_WEB_CODEC_SOURCES, which
+# implement the core's internal interfaces), so it needs neither libpng nor FreeType.
+dravolin_sources(_web_engine_sources "${DRAVOLIN_ROOT}" DRAVOLIN_ENGINE_SOURCES DRAVOLIN_ENGINE_WEB_CODEC_SOURCES)
 add_library(dravolin_engine_core STATIC ${_web_engine_sources})
 target_include_directories(dravolin_engine_core PUBLIC ${DRAVOLIN_ROOT}/engine/include)
+target_include_directories(dravolin_engine_core PRIVATE ${DRAVOLIN_ROOT}/engine/src)
 target_include_directories(dravolin_engine_core SYSTEM PRIVATE ${DRAVOLIN_STB_DIR})
-target_link_libraries(dravolin_engine_core PUBLIC dravolin_store PRIVATE dravolin_warnings web_pugixml web_freetype web_png)
+target_link_libraries(dravolin_engine_core PUBLIC dravolin_store PRIVATE dravolin_warnings web_pugixml)
 dravolin_sources(_web_backend_sources "${DRAVOLIN_ROOT}" DRAVOLIN_ENGINE_WEB_SOURCES)
 add_library(dravolin_backend_web STATIC ${_web_backend_sources})
 target_link_libraries(dravolin_backend_web PUBLIC dravolin_engine_core PRIVATE dravolin_warnings)
@@ -30,7 +27,7 @@ target_include_directories(dravolin_game PUBLIC ${DRAVOLIN_ROOT}/Classes)
 target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
 
 add_executable(dravolin_page ${DRAVOLIN_ROOT}/apps/web/main.cpp)
-target_link_libraries(dravolin_page PRIVATE dravolin_game web_pugixml web_freetype web_png web_zlib dravolin_warnings)
+target_link_libraries(dravolin_page PRIVATE dravolin_game web_pugixml web_zlib dravolin_warnings)
 target_compile_definitions(dravolin_page PRIVATE DRAVOLIN_VERSION="${PROJECT_VERSION}")
 set_target_properties(dravolin_page PROPERTIES OUTPUT_NAME dravolin SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/page")

@@ -26,7 +26,9 @@ const TYPES = {
 };
 const COMPRESSIBLE = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest', '.svg', '.txt']);
 
-export function startServer(root, port = 0) {
+// `onSent(pathname, bytes)`, when given, hears of every response: its path and the bytes of
+// its body as sent (compressed or not); the benchmark counts a visit's downloads with it.
+export function startServer(root, port = 0, { onSent = null } = {}) {
   const base = path.resolve(root);
   const cache = new Map();   // path -> {mtime, body, gz}
   const server = createServer(async (req, res) => {
@@ -64,6 +66,7 @@ export function startServer(root, port = 0) {
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);
+      if (onSent && req.method === 'GET') onSent(pathname, body.length);
     } catch (e) {
       const status = e.status || (e.code === 'ENOENT' || e.code === 'ENOTDIR' ? 404 : 500);
       res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' }).end(status + '\n');

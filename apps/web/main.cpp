@@ -68,6 +68,20 @@ EM_JS(void, dravolin_mark, (const char* name), {
 
 bool g_launched = false;
 
+void launch(dv::Runtime& runtime) {
+    auto* app = new AppDelegate();  // lives with the page
+    runtime.setApplication(app);
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) {
+        dv::log("page: the game did not start");
+        dravolin_page_failed("stopped");
+        return;
+    }
+    g_launched = true;
+    dravolin_mark("launched");
+    runtime.runWindowLoop();
+}
+
 }  // namespace
 
 extern "C" {
@@ -121,15 +135,8 @@ int main() {
         return 1;
     }
     dravolin_mark("engine");
-    auto* app = new AppDelegate();
-    runtime->setApplication(app);
-    app->initGLContextAttrs();
-    if (!app->applicationDidFinishLaunching()) {
-        dv::log("page: the game did not start");
-        dravolin_page_failed("stopped");
-        return 1;
-    }
-    g_launched = true;
-    dravolin_mark("launched");
-    return runtime->runWindowLoop();
+    // The game's launch (its first scene) runs in a task of its own, after the engine's start:
+    // the page's thread is never held by both at once.
+    emscripten_async_call([](void* started) { launch(*static_cast<dv::Runtime*>(started)); }, runtime, 0);
+    return 0;
 }

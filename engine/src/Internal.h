@@ -60,9 +60,11 @@ uint64_t generation();    // changes every time a backend starts or stops
 uint64_t currentFrame();  // frame number being stepped (Director)
 }  // namespace backend_state
 
-// Image decoding (libpng) and encoding (stb). Pictures are PNG files only (by their signature);
-// pictureSize reads the size from the header alone, and decodeImage refuses a picture wider
-// or higher than maxSide before decoding anything.
+// Image decoding and encoding (stb). On the desktop (PngDecode.cpp, libpng) pictures are PNG
+// files only (by their signature); in the page (backend/web/WebPictures.cpp) they are the
+// pixels the browser decoded, which the page put in place of each picture file. pictureSize
+// reads the size from the header alone, and decodeImage refuses a picture wider or higher
+// than maxSide before decoding anything.
 bool pictureSize(const std::vector<unsigned char>& bytes, int& w, int& h, std::string& error);
 bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
                  std::string& error, int maxSide);

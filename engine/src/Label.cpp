@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -204,14 +203,18 @@ void dropGlyphsOutsidePages(Label::BMFont& font, const std::vector<Ptr<Texture2D
 
 std::shared_ptr<Label::BMFont> Label::parseBMFont(const std::string& text, std::string& error, std::string* dropped) {
     auto font = std::make_shared<BMFont>();
-    std::istringstream in(text);
+    // Lines split by hand: a string stream would bring the whole of iostreams into the page's wasm.
+    size_t next = 0;
     std::string line;
     int lineNo = 0;
     bool haveCommon = false;
     // A char, kerning or unknown line that is wrong loses only itself.
     DroppedLines lost;
     const float m = kMaxGlyphCoordinate;
-    while (std::getline(in, line)) {
+    while (next < text.size()) {
+        const size_t end = std::min(text.find('\n', next), text.size());
+        line.assign(text, next, end - next);
+        next = end + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;

@@ -1,8 +1,9 @@
-// app.js: the page around the game's wasm — messages in plain words when the game cannot
-// run, layout, progress storage shared by every page of the game, the browser's back button
-// and leaving the page, tab visibility, the first-gesture sound unlock, the host services
-// that need the browser (share, new tab) and the offline service worker. Loaded before
-// dravolin.js, it defines the `Module` that Emscripten's output reads.
+// app.js: the page around the game's wasm — the splash and the loading of the program and
+// its packages, messages in plain words when the game cannot run, layout, progress storage
+// shared by every page of the game, the browser's back button and leaving the page, tab
+// visibility, the first-gesture sound unlock, the host services that need the browser
+// (share, new tab) and the offline service worker. It defines the `Module` that Emscripten's
+// output reads, then loads dravolin.js.
 'use strict';
 
 (function () {
@@ -16,11 +17,39 @@
   // For the benchmark's timeline (bench/web_bench.mjs).
   const mark = (name) => { if (window.performance && performance.mark) performance.mark(name); };
 
+  // --- the splash: the game's colour, its title and a bar of the bytes loaded -------------
+  // It covers the page from the first paint until the first frame is drawn (the canvas stays
+  // hidden till then: no black, no change of colour), and again while a tap waits for the
+  // match's pictures.
+  const splash = document.getElementById('splash');
+  const barFill = document.getElementById('bar-fill');
   function setStatus(text, isError) {
     if (!statusLine) return;
     statusLine.textContent = text || '';
     statusLine.className = isError ? 'error' : '';
-    statusLine.style.display = text ? 'block' : 'none';
+  }
+  const progress = {
+    loaded: 0, total: 1, shown: -1,
+    // Bytes as they arrive (uncompressed: what the streams give), against the total of the
+    // files being waited for.
+    add(n) { this.loaded += n; this.draw(); },
+    expect(total) { this.loaded = 0; this.total = Math.max(1, total); this.shown = -1; this.draw(); },
+    draw() {
+      const percent = Math.min(100, Math.floor((100 * this.loaded) / this.total));
+      if (percent === this.shown) return;
+      this.shown = percent;
+      barFill.style.width = percent + '%';
+      splash.setAttribute('aria-valuenow', String(percent));
+    },
+  };
+  function showSplash(waiting) {
+    splash.classList.toggle('waiting', !!waiting);
+    splash.classList.remove('gone');
+    splash.removeAttribute('aria-hidden');
+  }
+  function hideSplash() {
+    splash.classList.add('gone');
+    splash.setAttribute('aria-hidden', 'true');   // gone for readers too
   }
 
   // --- messages in plain words ------------------------------------------------------------
@@ -64,6 +93,7 @@
     box.append(panel);
     document.body.append(box);
     canvas.style.visibility = 'hidden';
+    hideSplash();
     console.log('page: message: ' + title);
   }
 
@@ -82,19 +112,24 @@
     else if (trap || /dravolin\.js$/.test(e.filename || '')) showMessage('stopped');
   });
 
-  // --- layout: the portrait column, drawn at device pixels --------------------------------
-  // An upright phone (narrower than 640:1136) gives the canvas the whole viewport; anything
-  // wider gets a centred column of the design's shape, the page background beside it.
+  // --- layout: the portrait column inside the safe area, drawn at device pixels ------------
+  // An upright phone (narrower than 640:1136) gives the canvas the whole safe area; anything
+  // wider gets a centred column of the design's shape, the page background beside it and
+  // under the notch (index.html's dravolinLayout).
+  let pictureScale = 0;   // the scale of the pictures loaded, once known
   function layout() {
-    const vw = window.innerWidth, vh = window.innerHeight;
-    const cssW = window.dravolinCanvasCssWidth(vw, vh);   // index.html's
-    const cssH = Math.max(1, vh);
+    const place = window.dravolinLayout();
     const dpr = window.devicePixelRatio || 1;
-    canvas.style.width = cssW + 'px';
-    canvas.style.height = cssH + 'px';
-    const pxW = Math.max(1, Math.round(cssW * dpr)), pxH = Math.max(1, Math.round(cssH * dpr));
+    canvas.style.left = place.left + 'px';
+    canvas.style.top = place.top + 'px';
+    canvas.style.width = place.width + 'px';
+    canvas.style.height = place.height + 'px';
+    const pxW = Math.max(1, Math.round(place.width * dpr)), pxH = Math.max(1, Math.round(place.height * dpr));
     if (canvas.width !== pxW) canvas.width = pxW;
     if (canvas.height !== pxH) canvas.height = pxH;
+    // Another ratio (a zoom, another screen) may need the pictures of another scale: they
+    // come, and the offline copy keeps them too.
+    if (pictureScale && place.scale !== pictureScale && started) loadScale(place.scale);
     if (started && Module._dv_web_resized) Module._dv_web_resized();
   }
   window.addEventListener('resize', layout);
@@ -107,19 +142,27 @@
     query.addEventListener('change', onChange);
   })();
   layout();
-  // The WebGL context, made now so that the browser sets up its GPU side while the program
-  // downloads; the engine's request for it (same attributes) gets this one.
-  let gl = null;
-  try {
-    gl = canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false,
-                                      premultipliedAlpha: false, preserveDrawingBuffer: false });
-  } catch (e) {
-    gl = null;
+  // The canvas's WebGL context. The pictures' worker (index.html) sets the browser's GPU side
+  // up first, off the page's thread (made first here, that setting-up would hold the page as
+  // long); then this is quick. The page decodes pictures with it where there is no worker; the
+  // engine's request for it (same attributes) gets this one. No WebGL is said in plain words.
+  let gl = null, glTried = false;
+  function pageGl() {
+    if (glTried) return gl;
+    glTried = true;
+    try {
+      gl = canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false,
+                                        premultipliedAlpha: false, preserveDrawingBuffer: false });
+    } catch (e) {
+      gl = null;
+    }
+    if (!gl) {
+      console.log('page: this browser gives the page no WebGL');
+      showMessage('webgl');
+    }
+    return gl;
   }
-  if (!gl) {
-    console.log('page: this browser gives the page no WebGL');
-    showMessage('webgl');
-  }
+  (window.dravolinPictures ? window.dravolinPictures.ready : Promise.resolve()).then(pageGl);
   // A lost context is kept restorable (before the engine runs; the engine does it after),
   // and one that never comes back while the page is seen is said in plain words.
   let contextLost = false, losses = 0;
@@ -157,6 +200,7 @@
   let saving = false;
   const toSave = new Set();   // saved by the game, not yet stored
   const unsaved = new Set();  // whose last save failed: stored with the next one
+  // (firstFrame: the game is drawn and has every package, so its own notice can show.)
   let storageBroken = false, storageTold = false, firstFrame = false, persistAsked = false;
 
   const why = (e) => (e && (e.message || e.name)) || String(e);
@@ -423,7 +467,8 @@
   function armBack() { history.pushState({ dravolinBack: true }, ''); }
   window.addEventListener('popstate', () => {
     if (leaving) return;
-    if (started && Module._dv_web_back) Module._dv_web_back();
+    if (!gate.open) gate.hold('back');
+    else if (started && Module._dv_web_back) Module._dv_web_back();
     armBack();
   });
 
@@ -464,21 +509,71 @@
     window.addEventListener(type, unlockSound, { capture: true, passive: true });
   }
 
-  // Nothing of the page scrolls, zooms or opens menus: only the game hears gestures.
+  // The game's canvas neither scrolls nor zooms the page nor opens menus (the board has its
+  // own pan and pinch); the rest of the page may be zoomed.
   const stop = (e) => { if (e.cancelable) e.preventDefault(); };
-  document.addEventListener('touchmove', stop, { passive: false });
-  document.addEventListener('gesturestart', stop, { passive: false });
-  document.addEventListener('dblclick', stop, { passive: false });
+  canvas.addEventListener('touchmove', stop, { passive: false });
+  canvas.addEventListener('gesturestart', stop, { passive: false });
+  canvas.addEventListener('dblclick', stop, { passive: false });
   document.addEventListener('contextmenu', stop);
   document.addEventListener('selectstart', stop);
 
+  // --- the input gate: a tap before the match's pictures are in waits for them ---------------
+  // Until every package is in, the page holds the player's input (taps, keys, the back
+  // button) and shows the splash's bar; then it hands the held events to the game in order.
+  const gate = {
+    open: false,
+    held: [],
+    replaying: new WeakSet(),
+    hold(what) {
+      this.held.push(what);
+      // Input is waiting: the page is not at rest (the tests and the benchmark wait for rest).
+      if (window.Module) Module.dvAtRest = false;
+      if (started) {
+        showSplash(true);
+        progress.expect(later.total);
+        progress.add(later.loaded);
+      }
+    },
+    release() {
+      this.open = true;
+      const held = this.held;
+      this.held = [];
+      if (started) hideSplash();
+      for (const e of held) {
+        if (e === 'back') {
+          if (Module._dv_web_back) Module._dv_web_back();
+          continue;
+        }
+        this.replaying.add(e);
+        e.target.dispatchEvent(e);
+      }
+      // The loop tells whether it rests again.
+      if (held.length && started && Module._dv_web_wake) Module._dv_web_wake();
+    },
+  };
+  const heldTypes = ['touchstart', 'touchmove', 'touchend', 'touchcancel', 'mousedown', 'mousemove', 'mouseup',
+    'wheel', 'keydown', 'keyup'];
+  const holdEvent = (e) => {
+    if (gate.open || gate.replaying.has(e)) return;
+    // A pointer merely passing over the page is no input to keep.
+    if (e.type === 'mousemove' && !gate.held.some((h) => h.type === 'mousedown')) return;
+    e.stopImmediatePropagation();
+    if (e.cancelable && e.type !== 'keydown' && e.type !== 'keyup') e.preventDefault();
+    gate.hold(e);
+  };
+  for (const type of heldTypes) window.addEventListener(type, holdEvent, { capture: true, passive: false });
+
   // --- the service worker (offline; a new build replaces the cached one) -----------------
-  // Each build's worker caches every file of that build under its own content version, and
-  // a page runs wholly on one version. A new build's worker installs in the background and
+  // Each build's worker keeps the files of that build under its own content version, and a
+  // page runs wholly on one version. A new build's worker installs in the background and
   // waits: the page in use has every file it runs on, and a match in progress is not cut
   // short. The next start of the page hands over to the waiting worker and reloads at once,
   // before anything of the game is lost (a reload alone would keep the old worker).
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  // It is registered once the page has every package it uses, so that it finds them all in
+  // the HTTP cache, and it is told which picture packages those are.
+  function startOfflineCopy() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     let controlled = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
       // A new build took over: start again on its files. (On the first visit the first
@@ -487,29 +582,207 @@
       controlled = true;
     });
     const build = document.documentElement.dataset.build;   // this page's version (build-web)
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').then((registration) => {
-        if (registration.waiting && controlled) {
-          registration.waiting.postMessage({ type: 'activate' });
-          return;
-        }
-        // The new worker may have taken over while this page was loading, before it could
-        // hear of it: its build's copy is then gone, and the page starts again on the new one.
-        if (controlled && build) {
-          // (Once a session: a copy the browser evicted must not make the page loop.)
-          return caches.has('dravolin-' + build).then((kept) => {
-            const once = 'dravolin-restarted-for-' + build;
-            try {
-              if (kept || sessionStorage.getItem(once)) return;
-              sessionStorage.setItem(once, '1');
-            } catch (e) {
-              return;
-            }
-            location.reload();
-          });
-        }
-      }).catch((e) => console.log('page: no offline copy (' + (e && e.message) + ')'));
+    navigator.serviceWorker.register('sw.js').then((registration) => {
+      if (registration.waiting && controlled) {
+        registration.waiting.postMessage({ type: 'activate' });
+        return;
+      }
+      tellOfflineCopy();
+      // The new worker may have taken over while this page was loading, before it could
+      // hear of it: its build's copy is then gone, and the page starts again on the new one.
+      if (controlled && build) {
+        // (Once a session: a copy the browser evicted must not make the page loop.)
+        return caches.has('dravolin-' + build).then((kept) => {
+          const once = 'dravolin-restarted-for-' + build;
+          try {
+            if (kept || sessionStorage.getItem(once)) return;
+            sessionStorage.setItem(once, '1');
+          } catch (e) {
+            return;
+          }
+          location.reload();
+        });
+      }
+    }).catch((e) => console.log('page: no offline copy (' + (e && e.message) + ')'));
+  }
+  // The picture packages this page loaded, for the worker of its build to keep.
+  const picturePacks = new Set();
+  function tellOfflineCopy() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.ready.then((registration) => {
+      if (registration.active) registration.active.postMessage({ type: 'keep', files: [...picturePacks] });
+    }).catch(() => {});
+  }
+
+  // --- loading: the program and the packages -----------------------------------------------
+  // The first frame waits for the program and the level selection's pictures alone; the
+  // match's pictures, the sounds and the text-button font follow while the player looks at
+  // the level selection. Every download streams through a counter for the splash's bar; the
+  // program compiles while it streams.
+  const loading = window.dravolinLoading;
+  const first = { total: 0 };
+  const later = { total: 0, loaded: 0 };
+  function counted(response, name, onBytes) {
+    if (!response.ok) throw new Error(name + ' answered ' + response.status);
+    const type = response.headers.get('Content-Type') || 'application/octet-stream';
+    if (!response.body || typeof ReadableStream === 'undefined') {
+      return response.arrayBuffer().then((b) => { onBytes(b.byteLength); return new Response(b, { headers: { 'Content-Type': type } }); });
+    }
+    const reader = response.body.getReader();
+    const stream = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) { controller.close(); return; }
+        onBytes(value.byteLength);
+        controller.enqueue(value);
+      },
     });
+    return new Response(stream, { headers: { 'Content-Type': type } });
+  }
+
+  // Pictures: the browser decodes each one (createImageBitmap, PNG or lossless WebP) and its
+  // exact pixels are read back through WebGL, unpremultiplied, into the form the engine's page
+  // decoder reads (engine/backend/web/WebPictures.cpp): "DVPX", width, height (32-bit
+  // little-endian), RGBA rows from the top. index.html's worker reads them back off the page's
+  // thread; without one (no WebGL in workers) the page does it here.
+  const isPicture = (name) => /\.png$/.test(name);
+  const decoder = window.dravolinPictures;
+  const workerDecodes = decoder ? decoder.ready : Promise.resolve(false);
+  const readInWorker = (bitmap) => new Promise((resolve, reject) => {
+    const id = decoder.next++;
+    decoder.jobs[id] = { resolve, reject };
+    decoder.worker.postMessage({ id, bitmap }, [bitmap]);
+  });
+  const decodeBitmap = (bytes) => createImageBitmap(new Blob([bytes]),
+    { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+  function readPicture(bitmap) {
+    const w = bitmap.width, h = bitmap.height;
+    const out = new Uint8Array(12 + w * h * 4);
+    out.set([0x44, 0x56, 0x50, 0x58]);
+    new DataView(out.buffer).setUint32(4, w, true);
+    new DataView(out.buffer).setUint32(8, h, true);
+    const pixels = new Uint8Array(out.buffer, 12);
+    const gl = pageGl();
+    if (gl && !gl.isContextLost()) {
+      // (No state is read back: each query waits for the GPU. The engine binds its own
+      // texture before every use and keeps WebGL's default unpacking, restored below.)
+      const texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+      gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+      const framebuffer = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+      gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.deleteFramebuffer(framebuffer);
+      gl.deleteTexture(texture);
+      gl.bindTexture(gl.TEXTURE_2D, null);
+      gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.BROWSER_DEFAULT_WEBGL);
+    } else {
+      // No WebGL to read through (the engine will say so): a 2D canvas, near enough.
+      const c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(bitmap, 0, 0);
+      pixels.set(ctx.getImageData(0, 0, w, h).data);
+    }
+    bitmap.close();
+    return out;
+  }
+
+  // A package: fetched, cut into its files by the index, its pictures decoded; resolves
+  // with [name, bytes] pairs once all are ready. Each picture starts decoding as soon as its
+  // bytes are in, while the rest of the package still downloads (the browser's decoders run
+  // in parallel); each is read back in a task of its own.
+  function fetchPack(name, onBytes) {
+    const index = loading.packs[name];
+    const whole = new Uint8Array(index.bytes);
+    let received = 0, next = 0;
+    const decoded = [];
+    const startReady = () => {
+      for (; next < index.files.length && index.files[next][1] + index.files[next][2] <= received; ++next) {
+        const [file, offset, size] = index.files[next];
+        const bytes = whole.subarray(offset, offset + size);
+        decoded.push(!isPicture(file) ? Promise.resolve(bytes) : decodeBitmap(bytes)
+          .then((bitmap) => workerDecodes.then((inWorker) => (inWorker ? readInWorker(bitmap) : bitmap))));
+      }
+    };
+    const take = (chunk) => {
+      if (received + chunk.byteLength > whole.byteLength) throw new Error(name + '.pack is longer than its index says');
+      whole.set(chunk, received);
+      received += chunk.byteLength;
+      onBytes(chunk.byteLength);
+      startReady();
+    };
+    return fetch(name + '.pack', { credentials: 'same-origin' }).then(async (response) => {
+      if (!response.ok) throw new Error(name + '.pack answered ' + response.status);
+      if (response.body && response.body.getReader) {
+        const reader = response.body.getReader();
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          take(value);
+        }
+      } else {
+        take(new Uint8Array(await response.arrayBuffer()));
+      }
+      if (received !== index.bytes) throw new Error(name + '.pack is ' + received + ' bytes, not ' + index.bytes);
+      const files = [];
+      for (let i = 0; i < index.files.length; ++i) {
+        const item = await decoded[i];
+        files.push([index.files[i][0], item instanceof Uint8Array ? item : readPicture(item)]);
+      }
+      if (/^(levels|match)-/.test(name)) picturePacks.add(name + '.pack');
+      return files;
+    });
+  }
+  function install(files) {
+    for (const [name, bytes] of files) FS.writeFile('/assets/' + name, bytes);
+  }
+  // Packages the page already has (or is fetching), by name.
+  const packs = new Map();
+  function pack(name, onBytes) {
+    if (!packs.has(name)) packs.set(name, fetchPack(name, onBytes));
+    return packs.get(name);
+  }
+  // The pictures of another scale, for a ratio that changed: the engine draws the new
+  // scale's pictures from its next scene on.
+  function loadScale(scale) {
+    pictureScale = scale;
+    Promise.all(['levels-', 'match-'].map((p) => pack(p + scale + 'x', () => {})))
+      .then((sets) => { sets.forEach(install); tellOfflineCopy(); })
+      .catch((e) => console.log('page: cannot load the pictures at scale ' + scale + ': ' + e.message));
+  }
+
+  pictureScale = window.dravolinLayout().scale;   // as index.html preloaded
+  const levelPack = 'levels-' + pictureScale + 'x';
+  first.total = loading.wasmBytes + loading.packs[levelPack].bytes + loading.packs.sounds.bytes;
+  progress.expect(first.total);
+  const onFirst = (n) => progress.add(n);
+  const wasm = fetch('dravolin.wasm', { credentials: 'same-origin' }).then((r) => counted(r, 'dravolin.wasm', onFirst));
+  const levels = pack(levelPack, onFirst);
+  // The sounds too: the engine checks each effect's bytes when the game preloads it at launch.
+  const sounds = pack('sounds', onFirst);
+  // After the first frame: the rest, one after another (the first frame's downloads keep
+  // the whole line until then).
+  const laterNames = ['match-' + pictureScale + 'x', 'common'];
+  for (const n of laterNames) later.total += loading.packs[n].bytes;
+  const onLater = (n) => { later.loaded += n; if (!splash.classList.contains('gone')) progress.add(n); };
+  let firstFrameSeen;
+  const firstFrameDrawn = new Promise((resolve) => { firstFrameSeen = resolve; });
+  const laterFiles = firstFrameDrawn.then(async () => {
+    const sets = [];
+    for (const n of laterNames) sets.push(await pack(n, onLater));
+    return sets;
+  });
+  // A download that failed or was cut: the detail on the console, the message in plain words.
+  function failed(what, e) {
+    console.log('page: ' + what + ': ' + (e && e.message ? e.message : e));
+    showMessage('download');
   }
 
   // --- Emscripten's Module ----------------------------------------------------------------
@@ -518,9 +791,26 @@
     // Every line of the game (debug log, sound, host) reaches the console as it is.
     print: (text) => console.log(text),
     printErr: (text) => console.log(text),
-    setStatus: (text) => { if (!started && !shown) setStatus(text ? 'Loading…' : ''); },
+    // The program compiles while it streams in.
+    instantiateWasm: (imports, receive) => {
+      wasm.then((response) => (WebAssembly.instantiateStreaming
+        ? WebAssembly.instantiateStreaming(response, imports)
+        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
+        .then((result) => { mark('dravolin-compiled'); receive(result.instance, result.module); })
+        .catch((e) => failed('cannot start dravolin.wasm', e));
+      return {};
+    },
     preRun: [function () {
       mark('dravolin-prerun');
+      FS.mkdir('/assets');
+      addRunDependency('dravolin-levels');
+      Promise.all([levels, sounds]).then(([files, effects]) => {
+        install(files);
+        install(effects);
+        mark('dravolin-levels');
+        // The engine starts in a task of its own.
+        setTimeout(() => removeRunDependency('dravolin-levels'), 0);
+      }).catch((e) => failed('cannot load ' + levelPack + '.pack', e));
       FS.mkdir(DATA_DIR);
       addRunDependency('dravolin-progress');
       // The stored files into /data before the game starts. A store that does not answer
@@ -547,35 +837,51 @@
         storageFailed();
       }).then(() => { clearTimeout(late); finish(); });
     }],
-    onRuntimeInitialized: () => { started = true; if (!shown) setStatus(''); layout(); },
+    onRuntimeInitialized: () => { started = true; layout(); },
     // The detail goes to the console only (Emscripten's own line says it too).
     onAbort: (what) => {
       console.log('page: the program stopped' + (what ? ': ' + what : ' (abort)'));
       showMessage(started ? 'stopped' : /wasm|fetch|compile|download|network|failed/i.test(String(what)) ? 'download' : 'stopped');
     },
-    // What other pages stored while this one started is taken up at once.
-    dvFirstFrame: () => { firstFrame = true; tellStorageFailure(); takeUp(null); },
+    // The engine's first drawn frame: the canvas shows, the splash goes, the rest loads; what
+    // other pages stored while this one started is taken up at once.
+    dvFirstFrame: () => {
+      canvas.classList.add('drawn');
+      requestAnimationFrame(() => hideSplash());
+      firstFrameSeen();
+      takeUp(null);
+    },
     dvQuit: leave,
     dvFailed: (kind) => showMessage(kind),
+    // The engine's audio decodes its effects once every package is in (Module.dvAudioFiles,
+    // below): the first frame does not wait for that.
+    dvAudioFiles: null,
     dvPersist: persist,
     dvSharePicture: sharePicture,
     dvOpenPage: openPage,
   };
+  Module.dvAudioFiles = laterFiles.then((sets) => {
+    sets.forEach(install);
+    mark('dravolin-all-loaded');
+    gate.release();
+    // The game's notice needs the dialog's pictures and font, which have just come.
+    firstFrame = true;
+    tellStorageFailure();
+    startOfflineCopy();
+  });
+  Module.dvAudioFiles.catch((e) => failed('cannot load the game\'s packages', e));
   if (history.state === null || !history.state.dravolinBack) armBack();
 
-  // --- the program and its assets ----------------------------------------------------------
-  // The pictures at the scale the engine will pick: the frame's pixels per design unit (the
-  // canvas's width over the design's 640) rounded up to 1, 2 or 3 (Director::assetScaleFor). Each package's loader
-  // runs before the program, in order, so all of /assets is in place before main.
-  const pictureScale = window.dravolinPictureScale(canvas.width);   // index.html's, as it preloaded
-  for (const src of gl ? ['common.js', 'pictures-' + pictureScale + 'x.js', 'sounds.js', 'dravolin.js'] : []) {
+  // The program runs after a11y.js (deferred after this script), which it calls.
+  const loadProgram = () => {
     const script = document.createElement('script');
-    script.src = src;
-    script.async = false;   // run in this order
-    script.onerror = () => {
-      console.log('page: cannot load ' + src);
-      showMessage('download');
-    };
+    script.src = 'dravolin.js';
+    script.onerror = () => failed('cannot load dravolin.js', 'the download failed');
     document.body.appendChild(script);
+  };
+  if (document.readyState === 'loading' || document.readyState === 'interactive') {
+    document.addEventListener('DOMContentLoaded', loadProgram, { once: true });
+  } else {
+    loadProgram();
   }
 })();

@@ -311,7 +311,7 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       };
     } },
     { name: 'a cut program download', title: 'The game did not load', retry: true, cut: 'dravolin.wasm' },
-    { name: 'a cut package download', title: 'The game did not load', retry: true, cut: 'common.data' },
+    { name: 'a cut package download', title: 'The game did not load', retry: true, cut: 'levels-2x.pack' },
     { name: 'a browser too old', title: 'This browser is too old for the game', retry: false,
       script: () => { delete window.WebAssembly; } },
   ];

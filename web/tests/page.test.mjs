@@ -7,6 +7,7 @@
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -165,14 +166,21 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       await waitForLine(page, FIRST_FRAME);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
       const worker = readFileSync(path.join(dir, 'sw.js'), 'utf8');
-      const version = /const VERSION = '([0-9a-f]+)'/.exec(worker)[1];
+      const version = /VERSION\s*=\s*["']([0-9a-f]+)["']/.exec(worker)[1];   // (sw.js is minified)
       assert.deepEqual(await page.evaluate(() => caches.keys()), ['dravolin-' + version]);
 
-      // The next build: its worker and page carry a new version, and its app.js says so.
-      writeFileSync(path.join(dir, 'sw.js'), worker.replace(version, version + 'ee'));
+      // The next build: its worker and page carry a new version, and its app.js says so; the
+      // worker names the new files' hashes, as build-web writes them.
       const index = readFileSync(path.join(dir, 'index.html'), 'utf8');
       writeFileSync(path.join(dir, 'index.html'), index.replace(`data-build="${version}"`, `data-build="${version}ee"`));
       appendFileSync(path.join(dir, 'app.js'), "\nconsole.log('page: the next build');\n");
+      const sri = (name) => 'sha256-' + createHash('sha256').update(readFileSync(path.join(dir, name))).digest('base64');
+      let nextWorker = worker.replace(version, version + 'ee');
+      for (const name of ['index.html', 'app.js']) {
+        nextWorker = nextWorker.replace(new RegExp(`(["']${name.replace('.', '\\.')}["']\\s*,\\s*["'])sha256-[^"']+`), `$1${sri(name)}`);
+      }
+      assert.notEqual(nextWorker, worker.replace(version, version + 'ee'), 'the worker names its files\' hashes');
+      writeFileSync(path.join(dir, 'sw.js'), nextWorker);
       let mark = page.dravolinLog.lines.length;
       // The page hears of the next build and its worker installs (then waits).
       await page.evaluate(async () => {

@@ -53,12 +53,27 @@
 // --- JavaScript side ------------------------------------------------------------------------
 // Web Audio: one AudioContext (Module.dvAudioContext, which the page resumes on the first
 // gesture), decoded buffers by path, a gain and a stereo panner per playing sound. Making
-// the context costs a browser some 100 ms, so it is made after the first frame (or at the
-// first sound, or the first gesture: Module.dvAudio.start); the effects preloaded before
-// then are decoded once it exists.
+// the context costs a browser 100 ms and more (a task that holds the page), and a phone's
+// browser lets it play only after a gesture anyway, so it is made at the first gesture or the
+// first sound (Module.dvAudio.start); the effects preloaded before then are decoded once it
+// exists.
 // clang-format off
 EM_JS(void, dvweb_audio_open, (), {
     var a = {ctx : null, started : false, buffers : {}, pending : {}, queued : [], playing : {}, next : 1};
+    // The page may bring the sound files after the first frame (Module.dvAudioFiles, a
+    // promise): until then preloads wait in the queue and plays wait for the files.
+    a.filesIn = !Module.dvAudioFiles;
+    a.flush = function() {
+        var queued = a.queued;
+        a.queued = [];
+        queued.forEach(function(path) { a.preload(path); });
+    };
+    if (Module.dvAudioFiles) {
+        Module.dvAudioFiles.then(function() {
+            a.filesIn = true;
+            if (a.started) a.flush();
+        }, function() {});
+    }
     a.start = function() {
         if (a.started) return;
         a.started = true;
@@ -69,20 +84,20 @@ EM_JS(void, dvweb_audio_open, (), {
             console.log('sound: no audio context: ' + e);
         }
         Module.dvAudioContext = a.ctx;
-        var queued = a.queued;
-        a.queued = [];
-        queued.forEach(function(path) { a.preload(path); });
+        if (a.filesIn) a.flush();
     };
     // Decodes a file of the assets package once; false when it cannot be read.
     a.preload = function(path) {
-        if (!a.started) {
-            try {
-                FS.stat(path);
-            } catch (e) {
-                console.log('AudioEngine: cannot read "' + path + '"');
-                return false;
+        if (!a.started || !a.filesIn) {
+            if (a.filesIn) {
+                try {
+                    FS.stat(path);
+                } catch (e) {
+                    console.log('AudioEngine: cannot read "' + path + '"');
+                    return false;
+                }
             }
-            a.queued.push(path);
+            if (a.queued.indexOf(path) < 0) a.queued.push(path);
             return true;
         }
         var ctx = a.ctx;
@@ -111,6 +126,10 @@ EM_JS(void, dvweb_audio_open, (), {
     // Starts a sound now, or as soon as it is decoded; its id, or -1.
     a.play = function(path, loop, volume, pan, pitch) {
         a.start();
+        if (!a.filesIn) {
+            Module.dvAudioFiles.then(function() { a.play(path, loop, volume, pan, pitch); }, function() {});
+            return a.next++;
+        }
         var ctx = a.ctx;
         if (!ctx) return -1;
         var id = a.next++;
@@ -204,7 +223,6 @@ EM_JS(void, dvweb_mark_first_frame, (), {
     if (window.performance && performance.mark) performance.mark('dravolin-first-frame');
     console.log('page: first frame');
     if (typeof Module.dvFirstFrame === 'function') Module.dvFirstFrame();
-    setTimeout(function() { Module.dvAudio.start(); }, 0);   // the sound, once the frame is shown
 });
 // clang-format on
 
