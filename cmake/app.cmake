@@ -64,12 +64,13 @@ add_test(NAME app.read_only_data
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt")
 set_tests_properties(app.read_only_data PROPERTIES LABELS app TIMEOUT 300)
 
-# The script language and the asset lookup on their own.
+# The script language, the asset lookup and how the tools show outside input, on their own.
 add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
   ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
   ${DV_APP_ROOT}/tests/app/SizeOptionTest.cpp
   ${DV_APP_ROOT}/tests/app/WindowStateFileTest.cpp
+  ${DV_APP_ROOT}/tests/app/ToolInputTest.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp
   ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
