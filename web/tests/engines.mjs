@@ -37,6 +37,13 @@ export const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The environment of a browser on `display`: X11 only, whatever the caller's session is.
+function xEnvironment(display) {
+  const env = { ...process.env, DISPLAY: display, GDK_BACKEND: 'x11', MOZ_ENABLE_WAYLAND: '0' };
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
 // An X server of its own (no TCP); resolves once it has told its display number.
 export function startXvfb() {
   if (!existsSync('/usr/bin/Xvfb')) throw new Error('no /usr/bin/Xvfb (scripts/setup installs xvfb)');
@@ -109,7 +116,7 @@ export async function launchFirefox(display) {
     browser: 'firefox',
     executablePath: FIREFOX,
     headless: false,
-    env: { ...process.env, DISPLAY: display, MOZ_ENABLE_WAYLAND: '0' },
+    env: xEnvironment(display),
     extraPrefsFirefox: {
       // No traffic of the browser's own: the machine reaches only the package registries.
       'app.update.enabled': false,
@@ -183,7 +190,7 @@ export async function launchWebKit(display) {
   }
   const port = await freePort();
   const driverProcess = spawn(WEBKIT_DRIVER, ['--host=127.0.0.1', `--port=${port}`],
-    { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, DISPLAY: display } });
+    { stdio: ['ignore', 'ignore', 'pipe'], env: xEnvironment(display) });
   let driverErrors = '';
   driverProcess.stderr.on('data', (d) => { driverErrors += d; });
   const base = `http://127.0.0.1:${port}`;
