@@ -115,13 +115,13 @@ gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." NO_PRETTY_VALUE
   PROPERTIES LABELS app)
 
 # The quit question in a real window under Xvfb with only its built-in fonts (skipped when
-# Xvfb is missing). SDL's video start-up keeps allocations of system libraries, so leak
-# checking is off for this one (see run_window.cmake).
+# Xvfb is missing), leak-checked in the sanitizer build: each windowed quit ends with status 0
+# (libdbus's leak is suppressed by the asan preset, tests/lsan/third-party.supp; the script
+# keeps the OpenGL driver loaded, see there).
 add_test(NAME app.quit_question_xvfb
   COMMAND bash ${DV_APP_ROOT}/tests/app/quit_question_xvfb.sh
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/quit-question-xvfb")
-set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 90
-  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 90)
 
 # The desktop window as a window manager (openbox) and a launcher see it, under Xvfb: the
 # icon's sizes, WM_CLASS and the desktop entry's StartupWMClass, the startup notification's
