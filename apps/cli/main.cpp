@@ -209,7 +209,7 @@ private:
     Json commandAi(const std::vector<std::string_view>& words) {
         const bool strong = words.size() == 2 && words[1] == "strong";
         if (!strong && words.size() > 1) {
-            throw CommandError{"'ai' takes nothing or 'strong', not '" + shown(words[1]) + "'" +
+            throw CommandError{"'ai' takes nothing or 'strong', not '" + shownInput(words[1]) + "'" +
                                (words.size() > 2 ? " and more" : "")};
         }
         requireBoard();
