@@ -8,6 +8,9 @@ namespace {
 constexpr const char* kBestLevelKey = "bestlevel";
 constexpr const char* kFirstRunKey = "runatfirsttime";
 constexpr const char* kBestScoreKey = "bestscore";
+// Four levels; the game stores 5 once level 4 is won ("everything unlocked").
+constexpr int kLowestStoredLevel = 1;
+constexpr int kHighestStoredLevel = 5;
 
 std::shared_ptr<SettingsStore>& configuredStore() {
     static std::shared_ptr<SettingsStore> store;
@@ -98,7 +101,14 @@ void GameManager::resetForTesting() {
 }
 
 void GameManager::loadConfig() {
-    highestLevel = settings->getIntegerForKey(kBestLevelKey, 1);
+    highestLevel = settings->getIntegerForKey(kBestLevelKey, kLowestStoredLevel);
+    // A file that parses can still hold a level the game never wrote: 0 or less opens no
+    // level at all. Read it as the nearest one the game knows; the next save stores that.
+    if (highestLevel < kLowestStoredLevel || highestLevel > kHighestStoredLevel) {
+        const int stored = highestLevel;
+        highestLevel = highestLevel < kLowestStoredLevel ? kLowestStoredLevel : kHighestStoredLevel;
+        dravolinLog("progress: stored best level %d is out of range; level %d is used", stored, highestLevel);
+    }
     firstRun = settings->getBoolForKey(kFirstRunKey, true);
     highestScore = settings->getIntegerForKey(kBestScoreKey, 0);
 }

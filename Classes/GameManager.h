@@ -5,6 +5,8 @@
 //   "bestlevel"      integer, default 1    -> highest unlocked level
 //   "runatfirsttime" boolean, default true -> first-run guide not yet used
 //   "bestscore"      integer, default 0    -> best score
+// The best level is 1 to 5 (5 once level 4 is won); a stored one outside that is read as
+// the nearest of the two ends, with one log line.
 // The store is set with setSettingsStore before the first getInstance (default: an
 // in-memory store). Every change of a stored value is saved and flushed at once. When a
 // flush fails, the game goes on with the progress in memory (the next change tries to save

@@ -1,6 +1,6 @@
 // One frame of a board-sized scene: 441 sprites in one batch, 662 draw-node hexagons,
-// labels and plain container nodes (1,500 nodes), stepped headless; and the damaged
-// TrueType font of the fuzz crashers, refused.
+// labels and plain container nodes (1,500 nodes), stepped headless; the damaged TrueType
+// font of the fuzz crashers, refused; and many touches in one frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -137,6 +137,46 @@ void BM_DamagedTrueTypeFontRefused(benchmark::State& state) {
     state.counters["largest_glyph_px"] = largest;
 }
 BENCHMARK(BM_DamagedTrueTypeFontRefused)->Unit(benchmark::kMicrosecond);
+
+// N touches go down in one frame and up in the next, on a scene with a one-touch listener
+// that claims every touch and an all-at-once listener (a menu and a pan layer). The cost per
+// touch stays flat as N grows (the big-O line of the output: N, not N squared).
+void BM_ManyTouchesInOneFrame(benchmark::State& state) {
+    dv::setLogSink([](const std::string&) {});
+    dv::RuntimeConfig c;
+    c.headless = true;
+    c.designWidth = 640;
+    c.designHeight = 1136;
+    c.writablePath = (std::filesystem::temp_directory_path() / "dv-engine-bench").string();
+    dv::Runtime rt(c);
+    auto scene = dv::Scene::create();
+    auto layer = dv::Layer::create();
+    scene->addChild(layer);
+    auto claiming = dv::EventListenerTouchOneByOne::create();
+    claiming->onTouchBegan = [](dv::Touch*, dv::Event*) { return true; };
+    claiming->onTouchEnded = [](dv::Touch*, dv::Event*) {};
+    dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(claiming, layer.get());
+    auto all = dv::EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan = [](const std::vector<dv::Touch*>&, dv::Event*) {};
+    dv::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(all, scene.get());
+    dv::Director::getInstance()->runWithScene(scene);
+    rt.frames(2);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int id = 0; id < n; ++id) dv::input::touchDown(id, {320, 500});
+        rt.frames(1);
+        for (int id = 0; id < n; ++id) dv::input::touchUp(id, {320, 500});
+        rt.frames(1);
+    }
+    state.SetComplexityN(n);
+    state.counters["touches"] = n;
+    dv::setLogSink(nullptr);
+}
+BENCHMARK(BM_ManyTouchesInOneFrame)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 18)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -64,12 +64,13 @@ add_test(NAME app.read_only_data
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt")
 set_tests_properties(app.read_only_data PROPERTIES LABELS app TIMEOUT 300)
 
-# The script language and the asset lookup on their own.
+# The script language, the asset lookup and how the tools show outside input, on their own.
 add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
   ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
   ${DV_APP_ROOT}/tests/app/SizeOptionTest.cpp
   ${DV_APP_ROOT}/tests/app/WindowStateFileTest.cpp
+  ${DV_APP_ROOT}/tests/app/ToolInputTest.cpp
   ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
   ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp
   ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
@@ -114,13 +115,13 @@ gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." NO_PRETTY_VALUE
   PROPERTIES LABELS app)
 
 # The quit question in a real window under Xvfb with only its built-in fonts (skipped when
-# Xvfb is missing). SDL's video start-up keeps allocations of system libraries, so leak
-# checking is off for this one (see run_window.cmake).
+# Xvfb is missing), leak-checked in the sanitizer build: each windowed quit ends with status 0
+# (libdbus's leak is suppressed by the asan preset, tests/lsan/third-party.supp; the script
+# keeps the OpenGL driver loaded, see there).
 add_test(NAME app.quit_question_xvfb
   COMMAND bash ${DV_APP_ROOT}/tests/app/quit_question_xvfb.sh
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/quit-question-xvfb")
-set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 90
-  ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 90)
 
 # The desktop window as a window manager (openbox) and a launcher see it, under Xvfb: the
 # icon's sizes, WM_CLASS and the desktop entry's StartupWMClass, the startup notification's

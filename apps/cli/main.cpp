@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../common/ShownInput.h"
 #include "GameGridController.h"
 #include "StrongOpponent.h"
 #include "TextBoard.h"
@@ -33,9 +37,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
-    "commands: new LEVEL | new 1 ROW COL | place ROW COL | move R1 C1 R2 C2 | ai | ai strong | board | "
+    "commands: new LEVEL (1 to 4) | new 1 ROW COL | place ROW COL | move R1 C1 R2 C2 | ai | ai strong | board | "
     "set ROW COL VALUE | state COUNTSTEP HASHIT | lastplayer R1 C1 R2 C2 COUNT copy|jump | "
     "lastplayer none | lastai R1 C1 R2 C2 COUNT copy|jump | lastai none | quit";
+
+constexpr int kLevelCount = 4;
 
 struct CommandError {
     std::string message;
@@ -53,20 +59,14 @@ std::vector<std::string_view> split(std::string_view line) {
     return words;
 }
 
-// Bytes of outside input shown in messages: printable ASCII only, at most 32 of them.
-std::string shown(std::string_view word) {
-    std::string out;
-    for (char c : word.substr(0, 32)) out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
-    if (word.size() > 32) out += "...";
-    return out;
-}
+using dravolin::app::shownInput;
 
 int parseInt(std::string_view word, const char* what) {
     int value = 0;
     const char* end = word.data() + word.size();
     const auto [ptr, ec] = std::from_chars(word.data(), end, value);
     if (ec != std::errc() || ptr != end) {
-        throw CommandError{std::string(what) + " must be a whole number, not '" + shown(word) + "'"};
+        throw CommandError{std::string(what) + " must be a whole number, not '" + shownInput(word) + "'"};
     }
     return value;
 }
@@ -92,7 +92,7 @@ public:
             if (command == "state") return commandState(words);
             if (command == "lastplayer") return commandLast(words, grid.lastPlayerMove);
             if (command == "lastai") return commandLast(words, grid.lastAIMove);
-            return error("unknown command '" + shown(command) + "'; " + kUsage);
+            return error("unknown command '" + shownInput(command) + "'; " + kUsage);
         } catch (const CommandError& e) {
             return error(e.message);
         }
@@ -150,6 +150,10 @@ private:
             throw CommandError{"'new' takes LEVEL, or 1 ROW COL"};
         }
         const int level = parseInt(words[1], "LEVEL");
+        // The game has four levels; the rules core would build a size-21 board for any other.
+        if (level < 1 || level > kLevelCount) {
+            throw CommandError{"LEVEL must be 1 to " + std::to_string(kLevelCount) + ", not " + std::to_string(level)};
+        }
         if (words.size() == 4) {
             if (level != 1) throw CommandError{"a start cell can only be given for level 1"};
             GameGridController fresh;
@@ -205,7 +209,7 @@ private:
     Json commandAi(const std::vector<std::string_view>& words) {
         const bool strong = words.size() == 2 && words[1] == "strong";
         if (!strong && words.size() > 1) {
-            throw CommandError{"'ai' takes nothing or 'strong', not '" + shown(words[1]) + "'" +
+            throw CommandError{"'ai' takes nothing or 'strong', not '" + shownInput(words[1]) + "'" +
                                (words.size() > 2 ? " and more" : "")};
         }
         requireBoard();
@@ -284,22 +288,59 @@ constexpr const char* kProgramUsage =
     "  Reads one command a line from standard input and answers each with one line of JSON\n"
     "  on standard output; the rules' log lines go to standard error. A line may be at most\n"
     "  %zu bytes; a longer one is answered with an error and skipped.\n"
-    "  Exit status: 0 at the end of the input or after quit, 1 when the answers cannot be\n"
-    "  written, 2 for a bad command line.\n";
+    "  Exit status: 0 at the end of the input or after quit, 1 when the commands cannot be\n"
+    "  read or the answers cannot be written, 2 for a bad command line.\n";
 
 constexpr std::size_t kMaxLineBytes = 4096;
 
-enum class LineRead { Line, TooLong, End };
+enum class LineRead { Line, TooLong, End, Failed };
+
+// Standard input through read(2), so that a closed descriptor or a directory is an error
+// with its reason, not an exception from the stream library.
+class InputReader {
+public:
+    // Why standard input cannot be read at all (closed, a directory), or empty.
+    static std::string problem() {
+        struct stat info {};
+        if (::fstat(STDIN_FILENO, &info) != 0)
+            return errno == EBADF ? std::string("it is closed") : std::string(std::strerror(errno));
+        if (S_ISDIR(info.st_mode)) return "it is a directory";
+        return {};
+    }
+    // The next byte, or -1 at the end of the input or on a read error (then error() != 0).
+    int next() {
+        if (at == filled && !refill()) return -1;
+        return static_cast<unsigned char>(buffer[at++]);
+    }
+    int error() const { return readError; }
+
+private:
+    bool refill() {
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) readError = errno;
+            if (got <= 0) return false;
+            at = 0;
+            filled = static_cast<std::size_t>(got);
+            return true;
+        }
+    }
+    char buffer[65536];
+    std::size_t at = 0, filled = 0;
+    int readError = 0;
+};
 
 // One line of standard input without its '\n' (and a '\r' before it). A line longer than
 // kMaxLineBytes is read to its end but not kept, so no input can make the tool hold more.
-LineRead readLine(std::streambuf& in, std::string& line) {
+LineRead readLine(InputReader& in, std::string& line) {
     line.clear();
     bool tooLong = false;
     bool any = false;
     for (;;) {
-        const int c = in.sbumpc();
-        if (c == std::char_traits<char>::eof()) {
+        const int c = in.next();
+        if (c < 0) {
+            if (in.error() != 0) return LineRead::Failed;
             if (!any) return LineRead::End;
             break;
         }
@@ -328,17 +369,27 @@ int main(int argc, char** argv) {
             std::printf("  %s\n", kUsage);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
         }
-        std::fprintf(stderr, "dravolin-cli: unknown argument '%s'\n", shown(argument).c_str());
+        std::fprintf(stderr, "dravolin-cli: unknown argument '%s'\n", shownInput(argument).c_str());
         std::fprintf(stderr, kProgramUsage, DRAVOLIN_VERSION, kMaxLineBytes);
         return 2;
     }
 
+    if (const std::string why = InputReader::problem(); !why.empty()) {
+        std::fprintf(stderr, "dravolin-cli: cannot read the commands from standard input: %s\n", why.c_str());
+        return 1;
+    }
     std::ios::sync_with_stdio(false);
     Session session;
     std::string line;
-    std::streambuf& input = *std::cin.rdbuf();
+    InputReader input;
     for (;;) {
         const LineRead read = readLine(input, line);
+        if (read == LineRead::Failed) {
+            std::fprintf(stderr, "dravolin-cli: cannot read the commands from standard input: %s\n",
+                         std::strerror(input.error()));
+            if (std::cout) std::cout.flush();
+            return 1;
+        }
         if (read == LineRead::End) break;
         std::optional<Json> answer;
         if (read == LineRead::TooLong) {

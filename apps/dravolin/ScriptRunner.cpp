@@ -6,6 +6,9 @@
 #include <sstream>
 #include <utility>
 
+#include <sys/stat.h>
+
+#include "../common/ShownInput.h"
 #include "ReadFile.h"
 #include "dv/Event.h"
 #include "dv/Runtime.h"
@@ -39,6 +42,18 @@ int keyCodeNamed(const std::string& keyName) {
     return -1;
 }
 }  // namespace
+
+std::string shotTargetProblem(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+    const char* kind = S_ISDIR(info.st_mode)                            ? "a directory"
+                       : S_ISLNK(info.st_mode)                          ? "a symbolic link"
+                       : S_ISFIFO(info.st_mode)                         ? "a FIFO"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                       : S_ISSOCK(info.st_mode)                         ? "a socket"
+                                                                        : "no regular file";
+    return std::string("is ") + kind + ", not a regular file; a screenshot replaces only a regular file";
+}
 
 bool parseScript(const std::string& text, const std::string& name, std::vector<ScriptCommand>& out,
                  std::string& error) {
@@ -102,7 +117,7 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
             c.kind = ScriptCommand::Kind::Shot;
             c.file = w[1];
         } else {
-            return fail("unknown command \"" + cmd + "\"");
+            return fail("unknown command \"" + shownInput(cmd) + "\"");
         }
         out.push_back(c);
     }
@@ -114,11 +129,11 @@ bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::s
     // /dev/zero would never end.
     auto file = dravolin::store::readRegularFile(path, kMaxScriptBytes);
     if (file.status != dravolin::store::ReadStatus::Read) {
-        error = path + ": cannot read the script: " +
+        error = shownInput(path, kShownPathCharacters) + ": cannot read the script: " +
                 (file.status == dravolin::store::ReadStatus::Missing ? std::string("no such file") : file.problem);
         return false;
     }
-    return parseScript(file.bytes, path, out, error);
+    return parseScript(file.bytes, shownInput(path, kShownPathCharacters), out, error);
 }
 
 int runScript(dv::Runtime& rt, const std::vector<ScriptCommand>& commands) {
@@ -161,7 +176,12 @@ int runScript(dv::Runtime& rt, const std::vector<ScriptCommand>& commands) {
             case K::Background: rt.enterBackground(); break;
             case K::Foreground: rt.enterForeground(); break;
             case K::Shot:
-                if (!rt.saveScreenshot(c.file)) status = 1;
+                if (const std::string problem = shotTargetProblem(c.file); !problem.empty()) {
+                    dv::log("screenshot: \"%s\" %s", shownInput(c.file, kShownPathCharacters).c_str(), problem.c_str());
+                    status = 1;
+                } else if (!rt.saveScreenshot(c.file)) {
+                    status = 1;
+                }
                 break;
             case K::Quit: return status;
         }

@@ -11,11 +11,14 @@
 //                     backtab (Shift+Tab), left, right, up, down
 //   background        the platform's hooks
 //   foreground
-//   shot FILE         save the current frame as PNG
+//   shot FILE         save the current frame as PNG; an existing FILE that is no regular
+//                     file (a device, a FIFO, a directory, a symbolic link) is left alone
+//                     and the run ends with status 1
 //   quit              end the run (status 0), as the end of the file does
 // X and Y are design units, origin at the lower-left corner. '#' starts a comment.
 // The whole file is checked before anything runs: a malformed line is reported as
-// "FILE:LINE: message" and the run does not start (status 2). A script is a regular file
+// "FILE:LINE: message" and the run does not start (status 2); a word of the script shown in
+// a message is cut and escaped (ShownInput.h). A script is a regular file
 // of at most 16 MiB with lines of at most 4096 bytes.
 #pragma once
 
@@ -46,6 +49,10 @@ bool parseScript(const std::string& text, const std::string& name, std::vector<S
 
 // Reads and parses a script file (same error format; an unreadable file is "NAME: why").
 bool loadScript(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);
+
+// Why `path` must not be replaced by a screenshot: it exists and is no regular file (empty:
+// it may be written).
+std::string shotTargetProblem(const std::string& path);
 
 // Runs the commands on the runtime; returns the exit status (0, or 1 when a shot failed).
 int runScript(dv::Runtime& runtime, const std::vector<ScriptCommand>& commands);

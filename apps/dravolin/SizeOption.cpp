@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "../common/ShownInput.h"
+
 namespace dravolin::app {
 
 namespace {
@@ -40,17 +42,18 @@ bool parseSizeOption(const std::string& text, SizeOption& out, std::string& erro
     const std::string dims = text.substr(0, at);
     const auto x = dims.find('x');
     if (x == std::string::npos || !side(dims.substr(0, x), out.width) || !side(dims.substr(x + 1), out.height)) {
-        error = "--size needs WxH or WxH@S, W and H from 16 to 8192: \"" + text + "\"";
+        error = "--size needs WxH or WxH@S, W and H from 16 to 8192: \"" + shownInput(text) + "\"";
         return false;
     }
     if (at != std::string::npos) {
         out.scaleGiven = true;
         if (!scale(text.substr(at + 1), out.pixelScale)) {
-            error = "--size: the pixel scale after @ is a number from 1 to 4 (for example 2 or 1.5): \"" + text + "\"";
+            error = "--size: the pixel scale after @ is a number from 1 to 4 (for example 2 or 1.5): \"" +
+                    shownInput(text) + "\"";
             return false;
         }
         if (std::lround(out.width * out.pixelScale) > 8192 || std::lround(out.height * out.pixelScale) > 8192) {
-            error = "--size: " + text + " is more than 8192 pixels a side";
+            error = "--size: " + shownInput(text) + " is more than 8192 pixels a side";
             return false;
         }
     }

@@ -1,4 +1,5 @@
 // main.cpp: the dravolin app shell — a desktop window, or a headless run driven by a script.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../common/ShownInput.h"
 #include "AppDelegate.h"
 #include "AssetLocation.h"
 #include "AtomicFile.h"
@@ -72,11 +74,17 @@ std::string defaultSettingsDir() {
 // Returns why not (empty: usable). Single missing files are only warned about: the game
 // plays on without any one of them.
 std::string checkAssetFolder(const std::string& dir, bool game) {
+    using dravolin::app::kShownPathCharacters;
+    using dravolin::app::shownInput;
+    const std::string shown = shownInput(dir, kShownPathCharacters);
     struct stat info {};
-    if (::stat(dir.c_str(), &info) != 0) return "--assets " + dir + ": no such directory";
-    if (!S_ISDIR(info.st_mode)) return "--assets " + dir + ": not a directory";
+    if (::stat(dir.c_str(), &info) != 0) {
+        if (errno == ENOENT) return "--assets " + shown + ": no such directory";
+        return "--assets " + shown + ": cannot be used (" + std::strerror(errno) + ")";  // a symlink loop: ELOOP
+    }
+    if (!S_ISDIR(info.st_mode)) return "--assets " + shown + ": not a directory";
     DIR* listing = ::opendir(dir.c_str());
-    if (listing == nullptr) return "--assets " + dir + ": cannot be read (" + std::strerror(errno) + ")";
+    if (listing == nullptr) return "--assets " + shown + ": cannot be read (" + std::strerror(errno) + ")";
     ::closedir(listing);
     if (game) {
         std::vector<std::string> missing;
@@ -88,15 +96,18 @@ std::string checkAssetFolder(const std::string& dir, bool game) {
         std::string list;
         for (const auto& name : missing) list += (list.empty() ? "" : ", ") + name;
         if (missing.size() == AppDelegate::assetNames().size())
-            return "--assets " + dir + " holds none of the game's assets (missing: " + list + ")";
+            return "--assets " + shown + " holds none of the game's assets (missing: " + list + ")";
         if (!missing.empty())
-            std::fprintf(stderr, "dravolin: warning: --assets %s lacks %s\n", dir.c_str(), list.c_str());
+            std::fprintf(stderr, "dravolin: warning: --assets %s lacks %s\n", shown.c_str(), list.c_str());
     }
     return {};
 }
 
-int badUsage(const std::string& defaultAssets, const char* why, const char* arg) {
-    std::fprintf(stderr, "dravolin: %s%s%s\n", why, arg ? ": " : "", arg ? arg : "");
+// `arg` is shown escaped, cut at `limit` characters.
+int badUsage(const std::string& defaultAssets, const char* why, const char* arg,
+             std::size_t limit = dravolin::app::kShownPathCharacters) {
+    const std::string shown = arg ? dravolin::app::shownInput(arg, limit) : "";
+    std::fprintf(stderr, "dravolin: %s%s%s\n", why, arg ? ": " : "", shown.c_str());
     usage(stderr, defaultAssets);
     return 2;
 }
@@ -133,12 +144,29 @@ struct Options {
 // --version (0) or a bad command line (2, with the usage).
 std::optional<int> readOptions(int argc, char** argv, Options& options) {
     const std::string& defaultAssets = options.defaultAssets;
+    std::vector<std::string> given;  // each option once: a second value would silently win
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (std::find(given.begin(), given.end(), a) != given.end())
+            return badUsage(defaultAssets, "an option may be given only once", a.c_str(),
+                            dravolin::app::kShownInputCharacters);
+        given.push_back(a);
+        // A value that looks like an option is one: "--settings --headless" has lost its value
+        // (a file whose name starts with '-' is given as ./-name).
+        std::string refusedValue;
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
+            if (argv[i + 1][0] == '-') {
+                refusedValue = argv[i + 1];
+                return false;
+            }
             out = argv[++i];
             return !out.empty();
+        };
+        auto needs = [&](const char* what) {
+            if (refusedValue.empty()) return badUsage(defaultAssets, (a + " needs " + what).c_str(), nullptr);
+            return badUsage(defaultAssets, (a + " needs " + what + ", not something that looks like an option").c_str(),
+                            refusedValue.c_str());
         };
         if (a == "--headless") {
             options.headless = true;
@@ -151,18 +179,18 @@ std::optional<int> readOptions(int argc, char** argv, Options& options) {
             std::printf("dravolin %s\n", DRAVOLIN_VERSION);
             return 0;
         } else if (a == "--script") {
-            if (!value(options.script)) return badUsage(defaultAssets, "--script needs a file", nullptr);
+            if (!value(options.script)) return needs("a file");
         } else if (a == "--settings") {
-            if (!value(options.settings)) return badUsage(defaultAssets, "--settings needs a directory", nullptr);
+            if (!value(options.settings)) return needs("a directory");
         } else if (a == "--assets") {
-            if (!value(options.assets)) return badUsage(defaultAssets, "--assets needs a directory", nullptr);
+            if (!value(options.assets)) return needs("a directory");
         } else if (a == "--size") {
             std::string text, error;
-            if (!value(text)) return badUsage(defaultAssets, "--size needs WxH or WxH@S", nullptr);
+            if (!value(text)) return needs("WxH or WxH@S");
             if (!dravolin::app::parseSizeOption(text, options.size, error))
                 return badUsage(defaultAssets, error.c_str(), nullptr);
         } else {
-            return badUsage(defaultAssets, "unknown option", a.c_str());
+            return badUsage(defaultAssets, "unknown option", a.c_str(), dravolin::app::kShownInputCharacters);
         }
     }
     if (options.size.scaleGiven && !options.headless)
@@ -178,8 +206,13 @@ std::optional<int> checkInputs(const Options& options, std::vector<dravolin::app
         std::fprintf(stderr, "dravolin: %s\n", problem.c_str());
         return 2;
     }
-    if (struct stat info{}; ::stat(options.settings.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-        return badUsage(options.defaultAssets, "--settings is not a directory", options.settings.c_str());
+    if (struct stat info{}; ::stat(options.settings.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            return badUsage(options.defaultAssets, "--settings is not a directory", options.settings.c_str());
+    } else if (errno != ENOENT) {  // a missing one is made at start-up
+        const std::string why = std::string("--settings cannot be used (") + std::strerror(errno) + ")";
+        return badUsage(options.defaultAssets, why.c_str(), options.settings.c_str());
+    }
     if (!options.script.empty()) {
         std::string error;
         if (!dravolin::app::loadScript(options.script, commands, error)) {

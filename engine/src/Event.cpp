@@ -45,9 +45,7 @@ Ptr<EventListenerTouchOneByOne> EventListenerTouchOneByOne::create() {
 }
 void EventListenerTouchOneByOne::setSwallowTouches(bool s) { swallow_ = s; }
 bool EventListenerTouchOneByOne::isSwallowTouches() const { return swallow_; }
-bool EventListenerTouchOneByOne::hasClaimed(int id) const {
-    return std::find(claimed_.begin(), claimed_.end(), id) != claimed_.end();
-}
+bool EventListenerTouchOneByOne::hasClaimed(int id) const { return claimed_.count(id) != 0; }
 Ptr<EventListenerTouchAllAtOnce> EventListenerTouchAllAtOnce::create() {
     return Ptr<EventListenerTouchAllAtOnce>(new EventListenerTouchAllAtOnce());
 }
@@ -270,10 +268,7 @@ void EventDispatcher::dispatchTouch(const QueuedInput& q, const std::vector<Ptr<
     if (!touchOneByOne(q, touch, ev, order) && !ev.isStopped()) touchAllAtOnce(q, touch, ev, order);
     if (q.kind == QueuedInput::Up || q.kind == QueuedInput::Cancel) {
         for (auto& e : entries_)
-            if (auto* o = dynamic_cast<EventListenerTouchOneByOne*>(e.listener.get())) {
-                auto it = std::find(o->claimed_.begin(), o->claimed_.end(), q.id);
-                if (it != o->claimed_.end()) o->claimed_.erase(it);
-            }
+            if (auto* o = dynamic_cast<EventListenerTouchOneByOne*>(e.listener.get())) o->claimed_.erase(q.id);
         tmap.erase(q.id);
     }
 }
@@ -290,12 +285,12 @@ bool EventDispatcher::touchOneByOne(const QueuedInput& q, Touch* touch, Event& e
             if (!active(o) || !o->onTouchBegan) continue;
             bool claimed = o->onTouchBegan(touch, &ev);
             if (claimed && o->registered_) {
-                o->claimed_.push_back(q.id);
+                o->claimed_.insert(q.id);
                 if (o->swallow_) swallowed = true;
             }
         } else {
             if (!o->hasClaimed(q.id)) continue;
-            if (q.kind != QueuedInput::Move) o->claimed_.erase(std::find(o->claimed_.begin(), o->claimed_.end(), q.id));
+            if (q.kind != QueuedInput::Move) o->claimed_.erase(q.id);
             if (active(o)) {
                 if (q.kind == QueuedInput::Move && o->onTouchMoved) o->onTouchMoved(touch, &ev);
                 if (q.kind == QueuedInput::Up && o->onTouchEnded) o->onTouchEnded(touch, &ev);

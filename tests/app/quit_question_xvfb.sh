@@ -55,7 +55,21 @@ wait_for 100 test -s "$out/display" || fail "Xvfb did not start: $(cat "$out/xvf
 export DISPLAY=":$(tr -d '[:space:]' <"$out/display")"
 echo "Xvfb on $DISPLAY with only its built-in fonts"
 
-SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$log" &
+# Under AddressSanitizer (with LeakSanitizer on): Mesa unloads its OpenGL driver when the game
+# closes its display, and what the driver allocated, referenced only from the driver's own
+# globals, would then look leaked with no readable stack. Preloaded, the driver stays mapped
+# and its memory reachable, so every leak that is left is a real one (the third-party ones
+# are named in tests/lsan/third-party.supp).
+game=("$dravolin")
+asan_runtime="$(ldd "$dravolin" | awk '/libasan\.so/ {print $3; exit}')"
+if [ -n "$asan_runtime" ]; then
+  glx="$(ldconfig -p | awk '/libGLX_mesa\.so\.0 / {print $NF; exit}')"
+  driver="$(dirname "$glx")/dri/swrast_dri.so"
+  [ -f "$driver" ] || fail "no Mesa software driver at $driver (Xvfb's OpenGL; package libgl1-mesa-dri)"
+  game=(env "LD_PRELOAD=$asan_runtime $driver" "$dravolin")
+fi
+
+SDL_AUDIODRIVER=dummy "${game[@]}" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$log" &
 game_pid=$!
 win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
 [ -n "$win" ] || fail "no game window appeared"
@@ -79,7 +93,7 @@ windows >"$out/windows-before.txt"
 visible >"$out/visible-before.txt"
 
 # 0. A second game on the same data directory: a notice in its own window, Enter ends it.
-SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$out/second.log" &
+SDL_AUDIODRIVER=dummy "${game[@]}" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$out/second.log" &
 second_pid=$!
 second=""
 for ((i = 0; i < 100; i++)); do

@@ -33,15 +33,18 @@ std::string slurp(const fs::path& p) {
 }
 
 // Runs the tool with `arguments` (already quoted for the shell) on `input`; standard output
-// goes to `output` when given (e.g. /dev/full), else it is collected.
-CliRun runCli(const std::string& input, const std::string& arguments = "", const std::string& output = "") {
+// goes to `output` when given (e.g. /dev/full), else it is collected. `inputRedirection`
+// (for the shell, e.g. "<&-") replaces the input.
+CliRun runCli(const std::string& input, const std::string& arguments = "", const std::string& output = "",
+              const std::string& inputRedirection = "") {
     std::string pattern = (fs::temp_directory_path() / "dravolin-cli-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return {};
     const fs::path dir = pattern;
     std::ofstream(dir / "in", std::ios::binary) << input;
-    const std::string command = std::string("'") + DRAVOLIN_CLI_PATH + "' " + arguments + " < '" +
-                                (dir / "in").string() + "' > '" + (output.empty() ? (dir / "out").string() : output) +
-                                "' 2> '" + (dir / "err").string() + "'";
+    const std::string stdinFrom = inputRedirection.empty() ? "< '" + (dir / "in").string() + "'" : inputRedirection;
+    const std::string command = std::string("'") + DRAVOLIN_CLI_PATH + "' " + arguments + " " + stdinFrom + " > '" +
+                                (output.empty() ? (dir / "out").string() : output) + "' 2> '" + (dir / "err").string() +
+                                "'";
     CliRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -73,9 +76,9 @@ int gameDraw(int n) {
 }
 
 TEST(Cli, NewBuildsEveryLevel) {
-    const auto a = answers({"new 2", "new 3", "new 4", "new 9"});
-    const int sizes[] = {13, 17, 21, 21};
-    const int inside[] = {127, 217, 331, 331};
+    const auto a = answers({"new 2", "new 3", "new 4"});
+    const int sizes[] = {13, 17, 21};
+    const int inside[] = {127, 217, 331};
     for (size_t k = 0; k < a.size(); ++k) {
         EXPECT_EQ(a[k]["ok"], "new");
         EXPECT_EQ(a[k]["size"], sizes[k]);
@@ -84,7 +87,6 @@ TEST(Cli, NewBuildsEveryLevel) {
         EXPECT_EQ(std::count(board.begin(), board.end(), '.'), inside[k]);
         EXPECT_EQ(a[k]["countStep"], 0);
     }
-    EXPECT_EQ(a[3]["level"], 9);
 }
 
 TEST(Cli, AnswersKeepTheirFieldOrder) {
@@ -162,6 +164,40 @@ TEST(Cli, AnOverlongLineIsAnErrorAndTheNextLineIsRead) {
     EXPECT_EQ(Json::parse(run.lines[1])["error"].get<std::string>().substr(0, 13), "empty command");
     EXPECT_EQ(Json::parse(run.lines[2])["error"], "line longer than 4096 bytes; skipped");
     EXPECT_EQ(Json::parse(run.lines[3])["ok"], "new");
+}
+
+TEST(Cli, AnInputThatCannotBeReadGivesAFailureStatus) {
+    struct Case {
+        const char* redirection;
+        const char* says;
+    } cases[] = {
+        {"<&-", "cannot read the commands from standard input: it is closed"},
+        {"< /", "cannot read the commands from standard input: it is a directory"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli("", "", "", c.redirection);
+        EXPECT_EQ(run.status, 1) << c.redirection << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.redirection << ": " << run.err;
+        EXPECT_TRUE(run.lines.empty()) << c.redirection;
+    }
+}
+
+// Words of a bad line come back cut to a readable length, with control bytes escaped.
+TEST(Cli, ErrorsShowTheInputCutAndEscaped) {
+    struct Case {
+        std::string line, error;
+    } cases[] = {
+        {std::string(4000, 'q'), "unknown command '" + std::string(40, 'q') + "... (4000 bytes)'"},
+        {"\x01\x1b[2J\xff", "unknown command '\\x01\\x1b[2J\\xff'"},
+        {"new \x7f" + std::string(100, '9'),
+         "LEVEL must be a whole number, not '\\x7f" + std::string(39, '9') + "... (101 bytes)'"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.line + "\n");
+        ASSERT_EQ(run.lines.size(), 1u);
+        const std::string error = Json::parse(run.lines[0])["error"];
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+    }
 }
 
 TEST(Cli, AnAnswerThatCannotBeWrittenGivesAFailureStatus) {
@@ -280,6 +316,11 @@ TEST(Cli, BadCommandsAreRefusedAndChangeNothing) {
         "new x",
         "new 2 3",
         "new 99999999999",
+        "new 0",
+        "new -1",
+        "new 5",
+        "new 2147483647",
+        "new 0 0 4",
         "board now",
         "ai 1",
         "place 0 6 7",

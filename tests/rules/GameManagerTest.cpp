@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DebugLog.h"
 #include "GameManager.h"
 
 namespace {
@@ -115,6 +116,37 @@ TEST_F(Progress, RelaunchRestoresTheStoredKeysOnly) {
     EXPECT_FALSE(gm().gameFirstRun());
     EXPECT_EQ(gm().getLevel(), 1);
     EXPECT_EQ(gm().getPlayCountForAd(), 0);
+}
+
+// A settings file that parses but holds a best level the game never writes.
+TEST_F(Progress, AStoredBestLevelOutOfRangeIsReadAsTheNearestOne) {
+    struct Case {
+        int stored, read;
+        bool logged;
+    } cases[] = {
+        {0, 1, true},  {-5, 1, true}, {-2147483647 - 1, 1, true}, {1, 1, false}, {4, 4, false},
+        {5, 5, false}, {6, 5, true},  {2147483647, 5, true},
+    };
+    std::vector<std::string> lines;
+    setDebugLogSink([&](const std::string& line) { lines.push_back(line); });
+    for (const Case& c : cases) {
+        store->setIntegerForKey("bestlevel", c.stored);
+        lines.clear();
+        relaunch();
+        EXPECT_EQ(gm().getHighestLevel(), c.read) << "stored " << c.stored;
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1u) << "stored " << c.stored;
+            EXPECT_EQ(lines[0], "progress: stored best level " + std::to_string(c.stored) + " is out of range; level " +
+                                    std::to_string(c.read) + " is used");
+        } else {
+            EXPECT_TRUE(lines.empty()) << "stored " << c.stored << ": " << (lines.empty() ? "" : lines[0]);
+        }
+    }
+    setDebugLogSink({});
+    store->setIntegerForKey("bestlevel", -5);
+    relaunch();
+    gm().setHighestScore(10);
+    EXPECT_EQ(store->getIntegerForKey("bestlevel", 0), 1) << "the next save stores the level in use";
 }
 
 TEST(RandomNumber, FollowsTheFourStepsOnLrand48) {

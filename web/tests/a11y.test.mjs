@@ -8,12 +8,11 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import {
-  DESKTOP, canvasCss, gameLines, launchBrowser, makePlan, openPage, serveDist, waitForLine, waitForRest,
+  DESKTOP, FIRST_FRAME, canvasCss, gameLines, launchBrowser, makePlan, openPage, serveDist, waitForLine, waitForRest,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
-const FIRST_FRAME = /^page: first frame$/;
 
 let browser;
 let server;

@@ -49,6 +49,12 @@ export async function serveDist() {
   return startServer(distDir, 0);
 }
 
+// The page's line once its first frame is shown.
+export const FIRST_FRAME = /^page: first frame$/;
+
+// Where the level selection's item of `level` (1 to 4) is, in design units.
+export const levelItem = (design, level) => [level % 2 === 1 ? 210 : 430, design[1] / 2 + (level <= 2 ? 110 : -110)];
+
 // The phone and desktop shapes the tests and the benchmark use.
 export const PHONE = { viewport: { width: 360, height: 740 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 export const DESKTOP = { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 };

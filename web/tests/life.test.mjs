@@ -11,8 +11,8 @@ import { createServer } from 'node:http';
 import path from 'node:path';
 import { crc32 } from 'node:zlib';
 import {
-  DESKTOP, PHONE, canvasCss, distDir, gameLines, launchBrowser, makePlan, openPage, playPlan, serveDist, tap,
-  waitForLine, waitForRest, writeProgressFile,
+  DESKTOP, FIRST_FRAME, PHONE, canvasCss, distDir, gameLines, launchBrowser, levelItem, makePlan, openPage, playPlan,
+  serveDist, tap, waitForLine, waitForRest, writeProgressFile,
 } from './harness.mjs';
 
 let browser;
@@ -26,8 +26,6 @@ after(async () => {
   await server?.close();
 });
 
-const FIRST_FRAME = /^page: first frame$/;
-const levelItem = (design, level) => [level % 2 === 1 ? 210 : 430, design[1] / 2 + (level <= 2 ? 110 : -110)];
 const designOf = (shape) => {
   const css = canvasCss(shape.viewport);
   return [640, (640 * css.height) / css.width];

@@ -13,8 +13,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import {
-  DESKTOP, PHONE, canvasCss, distDir, gameLines, launchBrowser, makePlan, openPage, playPlan, serveDist, setTabHidden, tap,
-  waitForLine, waitForRest,
+  DESKTOP, FIRST_FRAME, PHONE, canvasCss, distDir, gameLines, launchBrowser, levelItem, makePlan, openPage, playPlan,
+  serveDist, setTabHidden, tap, waitForLine, waitForRest,
 } from './harness.mjs';
 
 let browser;
@@ -28,8 +28,6 @@ after(async () => {
   await server?.close();
 });
 
-const FIRST_FRAME = /^page: first frame$/;
-const levelItem = (design, level) => [level % 2 === 1 ? 210 : 430, design[1] / 2 + (level <= 2 ? 110 : -110)];
 
 async function canvasPixels(page) {
   return page.evaluate(() => {

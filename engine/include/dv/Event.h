@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dv/Node.h"
@@ -105,7 +106,7 @@ public:
 
 private:
     bool swallow_ = false;
-    std::vector<int> claimed_;
+    std::unordered_set<int> claimed_;  // a set: many touches down at once cost each one O(1)
     friend class EventDispatcher;
 };
 

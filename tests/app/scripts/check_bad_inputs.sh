@@ -49,6 +49,26 @@ expect 2 "is a FIFO, not a regular file" "${run[@]}" --script script.fifo
 expect 2 "long-line.txt:1: line longer than 4096 bytes" "${run[@]}" --script long-line.txt
 expect 2 "--settings is not a directory" --headless --settings ok.txt --assets "$assets" --script ok.txt
 
+# The command line itself: the real cause of an unusable folder, a value that is an option,
+# an option given twice, and an argument shown escaped.
+ln -s loop-b loop-a
+ln -s loop-a loop-b
+expect 2 "--assets loop-a: cannot be used (Too many levels of symbolic links)" --headless --assets loop-a --script ok.txt
+expect 2 "--settings cannot be used (Too many levels of symbolic links): loop-a/data" \
+    --headless --settings loop-a/data --assets "$assets" --script ok.txt
+expect 2 "--settings needs a directory, not something that looks like an option: --headless" --settings --headless
+[ ! -e ./--headless ] || fail "--settings --headless made a folder named --headless"
+expect 2 "--script needs a file, not something that looks like an option: -x" "${run[@]}" --script -x
+expect 2 "an option may be given only once: --settings" "${run[@]}" --settings "$out/other" --script ok.txt
+expect 2 "an option may be given only once: --headless" "${run[@]}" --headless --script ok.txt
+expect 2 "unknown option: --\x1b[31m\x01$(printf 'x%.0s' {1..32})... (508 bytes)" --$'\e[31m\x01'"$(printf 'x%.0s' {1..500})"
+
+# A screenshot onto a FIFO leaves it as it is and fails the run.
+mkfifo shot.fifo
+printf 'frames 2\nshot shot.fifo\n' >shot-fifo.txt
+expect 1 "\"shot.fifo\" is a FIFO, not a regular file" "${run[@]}" --script shot-fifo.txt
+[ -p shot.fifo ] || fail "the screenshot replaced the FIFO"
+
 # A FIFO in place of the settings file: read as damaged (one log line), never waited on.
 mkdir -p fifo-settings
 mkfifo fifo-settings/UserDefault.dat
