@@ -7,10 +7,12 @@
 # The plan of a match of LEVEL comes from resume_kill_plan (OUT/plan: full.txt, from-N.txt,
 # state-N.txt, template/). The
 # reference is full.txt played through once. Each of KILLS trials starts full.txt on a copy
-# of the template and kills it after a random time within the reference's duration; then,
+# of the template and kills it a random time (at most about a turn) after its first saved
+# turn, so that every trial resumes at least once; then,
 # while the run is killed before its end: the saved match must be exactly one of the states
 # the reference went through after a settled turn (state-N.txt), and the run restarts with
-# from-(N+1).txt (with full.txt when nothing is saved yet), killed again at random. A run that
+# from-(N+1).txt (with full.txt when nothing is saved yet), killed again at a random time
+# within the reference's duration. A run that
 # gets to its end must show the reference's end screen (end.png: the board, the scores and
 # the result) and the reference's next match (replay.png: a level-1 opening drawn from the
 # restored random generator), byte for byte. A run killed after the match had ended (its log
@@ -53,6 +55,8 @@ keep_trial() {
   echo "$history"
 }
 result_of() { grep -xE 'user win|ai win|user draw' "$1" | tail -n1; }
+# holds_a_match FILE: FILE is a saved match in progress (not the "none" of no match).
+holds_a_match() { [ -f "$1" ] && ! sed '1d;$d' "$1" | cmp -s - <(echo none); }
 
 # The reference, played through.
 mkdir -p "$out/ref"
@@ -64,7 +68,8 @@ ms=$((($(date +%s%N) - t0) / 1000000))
 ref_result=$(result_of "$out/ref/log")
 [ -n "$ref_result" ] || fail "the reference match has no result"
 [ -f "$out/ref/end.png" ] && [ -f "$out/ref/replay.png" ] || fail "the reference took no screenshots"
-echo "reference: $ref_result in $ms ms ($(cat "$plan/turns") turns)"
+turns=$(cat "$plan/turns")
+echo "reference: $ref_result in $ms ms ($turns turns)"
 
 resumes=0 ended_killed=0
 for trial in $(seq "$kills"); do
@@ -78,7 +83,14 @@ for trial in $(seq "$kills"); do
     history="$history ${script##*/}"
     start_run "$dir/data" "$script" "$dir/log"
     delay=$((RANDOM * 32768 + RANDOM))
-    delay=$((delay % (ms + ms / 10 + 1)))
+    if [ "$round" -eq 1 ]; then
+      # The first kill of a trial falls inside the match, whatever the machine's load: it
+      # waits for the first saved turn, then at most about one turn more.
+      while kill -0 "$run_pid" 2>/dev/null && ! holds_a_match "$dir/data/match.txt"; do sleep 0.005; done
+      delay=$((delay % (ms / turns + 1)))
+    else
+      delay=$((delay % (ms + ms / 10 + 1)))
+    fi
     sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
     kill -KILL "$run_pid" 2>/dev/null
     wait "$run_pid" 2>/dev/null && status=0 || status=$?
@@ -92,7 +104,7 @@ for trial in $(seq "$kills"); do
       break
     fi
     saved="$dir/data/match.txt"
-    if [ -f "$saved" ] && ! sed '1d;$d' "$saved" | cmp -s - <(echo none); then
+    if holds_a_match "$saved"; then
       found=""
       for state in "$plan"/state-*.txt; do
         if sed '1d;$d' "$saved" | cmp -s - "$state"; then found="$state"; break; fi
