@@ -20,7 +20,7 @@ constexpr const char* kMenuFont = dravolin::game::kTextButtonFont;
 }  // namespace
 
 // The platform's default colour, depth and stencil sizes are right for a 2D game.
-void AppDelegate::initGLContextAttrs() {}
+void AppDelegate::configureWindow() {}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     // Logs, host platform and settings store must be in place before the first
@@ -30,10 +30,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     SoundManager::getInstance();
 
     dv::Director* director = dv::Director::getInstance();
-    dv::GLView* view = director->getOpenGLView();
+    dv::View* view = director->getView();
     if (view == nullptr) {
-        director->setOpenGLView(dv::GLView::create(kViewName));
-        view = director->getOpenGLView();
+        director->setView(dv::View::create(kViewName));
+        view = director->getView();
     }
     if (view != nullptr) {
         view->setDesignResolutionSize(kDesignWidth, kDesignHeight, dv::ResolutionPolicy::FIXED_WIDTH);

@@ -18,7 +18,7 @@ public:
     AppDelegate() = default;
     ~AppDelegate() override = default;
 
-    void initGLContextAttrs() override;
+    void configureWindow() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

@@ -1,4 +1,5 @@
-# dv: the small 2D engine (engine/): its platform-free core and its SDL2 backend (engine/backend/sdl).
+# dv: the small 2D engine (engine/): its platform-free core, its SDL2 backend (engine/backend/sdl)
+# and the GLES2 renderer of the page (engine/backend/gles2).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(DV_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
 # Xlib: the window icon's sizes and the end of the startup notification, which SDL 2.26
@@ -44,6 +45,18 @@ target_link_options(dravolin_backend_sdl INTERFACE "LINKER:--undefined=dv_backen
 
 add_library(dravolin_engine INTERFACE)
 target_link_libraries(dravolin_engine INTERFACE dravolin_backend_sdl)
+
+# The GLES2 renderer (engine/backend/gles2), which the page draws with: compiled here too,
+# against Debian's OpenGL ES 2.0 headers and with this build's warnings, so that it stays free
+# of any platform call. No desktop program links it.
+find_path(DV_GLES2_INCLUDE_DIR GLES2/gl2.h)
+if(NOT DV_GLES2_INCLUDE_DIR)
+  message(FATAL_ERROR "engine: GLES2/gl2.h not found (Debian package libgles-dev): run scripts/setup")
+endif()
+dravolin_sources(_dv_gles2_sources "${DV_ROOT}" DRAVOLIN_ENGINE_GLES2_SOURCES)
+add_library(dravolin_render_gles2 OBJECT ${_dv_gles2_sources})
+target_include_directories(dravolin_render_gles2 SYSTEM PRIVATE "${DV_GLES2_INCLUDE_DIR}")
+target_link_libraries(dravolin_render_gles2 PRIVATE dravolin_engine_core dravolin_warnings)
 
 # --- tests --------------------------------------------------------------------------------
 add_executable(engine_tests

@@ -52,7 +52,8 @@ set(DRAVOLIN_HOST_TEST_SOURCES
 set(DRAVOLIN_HOST_DESKTOP_TEST_SOURCES tests/host/SystemOpenTest.cpp)
 
 # The engine core, and each backend's sources: SDL2 for the desktop window and headless
-# runs, the browser's WebGL / html5 / Web Audio for the page.
+# runs, the browser's WebGL / html5 / Web Audio for the page (its drawing is the GLES2
+# renderer's).
 set(DRAVOLIN_ENGINE_SOURCES
   engine/src/Accessibility.cpp
   engine/src/Action.cpp
@@ -76,7 +77,12 @@ set(DRAVOLIN_ENGINE_SOURCES
 set(DRAVOLIN_ENGINE_CODEC_SOURCES engine/src/PngDecode.cpp engine/src/TrueType.cpp)
 set(DRAVOLIN_ENGINE_SDL_SOURCES engine/backend/sdl/SdlBackend.cpp engine/backend/sdl/SdlSoundLoader.cpp
   engine/backend/sdl/X11Desktop.cpp)
-set(DRAVOLIN_ENGINE_WEB_SOURCES engine/backend/web/WebBackend.cpp)
+set(DRAVOLIN_ENGINE_WEB_SOURCES engine/backend/web/WebWindow.cpp engine/backend/web/WebAudio.cpp
+  engine/backend/web/WebAccessibleMirror.cpp)
+# The browser backend's JavaScript (emcc --js-library): the functions of engine/backend/web/WebPage.h.
+set(DRAVOLIN_ENGINE_WEB_JS_LIBRARY engine/backend/web/dvweb_library.js)
+# The triangles on OpenGL ES 2.0 (WebGL 1 in the page), free of any platform call.
+set(DRAVOLIN_ENGINE_GLES2_SOURCES engine/backend/gles2/Gles2Renderer.cpp)
 # The page's picture decoder and TrueType text, the browser's (in the page's engine core, in
 # place of DRAVOLIN_ENGINE_CODEC_SOURCES).
 set(DRAVOLIN_ENGINE_WEB_CODEC_SOURCES engine/backend/web/WebPictures.cpp engine/backend/web/WebTrueType.cpp)

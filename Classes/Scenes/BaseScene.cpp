@@ -12,7 +12,7 @@ namespace {
 dv::Size visibleSizeNow() { return dv::Director::getInstance()->getVisibleSize(); }
 
 dv::Size deviceFramePixels() {
-    const dv::GLView* view = dv::Director::getInstance()->getOpenGLView();
+    const dv::View* view = dv::Director::getInstance()->getView();
     return view != nullptr ? view->getFrameSize() : dv::Size();
 }
 

@@ -204,8 +204,8 @@ void DemoScene::listenForInput() {
 
 bool DemoApplication::applicationDidFinishLaunching() {
     auto* d = dv::Director::getInstance();
-    if (!d->getOpenGLView()) d->setOpenGLView(dv::GLView::create("dv demo"));
-    d->getOpenGLView()->setDesignResolutionSize(640, 1136, dv::ResolutionPolicy::FIXED_WIDTH);
+    if (!d->getView()) d->setView(dv::View::create("dv demo"));
+    d->getView()->setDesignResolutionSize(640, 1136, dv::ResolutionPolicy::FIXED_WIDTH);
     d->setAnimationInterval(1.0 / 60);
     d->runWithScene(DemoScene::create(1));
     return true;

@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     else
         app = std::make_unique<AppDelegate>();
     runtime.setApplication(app.get());
-    app->initGLContextAttrs();
+    app->configureWindow();
     if (!app->applicationDidFinishLaunching()) return 1;
 
     if (!options.script.empty()) return keepWindowPlace(runtime, options, dravolin::app::runScript(runtime, commands));

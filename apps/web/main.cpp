@@ -71,7 +71,7 @@ bool g_launched = false;
 void launch(dv::Runtime& runtime) {
     auto* app = new AppDelegate();  // lives with the page
     runtime.setApplication(app);
-    app->initGLContextAttrs();
+    app->configureWindow();
     if (!app->applicationDidFinishLaunching()) {
         dv::log("page: the game did not start");
         dravolin_page_failed("stopped");

@@ -16,7 +16,7 @@ void startDirector(CoreState& c) {
     d.drawEveryFrame = c.headless;
     d.dirty = true;
     const Size frame = c.window ? c.window->frameSizePx() : Size();
-    auto view = GLView::create(c.config.windowTitle);
+    auto view = View::create(c.config.windowTitle);
     view->setFrameSize(frame.width, frame.height);
     view->setDesignResolutionSize(static_cast<float>(c.config.designWidth), static_cast<float>(c.config.designHeight),
                                   ResolutionPolicy::FIXED_WIDTH);

@@ -34,7 +34,7 @@
 namespace dv {
 
 struct Director::State {
-    Ptr<GLView> view;
+    Ptr<View> view;
     // Pixels per design unit of the frame target as the window has it now (0: from the
     // view's frame size, as at start).
     float framePixelScale = 0;

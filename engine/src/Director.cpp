@@ -11,20 +11,20 @@
 
 namespace dv {
 
-// --- GLView -----------------------------------------------------------------------------
-Ptr<GLView> GLView::create(const std::string& name) {
-    Ptr<GLView> v(new GLView());
+// --- View -----------------------------------------------------------------------------
+Ptr<View> View::create(const std::string& name) {
+    Ptr<View> v(new View());
     v->name_ = name;
     return v;
 }
-void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
+void View::setDesignResolutionSize(float w, float h, ResolutionPolicy p) {
     design_ = Size(w, h);
     policy_ = p;
 }
-Size GLView::getDesignResolutionSize() const { return design_; }
-Size GLView::getFrameSize() const { return frame_; }
-void GLView::setFrameSize(float w, float h) { frame_ = Size(w, h); }
-const std::string& GLView::getViewName() const { return name_; }
+Size View::getDesignResolutionSize() const { return design_; }
+Size View::getFrameSize() const { return frame_; }
+void View::setFrameSize(float w, float h) { frame_ = Size(w, h); }
+const std::string& View::getViewName() const { return name_; }
 
 // --- transitions ------------------------------------------------------------------------
 Scene* TransitionScene::getInScene() const { return in_.get(); }
@@ -47,8 +47,8 @@ Director* Director::getInstance() {
     return &d;
 }
 
-GLView* Director::getOpenGLView() const { return state().view.get(); }
-void Director::setOpenGLView(Ptr<GLView> v) {
+View* Director::getView() const { return state().view.get(); }
+void Director::setView(Ptr<View> v) {
     state().view = v;
     markFrameDirty();
 }

@@ -55,6 +55,7 @@ cmake/store.cmake||cmake/store.cmake
 cmake/sources.cmake||cmake/sources.cmake
 Classes/Board/TextBoard.cpp||Classes/Board/TextBoard.cpp
 Classes/Layers/MiniMapLayer.cpp||Classes/Layers/MiniMapLayer.cpp
+engine/backend/gles2/Gles2Renderer.cpp||Gles2Renderer.cpp
 tests/engine/window/WindowLoopTest.cpp||WindowLoopTest.cpp
 bench/engine_bench.cpp||engine_bench.cpp
 |PKG_CONFIG_LIBDIR=/nonexistent|sdl2

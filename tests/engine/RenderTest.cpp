@@ -192,7 +192,7 @@ TEST_F(Rendering, VisibleSizeFollowsTheFrameAspectAtAFixedWidth) {
         Size v = Director::getInstance()->getVisibleSize();
         EXPECT_FLOAT_EQ(v.width, 640);
         EXPECT_FLOAT_EQ(v.height, 640.0f * fh / fw);
-        EXPECT_EQ(Director::getInstance()->getOpenGLView()->getFrameSize(), Size(fw, fh));
+        EXPECT_EQ(Director::getInstance()->getView()->getFrameSize(), Size(fw, fh));
     }
 }
 

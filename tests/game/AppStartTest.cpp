@@ -17,13 +17,13 @@ TEST_P(AppStartTest, LaunchSetsUpTheViewAndShowsTheLevelSelection) {
     start(GetParam().width, GetParam().height);
     launch();
     dv::Director* director = dv::Director::getInstance();
-    ASSERT_NE(director->getOpenGLView(), nullptr);
-    const dv::Size design = director->getOpenGLView()->getDesignResolutionSize();
+    ASSERT_NE(director->getView(), nullptr);
+    const dv::Size design = director->getView()->getDesignResolutionSize();
     EXPECT_EQ(design, dv::Size(640, 1136));
     const dv::Size visible = director->getVisibleSize();
     EXPECT_FLOAT_EQ(visible.width, 640.0f);
     EXPECT_NEAR(visible.height, 640.0 * GetParam().height / GetParam().width, 0.01);
-    EXPECT_EQ(director->getOpenGLView()->getResolutionPolicy(), dv::ResolutionPolicy::FIXED_WIDTH);
+    EXPECT_EQ(director->getView()->getResolutionPolicy(), dv::ResolutionPolicy::FIXED_WIDTH);
     EXPECT_FLOAT_EQ(GameManager::getInstance()->getScaleFactor(), 1.0f);
     EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 1.0f);
     EXPECT_FALSE(director->isDisplayStats());
@@ -43,18 +43,18 @@ INSTANTIATE_TEST_SUITE_P(Screens, AppStartTest,
 
 TEST_F(ScenesTest, LaunchReusesTheViewOrMakesOneNamedMaingamea) {
     dv::Director* director = dv::Director::getInstance();
-    dv::Ptr<dv::GLView> platformView(director->getOpenGLView());
+    dv::Ptr<dv::View> platformView(director->getView());
     ASSERT_NE(platformView, nullptr);
     launch();
-    EXPECT_EQ(director->getOpenGLView(), platformView.get());
+    EXPECT_EQ(director->getView(), platformView.get());
 
-    director->setOpenGLView(nullptr);
+    director->setView(nullptr);
     AppDelegate second;
     EXPECT_TRUE(second.applicationDidFinishLaunching());
-    ASSERT_NE(director->getOpenGLView(), nullptr);
-    EXPECT_EQ(director->getOpenGLView()->getViewName(), "Maingamea");
-    EXPECT_EQ(director->getOpenGLView()->getDesignResolutionSize(), dv::Size(640, 1136));
-    director->setOpenGLView(platformView);
+    ASSERT_NE(director->getView(), nullptr);
+    EXPECT_EQ(director->getView()->getViewName(), "Maingamea");
+    EXPECT_EQ(director->getView()->getDesignResolutionSize(), dv::Size(640, 1136));
+    director->setView(platformView);
 }
 
 TEST_F(ScenesTest, BackgroundHoldsAPendingComputerTurn) {

@@ -88,7 +88,7 @@ TEST_F(MiniMapTest, Geometry) {
 // The scale is a fifth of the visible width, formed in double precision and rounded once,
 // over the board's width: on a 601-unit-wide screen a float fifth would differ.
 TEST_F(MiniMapTest, ScaleTakesAFifthOfTheWidthInDoublePrecision) {
-    dv::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(601, 1136, dv::ResolutionPolicy::FIXED_WIDTH);
+    dv::Director::getInstance()->getView()->setDesignResolutionSize(601, 1136, dv::ResolutionPolicy::FIXED_WIDTH);
     ASSERT_FLOAT_EQ(dv::Director::getInstance()->getVisibleSize().width, 601.0f);
     MiniMapLayer* map = makeMap(4);
     ASSERT_NE(map, nullptr);

@@ -38,9 +38,11 @@ namespace dv {
 
 enum class ResolutionPolicy { FIXED_WIDTH, SHOW_ALL, EXACT_FIT };
 
-class GLView : public Ref {
+// The rendering view the Director draws through: its name, the frame's size in pixels (the
+// window's or the offscreen frame's) and the design resolution with its policy laid over it.
+class View : public Ref {
 public:
-    static Ptr<GLView> create(const std::string& name);
+    static Ptr<View> create(const std::string& name);
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const;
     Size getFrameSize() const;  // device screen (window/offscreen) size in pixels
@@ -80,8 +82,8 @@ class Director {
 public:
     static Director* getInstance();
 
-    GLView* getOpenGLView() const;
-    void setOpenGLView(Ptr<GLView> view);
+    View* getView() const;
+    void setView(Ptr<View> view);
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     Size getWinSize() const;

@@ -141,11 +141,12 @@ void requestQuit();  // ends the main loop after this frame
 }  // namespace platform
 
 // The application object: the platform calls it on launch, on entering the background and
-// on returning to the foreground.
+// on returning to the foreground; configureWindow comes first, before the launch makes its
+// view (the window's colour, depth and stencil sizes; by default the platform's stay).
 class Application {
 public:
     virtual ~Application() = default;
-    virtual void initGLContextAttrs() {}
+    virtual void configureWindow() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;

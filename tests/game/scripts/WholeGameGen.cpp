@@ -70,7 +70,7 @@ void writeProbes(const std::string& name) {
         if (dynamic_cast<GameOverLayer*>(child.get()) != nullptr) return;  // the overlay covers the board
     }
     const GameGridController* grid = scene->mainGameLayer->getGrid();
-    const dv::Size frame = dv::Director::getInstance()->getOpenGLView()->getFrameSize();
+    const dv::Size frame = dv::Director::getInstance()->getView()->getFrameSize();
     const dv::Size visible = dv::Director::getInstance()->getVisibleSize();
     const float perUnit = frame.width / visible.width;
     for (int i = 0; i < grid->getCellCount(); ++i) {
