@@ -20,6 +20,7 @@ struct Runtime::Impl {
     // The last frame left nothing running: the next one, whenever it comes, is one frame
     // interval of game time (the wall time in between was rest, not play).
     bool rested = true;
+    double playedSeconds = 0;  // the game time frame() has stepped
     TouchTracker touches;
     FrameRect frameRect;  // where the frame lies in the drawable, pixels
 };
@@ -165,9 +166,12 @@ void Runtime::frame(double secondsSinceLastFrame) {
     Director* d = Director::getInstance();
     double dt = impl_->rested ? d->getAnimationInterval() : std::clamp(secondsSinceLastFrame, 0.0, 0.25);
     d->step(static_cast<float>(dt));
+    impl_->playedSeconds += dt;
     if (d->drewLastFrame()) present();
     impl_->rested = !d->needsFrame();
 }
+
+double Runtime::playedSeconds() const { return impl_->playedSeconds; }
 
 void Runtime::markDirty() { Director::getInstance()->setNeedsRedraw(); }
 

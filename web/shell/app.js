@@ -802,6 +802,21 @@
     },
     preRun: [function () {
       mark('dravolin-prerun');
+      // A stored match in progress opens at once, without the level selection: the game then
+      // starts only once the match's pictures and font are in too (the rest, below).
+      const holdsMatch = (bytes) => {
+        const lines = new TextDecoder().decode(bytes).split('\n').filter((l) => l !== '');
+        return lines.length > 2 && !(lines.length === 3 && lines[1] === 'none');
+      };
+      const waitForTheRest = () => {
+        addRunDependency('dravolin-match-pictures');
+        first.total += later.total;
+        progress.expect(first.total);
+        Promise.all(laterNames.map((n) => pack(n, onFirst))).then((sets) => {
+          sets.forEach(install);
+          setTimeout(() => removeRunDependency('dravolin-match-pictures'), 0);
+        }).catch((e) => failed('cannot load the game\'s packages', e));
+      };
       FS.mkdir('/assets');
       addRunDependency('dravolin-levels');
       Promise.all([levels, sounds]).then(([files, effects]) => {
@@ -832,6 +847,7 @@
       reading.then((found) => {
         if (done) return;
         for (const [name, bytes] of found) FS.writeFile(pathOf(name), bytes);
+        if (found.has('match.txt') && holdsMatch(found.get('match.txt'))) waitForTheRest();
       }, (e) => {
         console.log('storage: cannot read saved progress: ' + why(e));
         storageFailed();

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import {
   DESKTOP, FIRST_FRAME, canvasCss, gameLines, launchBrowser, makePlan, openPage, serveDist, waitForLine, waitForRest,
+  waitPlanned,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -40,7 +41,7 @@ async function recordLiveRegion(context) {
 const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 // A plan's steps on the page: keys on the keyboard, presses on the mirror's elements, and
-// after each wait the page's rest or the planned time, whichever comes first.
+// after each wait the page's rest or the planned time (waitPlanned).
 async function playSteps(page, steps) {
   for (const step of steps) {
     if (step.key) {
@@ -51,8 +52,7 @@ async function playSteps(page, steps) {
       await element.press('Enter');
       await page.waitForTimeout(30);
     } else if (step.wait) {
-      await page.waitForTimeout(50);
-      await waitForRest(page, (step.wait / 60) * 1000 * 1.2 + 300);
+      await waitPlanned(page, step.wait);
     }
   }
 }

@@ -109,17 +109,26 @@ export async function tap(page, design, x, y, { touch }) {
   else await page.mouse.click(p.x, p.y);
 }
 
-// Runs a plan's steps: taps, then after each wait the page's rest or the planned time,
-// whichever comes first (a match never rests: its board keeps a light animation).
+// Waits after a plan's wait of `frames` frames: for the page's rest or the planned time (and
+// a little), whichever comes first. The planned time is the game's, not the wall clock's: a
+// frame steps the game by the time since the last one but by at most a quarter second, so
+// on a loaded machine an animation can take longer than planned.
+export async function waitPlanned(page, frames) {
+  const until = (await page.evaluate(() => (window.Module && Module.dvPlayedSeconds) || 0)) + (frames / 60) * 1.2 + 0.3;
+  await page.waitForTimeout(50);
+  await page.waitForFunction(
+    (t) => Module.dvAtRest === true || Module.dvPlayedSeconds >= t, until, { timeout: 120000, polling: 25 });
+}
+
+// Runs a plan's steps: taps, then after each wait the page's rest or the planned time
+// (waitPlanned; a match never rests: its board keeps a light animation).
 export async function playPlan(page, plan, { touch, until = plan.steps.length } = {}) {
   for (const step of plan.steps.slice(0, until)) {
     if (step.tap) {
       await tap(page, plan.design, step.tap[0], step.tap[1], { touch });
       await page.waitForTimeout(40);
     } else if (step.wait) {
-      await page.waitForTimeout(50);
-      // Frames advance by real time, so the planned time (and a little) always suffices.
-      await waitForRest(page, (step.wait / 60) * 1000 * 1.2 + 300);
+      await waitPlanned(page, step.wait);
     }
   }
 }

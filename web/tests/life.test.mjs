@@ -64,12 +64,13 @@ const pageFile = (page, name) => page.evaluate((n) => {
   try { return new TextDecoder().decode(FS.readFile('/data/' + n)); } catch (e) { return null; }
 }, name);
 
-// A tap on an unlocked level opens its match.
+// A tap on an unlocked level opens its match. (A tap before the match's pictures are in
+// waits for them: on a loaded machine that can take a while.)
 async function opensLevel(page, shape, level) {
   const mark = page.dravolinLog.lines.length;
   const [x, y] = levelItem(designOf(shape), level);
   await tap(page, designOf(shape), x, y, { touch: !!shape.hasTouch });
-  await waitForLine(page, new RegExp(`^On menu button ${level}$`), { from: mark });
+  await waitForLine(page, new RegExp(`^On menu button ${level}$`), { from: mark, timeout: 60000 });
   await waitForLine(page, /^host hideAd$/, { from: mark });
 }
 
@@ -151,6 +152,15 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
 
       const c = await openPage(context, server.url);
       await waitForLine(c, FIRST_FRAME);
+      await c.bringToFront();
+      // B's match, once its first turn is saved, is the one in progress: C opens it (the
+      // level selection shows the ad, a match hides it). The back key leaves it.
+      const lines = c.dravolinLog.lines;
+      if (lines.lastIndexOf('host hideAd') > lines.lastIndexOf('host showAd')) {
+        const mark = lines.length;
+        await c.keyboard.press('Escape');
+        await waitForLine(c, /^host showAd$/, { from: mark });
+      }
       await waitForRest(c, 3000);
       assert.match((await storedFiles(c))['leaderboard.txt'], new RegExp(`^${score} \\d{4}-\\d\\d-\\d\\d\\n`));
       await opensLevel(c, DESKTOP, 2);

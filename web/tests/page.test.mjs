@@ -313,6 +313,7 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       // The computer's answer and the rest of the match: the headless run's lines from the
       // fourth move on, to the win and the share.
       const download = page.waitForEvent('download', { timeout: 120000 });
+      download.catch(() => {});   // a failure below is the one to report, not this wait's end
       await playPlan(page, { ...plan, steps: plan.steps.slice(turns[3]) }, { touch: true });
       await waitForLine(page, /^host showShareImagePath \/data\/Dravolin_Score\.jpg$/, { from: opened.index });
       await download;

@@ -24,6 +24,7 @@ void dvweb_audio_free_all();  // also forgets the decoded buffers and the queue
 // The canvas's rectangle in the viewport, CSS pixels: out[0..3] = left, top, width, height.
 void dvweb_canvas_rect(double* out);
 void dvweb_set_rest(int atRest);                 // Module.dvAtRest
+void dvweb_played(double seconds);               // Module.dvPlayedSeconds: the game time stepped
 void dvweb_presented(int count, int afterRest);  // frames presented, and the intervals between them
 void dvweb_frame_work(double ms);                // the main thread's time in a drawn frame
 void dvweb_set_graphics_lost(int lost);          // Module.dvGraphicsLost

@@ -217,6 +217,7 @@ void WebWindow::tick() {
     lastFrame_ = now;
     const int drawnBefore = presented_;
     rt_->frame(dt);
+    dvweb_played(rt_->playedSeconds());
     if (presented_ != drawnBefore) dvweb_frame_work(emscripten_get_now() - now);
 }
 

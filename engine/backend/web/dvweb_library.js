@@ -183,6 +183,11 @@ mergeInto(LibraryManager.library, {
     dvweb_set_rest: function(atRest) {
         Module.dvAtRest = !!atRest;
     },
+    // The game time stepped so far (Runtime::playedSeconds): the tests wait on it, not on the
+    // wall clock, so that a slow machine's long frames do not cut an animation short.
+    dvweb_played: function(seconds) {
+        Module.dvPlayedSeconds = seconds;
+    },
     // Also the intervals between frames drawn one after another (none across a rest), the
     // last 2000 of them, for the benchmark.
     dvweb_presented: function(count, afterRest) {

@@ -128,6 +128,10 @@ public:
     // One real-time frame: steps the world by the seconds since the previous frame (one
     // frame interval after a rest, at most 0.25 s) and presents the picture if one was drawn.
     void frame(double secondsSinceLastFrame);
+    // The game time frame() has stepped so far, in seconds: what an animation has had, which
+    // falls behind the wall clock when frames come slower than four a second. Tests that
+    // wait for the game to get somewhere wait on this, not on the wall clock.
+    double playedSeconds() const;
     void markDirty();  // resize, expose: draw the next frame
     // The drawable changed size (or density): the frame is fitted into it again, in pixels.
     void outputResized();
