@@ -35,6 +35,45 @@ inline std::string withoutScale(std::string name) {
     return name;
 }
 
+// A copy of the generated asset folder in a new folder under /tmp, removed with the object:
+// the tests of missing or damaged files take files away from it (every scale of each) or
+// change them before the engine starts on it.
+class CopiedAssets {
+public:
+    CopiedAssets() {
+        char pattern[] = "/tmp/dravolin-assets-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr) return;
+        dir_ = made;
+        std::error_code error;
+        std::filesystem::copy(DRAVOLIN_TEST_ASSET_DIR, dir_, std::filesystem::copy_options::recursive, error);
+        EXPECT_FALSE(error) << "copying the assets to " << dir_ << ": " << error.message();
+    }
+    ~CopiedAssets() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    CopiedAssets(const CopiedAssets&) = delete;
+    CopiedAssets& operator=(const CopiedAssets&) = delete;
+
+    // Removes each of `names` in every scale ("a.png" takes "a@2x.png" and "a@3x.png" with it).
+    void remove(const std::vector<std::string>& names) {
+        std::vector<std::filesystem::path> gone;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(names.begin(), names.end(), withoutScale(name)) != names.end()) gone.push_back(entry.path());
+        }
+        for (const auto& path : gone) std::filesystem::remove(path);
+    }
+
+    const std::string& dir() const { return dir_; }
+    std::filesystem::path file(const std::string& name) const { return std::filesystem::path(dir_) / name; }
+
+private:
+    std::string dir_;
+};
+
 class HeadlessGame : public ::testing::Test {
 protected:
     // Starts the engine on a screen of the given pixel size, in the current writable
