@@ -224,7 +224,8 @@ TEST(AssetFiles, EveryNamedFileExists) {
     names.push_back("LICENSES.txt");
     for (const std::string& name : names) {
         std::error_code ec;
-        EXPECT_GT(fs::file_size(kDir / name, ec), 0u) << name << " is missing or empty";
+        const std::uintmax_t size = fs::file_size(kDir / name, ec);  // (uintmax_t)-1 when missing
+        EXPECT_TRUE(!ec && size > 0) << name << " is missing or empty";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineLog.h"
+#include "GameFrames.h"
 #include "GameGridController.h"
 #include "GameManager.h"
 #include "HeadlessGameRuntime.h"
@@ -22,6 +23,8 @@
 #include "game/GameServices.h"
 
 namespace game_test {
+
+using testsupport::kFadeFrames;  // a scene change behind the game's fade
 
 inline std::vector<std::string>& capturedLogLines() { return testsupport::engineLogLines(); }
 
