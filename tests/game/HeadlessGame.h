@@ -60,13 +60,19 @@ public:
     CopiedAssets(const CopiedAssets&) = delete;
     CopiedAssets& operator=(const CopiedAssets&) = delete;
 
-    // Removes each of `names` in every scale ("a.png" takes "a@2x.png" and "a@3x.png" with it).
+    // Removes each of `names` in every scale ("a.png" takes "a@2x.png" and "a@3x.png" with it);
+    // a name with no file in the folder fails the test.
     void remove(const std::vector<std::string>& names) {
         std::vector<std::filesystem::path> gone;
+        std::vector<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-            const std::string name = entry.path().filename().string();
-            if (std::find(names.begin(), names.end(), withoutScale(name)) != names.end()) gone.push_back(entry.path());
+            const std::string name = withoutScale(entry.path().filename().string());
+            if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+            gone.push_back(entry.path());
+            found.push_back(name);
         }
+        for (const std::string& name : names)
+            EXPECT_NE(std::find(found.begin(), found.end(), name), found.end()) << name << " is not in " << dir_;
         for (const auto& path : gone) std::filesystem::remove(path);
     }
 
