@@ -169,11 +169,12 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dravolin_asset_previews ALL DEPENDS ${DRAVOLIN_ASSET_PREVIEWS})
 
-# Tests: every named file exists and parses; the generator copes with broken sources.
+# Tests: every file the game names (its own list, AppDelegate::assetNames() in dravolin_game)
+# exists and parses; the generator copes with broken sources.
 pkg_check_modules(DRAVOLIN_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 add_executable(assets_files_test tests/assets/AssetFilesTest.cpp)
 target_link_libraries(assets_files_test PRIVATE
-  GTest::gtest_main PkgConfig::DRAVOLIN_STB PkgConfig::DRAVOLIN_FREETYPE dravolin_warnings)
+  dravolin_game GTest::gtest_main PkgConfig::DRAVOLIN_STB PkgConfig::DRAVOLIN_FREETYPE dravolin_warnings)
 target_compile_definitions(assets_files_test PRIVATE DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}")
 add_dependencies(assets_files_test dravolin_assets)
 gtest_discover_tests(assets_files_test TEST_PREFIX "assets." NO_PRETTY_VALUES PROPERTIES LABELS assets)
@@ -185,10 +186,10 @@ target_compile_definitions(assets_generator_test PRIVATE
 add_dependencies(assets_generator_test dravolin-assetgen)
 gtest_discover_tests(assets_generator_test TEST_PREFIX "assets." NO_PRETTY_VALUES PROPERTIES LABELS assets)
 
-# Every asset opened by name through the engine's own loaders.
+# Every asset the game names opened through the engine's own loaders.
 add_executable(assets_engine_test tests/assets/AssetEngineTest.cpp)
 target_link_libraries(assets_engine_test PRIVATE
-  dravolin_engine dravolin_test_support GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
+  dravolin_game dravolin_engine dravolin_test_support GTest::gtest_main PkgConfig::DRAVOLIN_STB dravolin_warnings)
 target_compile_definitions(assets_engine_test PRIVATE
   DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}" DRAVOLIN_ASSET_PREVIEW_DIR="${DRAVOLIN_ASSET_PREVIEW_DIR}")
 add_dependencies(assets_engine_test dravolin_assets)

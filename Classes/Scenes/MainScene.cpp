@@ -78,9 +78,7 @@ bool MainScene::saveRunningMatch() {
 }
 
 void MainScene::replayCurrentLevel() {
-    if (auto next = MainScene::create(wayBack)) {
-        dv::Director::getInstance()->replaceScene(dv::TransitionFade::create(kReplayFadeSeconds, next));
-    }
+    if (auto next = MainScene::create(wayBack)) replaceToNewScene(next);
 }
 
 // The children hold `this` only while they are children of the scene: the scene outlives

@@ -65,7 +65,8 @@ public:
     // back and pop. `sender` is ignored and may be null. Without a way back nothing leaves.
     void doNothingResetCallback(dv::Ref* sender);
     // Replaces this scene by a new match scene of the current level, with the same way
-    // back, behind a 0.5 s fade (the overlay's replay and next level).
+    // back, behind the scene frame's fade (replaceToNewScene; the overlay's replay and next
+    // level).
     void replayCurrentLevel();
     // The scene leaves the screen once. Quit, the back key, replay and next level can all
     // arrive in one frame; a second scene-stack change would then act on the level
@@ -86,8 +87,6 @@ public:
 
     // Name of the screenshot file in the writable directory.
     static constexpr const char* kShareFileName = "Dravolin_Score.jpg";
-
-    static constexpr float kReplayFadeSeconds = 0.5f;
 
 private:
     MatchEvents matchEvents();

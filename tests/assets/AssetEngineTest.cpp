@@ -15,11 +15,14 @@
 #include <unistd.h>
 
 #include "EngineLog.h"
+#include "GameAssets.h"
 #include "dv/dv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using asset_test::gameAssets;
 
 std::vector<std::string>& logLines() { return testsupport::engineLogLines(); }
 
@@ -54,26 +57,9 @@ protected:
 };
 
 TEST_F(EngineAssets, EveryPictureLoadsIntoTheTextureCache) {
-    const char* pictures[] = {"img_char_frame_sheet.png",
-                              "img_point_to_guide.png",
-                              "img_forcusing_hexnode.png",
-                              "bg_pattern_1.png",
-                              "img_lv_item_1.png",
-                              "img_lv_item_2.png",
-                              "img_lv_item_3.png",
-                              "img_lv_item_4.png",
-                              "btn_hight_score.png",
-                              "btn_rate.png",
-                              "btn_share.png",
-                              "btn_replay.png",
-                              "btn_next.png",
-                              "btn_next_disable.png",
-                              "btn_yes.png",
-                              "btn_no.png",
-                              "gameover_button_bg.png",
-                              "img_small_logo.png",
-                              "img_year2018.png"};
-    for (const char* name : pictures) {
+    const std::vector<std::string> pictures = gameAssets(".png");
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& name : pictures) {
         dv::Texture2D* texture = dv::TextureCache::getInstance()->addImage(name);
         ASSERT_NE(texture, nullptr) << name;
         EXPECT_GT(texture->getPixelsWide(), 0) << name;
@@ -123,9 +109,9 @@ TEST_F(EngineAssets, LabelsOpenBothFonts) {
 }
 
 TEST_F(EngineAssets, EverySoundPreloads) {
-    for (const char* name : {"crack.wav", "tap.wav", "getpoint.wav", "hitwall.wav", "jump.wav", "getdoublepoint.wav"}) {
-        dv::AudioEngine::getInstance()->preloadEffect(name);
-    }
+    const std::vector<std::string> sounds = gameAssets(".wav");
+    ASSERT_FALSE(sounds.empty());
+    for (const std::string& name : sounds) dv::AudioEngine::getInstance()->preloadEffect(name);
     EXPECT_EQ(logText(), "");
 }
 

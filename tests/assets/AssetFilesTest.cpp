@@ -23,9 +23,13 @@
 #include FT_TRUETYPE_TAGS_H
 #include <stb_image.h>
 
+#include "GameAssets.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using asset_test::gameAssets;
 
 const fs::path kDir = DRAVOLIN_ASSET_DIR;
 
@@ -214,37 +218,14 @@ std::optional<Wav> readWav(const fs::path& path) {
 
 // ---- the tests ----
 
-const std::vector<std::string> kPictures = {"img_char_frame_sheet.png",
-                                            "img_point_to_guide.png",
-                                            "img_forcusing_hexnode.png",
-                                            "bg_pattern_1.png",
-                                            "img_lv_item_1.png",
-                                            "img_lv_item_2.png",
-                                            "img_lv_item_3.png",
-                                            "img_lv_item_4.png",
-                                            "btn_hight_score.png",
-                                            "btn_rate.png",
-                                            "btn_share.png",
-                                            "btn_replay.png",
-                                            "btn_next.png",
-                                            "btn_next_disable.png",
-                                            "btn_yes.png",
-                                            "btn_no.png",
-                                            "gameover_button_bg.png",
-                                            "img_small_logo.png",
-                                            "img_year2018.png",
-                                            "defaultfont.png"};
-const std::vector<std::string> kSounds = {"crack.wav",   "tap.wav",  "getpoint.wav",
-                                          "hitwall.wav", "jump.wav", "getdoublepoint.wav"};
-
 TEST(AssetFiles, EveryNamedFileExists) {
-    std::vector<std::string> names = kPictures;
-    names.insert(names.end(), kSounds.begin(), kSounds.end());
-    for (const char* n : {"img_char_frame_sheet.plist", "defaultfont.fnt", "Marker Felt.ttf", "LICENSES.txt"})
-        names.push_back(n);
+    std::vector<std::string> names = gameAssets();
+    ASSERT_FALSE(names.empty());
+    names.push_back("LICENSES.txt");
     for (const std::string& name : names) {
         std::error_code ec;
-        EXPECT_GT(fs::file_size(kDir / name, ec), 0u) << name << " is missing or empty";
+        const std::uintmax_t size = fs::file_size(kDir / name, ec);  // (uintmax_t)-1 when missing
+        EXPECT_TRUE(!ec && size > 0) << name << " is missing or empty";
     }
 }
 
@@ -521,7 +502,9 @@ TEST(AssetFiles, TextButtonFontIsATrueTypeFontWithTheLettersOfQuit) {
 }
 
 TEST(AssetFiles, SoundsAreShortCleanAndNormalised) {
-    for (const std::string& name : kSounds) {
+    const std::vector<std::string> sounds = gameAssets(".wav");
+    ASSERT_FALSE(sounds.empty());
+    for (const std::string& name : sounds) {
         SCOPED_TRACE(name);
         auto wav = readWav(kDir / name);
         ASSERT_TRUE(wav) << "not a RIFF/WAVE file with fmt and data chunks";

@@ -10,6 +10,20 @@
 namespace game_test {
 namespace {
 
+// Level 1: the white piece at (4, 4) moves to (3, 4) into five black pieces around it; the
+// black piece at (8, 4) keeps the match going.
+constexpr const char* kIntoFiveBlacks = R"(
+            . . . . b
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . b w . . . .
+         . . b . b . . .
+          . . b b . . .
+           . . . . . .
+            . . . . .
+    )";
+
 class BoardViewTest : public GameTest {
 protected:
     static std::string cellName(int index) {
@@ -22,21 +36,12 @@ protected:
         dv::Node* flash = node != nullptr ? node->getChildByName("flashbg") : nullptr;
         return flash != nullptr ? flash->getScale() : -1.0f;
     }
-    // Level 1 cleared: white at (4, 4); `blacks` black pieces around (3, 4), and one far
-    // black piece so that the match goes on.
-    MainGameLayer* moveIntoBlacks(int blacks) {
+    // A match of level 1 past its opening with the position `board` (TextBoard.h). The
+    // boards below move the white piece at (4, 4) to (3, 4), into the black pieces around
+    // it; the black piece at (8, 4) keeps the match going.
+    MainGameLayer* openBoard(const char* board) {
         MainGameLayer* layer = openMatch(1);
-        clearBoard(layer);
-        setCell(layer, indexAt(4, 4), cell::kPlayer);
-        setCell(layer, indexAt(8, 4), cell::kComputer);
-        int placed = 0;
-        for (int i : grid()->getRound1(indexAt(3, 4))) {
-            if (i >= 0 && placed < blacks) {
-                setCell(layer, i, cell::kComputer);
-                ++placed;
-            }
-        }
-        EXPECT_EQ(placed, blacks);
+        setBoard(layer, board);
         return layer;
     }
 };
@@ -90,7 +95,7 @@ TEST_F(BoardViewTest, LayoutOfEachLevel) {
 }
 
 TEST_F(BoardViewTest, JumpEmptiesTheSourceAndSlidesTheTarget) {
-    MainGameLayer* layer = moveIntoBlacks(0);
+    MainGameLayer* layer = openBoard(kCentreAndFarBlack);
     const int from = indexAt(4, 4), to = indexAt(2, 4);
     tapCell(layer, from);
     tapCell(layer, to);
@@ -110,7 +115,7 @@ TEST_F(BoardViewTest, JumpEmptiesTheSourceAndSlidesTheTarget) {
 // half-way through its slide and the conversions half faded in are drawn done, and cells the
 // model changed behind the view's back show their value.
 TEST_F(BoardViewTest, RedrawShowsTheModelAtRest) {
-    MainGameLayer* layer = moveIntoBlacks(0);
+    MainGameLayer* layer = openBoard(kCentreAndFarBlack);
     tapCell(layer, indexAt(4, 4));
     tapCell(layer, indexAt(3, 4));  // the computer answers 0.8 s later
     frames(48 + 24 + 5);            // the answer's slide and fades have begun
@@ -139,13 +144,28 @@ TEST_F(BoardViewTest, RedrawShowsTheModelAtRest) {
 // without conversions, 0.5 s with them.
 TEST_F(BoardViewTest, MoveAnimationIsOneGroupOnTheLayer) {
     struct Case {
-        int blacks;
+        const char* name;
         int groupFrames;
+        const char* board;
     };
-    for (const Case c : {Case{0, 15}, Case{2, 30}}) {
-        SCOPED_TRACE(c.blacks);
+    const Case cases[] = {
+        {"no black piece around", 15, kCentreAndFarBlack},
+        {"two black pieces around", 30, R"(
+                . . . . b
+               . . . . . .
+              . . . . . . .
+             . . . . . . . .
+            . . . . w . . . .
+             . . . . . . . .
+              . . b b . . .
+               . . . . . .
+                . . . . .
+        )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         restart(640, 1136);
-        MainGameLayer* layer = moveIntoBlacks(c.blacks);
+        MainGameLayer* layer = openBoard(c.board);
         tapCell(layer, indexAt(4, 4));
         tapCell(layer, indexAt(3, 4));
         EXPECT_EQ(layer->getNumberOfRunningActions(), 2u);  // the group and the 0.8 s delay
@@ -157,12 +177,18 @@ TEST_F(BoardViewTest, MoveAnimationIsOneGroupOnTheLayer) {
 }
 
 TEST_F(BoardViewTest, ConversionsFadeInAndPlayTheSwipe) {
-    MainGameLayer* layer = moveIntoBlacks(1);
-    int converted = -1;
-    for (int i : grid()->getRound1OfValue(indexAt(3, 4), cell::kComputer)) {
-        if (i >= 0) converted = i;
-    }
-    ASSERT_GE(converted, 0);
+    MainGameLayer* layer = openBoard(R"(
+            . . . . b
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . . . .
+         . . . . . . . .
+          . . b . . . .
+           . . . . . .
+            . . . . .
+    )");
+    const int converted = indexAt(2, 4);
     tapCell(layer, indexAt(4, 4));
     clearLines();
     tapCell(layer, indexAt(3, 4));
@@ -180,13 +206,28 @@ TEST_F(BoardViewTest, ConversionsFadeInAndPlayTheSwipe) {
 // A gain of six flashes the gained cells over 34 frames; a gain of five does not.
 TEST_F(BoardViewTest, FlashForAGainOfSixNotFive) {
     struct Case {
-        int blacks;
+        const char* name;
         size_t flashing;
+        const char* board;
     };
-    for (const Case c : {Case{5, 6}, Case{4, 0}}) {
-        SCOPED_TRACE(c.blacks);
+    const Case cases[] = {
+        {"five black pieces around", 6, kIntoFiveBlacks},
+        {"four black pieces around", 0, R"(
+                . . . . b
+               . . . . . .
+              . . . . . . .
+             . . . . . . . .
+            . . . . w . . . .
+             . . b . b . . .
+              . . b b . . .
+               . . . . . .
+                . . . . .
+        )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         restart(640, 1136);
-        MainGameLayer* layer = moveIntoBlacks(c.blacks);
+        MainGameLayer* layer = openBoard(c.board);
         const int target = indexAt(3, 4);
         tapCell(layer, indexAt(4, 4));
         tapCell(layer, target);
@@ -237,19 +278,10 @@ TEST_F(BoardViewTest, AFlashStartedDuringAnotherResetsTheFirstCells) {
 // Without the piece sheet, the flash picture, the guide pointer and the background the
 // match still plays: one log line names each missing file.
 TEST_F(BoardViewTest, MissingPicturesAreLoggedAndTheMatchGoesOn) {
-    char pattern[] = "/tmp/dravolin-assets-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string assets = pattern;
-    const std::vector<std::string> missing = {"img_char_frame_sheet.plist", "img_char_frame_sheet.png",
-                                              "img_forcusing_hexnode.png", "img_point_to_guide.png",
-                                              "bg_pattern_1.png"};
-    for (const auto& entry : std::filesystem::directory_iterator(DRAVOLIN_TEST_ASSET_DIR)) {
-        const std::string name = entry.path().filename().string();
-        if (std::find(missing.begin(), missing.end(), withoutScale(name)) == missing.end()) {
-            std::filesystem::create_symlink(entry.path(), assets + "/" + name);
-        }
-    }
-    restart(640, 1136, /*firstRun=*/true, assets);
+    CopiedAssets assets;
+    assets.remove({"img_char_frame_sheet.plist", "img_char_frame_sheet.png", "img_forcusing_hexnode.png",
+                   "img_point_to_guide.png", "bg_pattern_1.png"});
+    restart(640, 1136, /*firstRun=*/true, assets.dir());
     MainGameLayer* layer = openMatchScene(1);  // the scene lays the background
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getGuidePointer(), nullptr);
@@ -266,19 +298,13 @@ TEST_F(BoardViewTest, MissingPicturesAreLoggedAndTheMatchGoesOn) {
     EXPECT_GE(naming("img_char_frame_sheet.plist"), 1);
     EXPECT_EQ(naming("unknown sprite frame"), 0);
 
-    clearBoard(layer);
-    setCell(layer, indexAt(4, 4), cell::kPlayer);
-    setCell(layer, indexAt(8, 4), cell::kComputer);
-    for (int i : grid()->getRound1(indexAt(3, 4))) {
-        if (i >= 0) setCell(layer, i, cell::kComputer);
-    }
+    setBoard(layer, kIntoFiveBlacks);
     tapCell(layer, indexAt(4, 4));
     tapCell(layer, indexAt(3, 4));
     EXPECT_EQ(grid()->getValueAtIndex(indexAt(3, 4)), cell::kPlayer);
     frames(80);  // the flash and the computer's turn run without their pictures
     EXPECT_TRUE(layer->isPlayerTurn());
     EXPECT_EQ(grid()->getCountStep(), 3);
-    std::filesystem::remove_all(assets);
 }
 
 }  // namespace

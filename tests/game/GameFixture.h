@@ -18,6 +18,19 @@
 
 namespace game_test {
 
+// Level 1: a white piece at the centre (row 4, column 4), one black piece far away at (8, 4).
+constexpr const char* kCentreAndFarBlack = R"(
+            . . . . b
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . . . .
+         . . . . . . . .
+          . . . . . . .
+           . . . . . .
+            . . . . .
+    )";
+
 class GameTest : public HeadlessGame {
 protected:
     void SetUp() override { start(); }
@@ -154,8 +167,9 @@ protected:
     }
     void tapCell(MainGameLayer* layer, int index) { tap(screenPoint(layer, index)); }
 
-    // Sets a cell of the board model and shows it on its piece sprite (the layer's own
-    // value-to-frame mapping); the rest of the view, a selection included, stays.
+    // Changes one cell in the middle of a test (a position is set up with setBoard): the
+    // board model's cell, shown on its piece sprite (the layer's own value-to-frame
+    // mapping); the rest of the view, a selection included, stays.
     static void setCell(MainGameLayer* layer, int index, int value) {
         grid()->setValueAtIndex(index, value);
         if (dv::Sprite* sprite = layer->getPieceSprite(index))
@@ -178,13 +192,6 @@ protected:
         emptyModel(countStep);
         for (int i = 0; i < grid()->getCellCount(); ++i) {
             if (grid()->getValueAtIndex(i) != cell::kOutside) grid()->setValueAtIndex(i, position->getValueAtIndex(i));
-        }
-        layer->redrawBoard();
-    }
-    // Fills every cell of the hexagon with `value` and redraws the board.
-    static void fillBoard(MainGameLayer* layer, int value) {
-        for (int i = 0; i < grid()->getCellCount(); ++i) {
-            if (grid()->getValueAtIndex(i) != cell::kOutside) grid()->setValueAtIndex(i, value);
         }
         layer->redrawBoard();
     }

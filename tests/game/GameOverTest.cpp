@@ -220,31 +220,25 @@ TEST_F(MatchSceneTest, OverlayAppearsInThreeSteps) {
 namespace scenes_test {
 namespace {
 
-// Pictures and the font missing from the assets: every screen still works.
-class MissingAssetsTest : public MatchSceneTest {
+// A match-scene test on a copy of the generated assets, which `damage` changes before the
+// engine starts on it.
+class CopiedAssetsTest : public MatchSceneTest {
 protected:
+    virtual void damage(game_test::CopiedAssets& folder) = 0;
     void SetUp() override {
-        char pattern[] = "/tmp/dravolin-assets-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        assets = made;
-        std::filesystem::copy(DRAVOLIN_TEST_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
-        const std::vector<std::string> missing = {"img_lv_item_1.png", "defaultfont.fnt", "gameover_button_bg.png",
-                                                  "btn_share.png"};
-        for (const auto& entry : std::filesystem::directory_iterator(assets)) {
-            const std::string name = entry.path().filename().string();
-            if (std::find(missing.begin(), missing.end(), game_test::withoutScale(name)) != missing.end())
-                std::filesystem::remove(entry.path());
-        }
+        damage(assets);
         MatchSceneTest::SetUp();
     }
-    void TearDown() override {
-        MatchSceneTest::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(assets, ignored);
+    std::string assetRoot() const override { return assets.dir(); }
+    game_test::CopiedAssets assets;
+};
+
+// Pictures and the font missing from the assets: every screen still works.
+class MissingAssetsTest : public CopiedAssetsTest {
+protected:
+    void damage(game_test::CopiedAssets& folder) override {
+        folder.remove({"img_lv_item_1.png", "defaultfont.fnt", "gameover_button_bg.png", "btn_share.png"});
     }
-    std::string assetRoot() const override { return assets; }
-    std::string assets;
 };
 
 TEST_F(MissingAssetsTest, LevelSelectionMatchAndOverlayGoOn) {
@@ -278,26 +272,13 @@ TEST_F(MissingAssetsTest, LevelSelectionMatchAndOverlayGoOn) {
 
 // The text-button font empty or cut short: one log line, a Quit button without text, and
 // the match and its way back work as before.
-class DamagedMenuFontTest : public MatchSceneTest, public ::testing::WithParamInterface<double> {
+class DamagedMenuFontTest : public CopiedAssetsTest, public ::testing::WithParamInterface<double> {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/dravolin-assets-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        assets = made;
-        std::filesystem::copy(DRAVOLIN_TEST_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
-        const std::filesystem::path font = std::filesystem::path(assets) / "Marker Felt.ttf";
+    void damage(game_test::CopiedAssets& folder) override {
+        const std::filesystem::path font = folder.file("Marker Felt.ttf");
         const auto size = std::filesystem::file_size(font);
         std::filesystem::resize_file(font, static_cast<std::uintmax_t>(static_cast<double>(size) * GetParam()));
-        MatchSceneTest::SetUp();
     }
-    void TearDown() override {
-        MatchSceneTest::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(assets, ignored);
-    }
-    std::string assetRoot() const override { return assets; }
-    std::string assets;
 };
 
 TEST_P(DamagedMenuFontTest, MatchOpensAndQuitStillWorks) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineLog.h"
+#include "GameFrames.h"
 #include "GameGridController.h"
 #include "GameManager.h"
 #include "HeadlessGameRuntime.h"
@@ -22,6 +23,8 @@
 #include "game/GameServices.h"
 
 namespace game_test {
+
+using testsupport::kFadeFrames;  // a scene change behind the game's fade
 
 inline std::vector<std::string>& capturedLogLines() { return testsupport::engineLogLines(); }
 
@@ -34,6 +37,51 @@ inline std::string withoutScale(std::string name) {
         name.erase(end - 3, 3);
     return name;
 }
+
+// A copy of the generated asset folder in a new folder under /tmp, removed with the object:
+// the tests of missing or damaged files take files away from it (every scale of each) or
+// change them before the engine starts on it.
+class CopiedAssets {
+public:
+    CopiedAssets() {
+        char pattern[] = "/tmp/dravolin-assets-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr) return;
+        dir_ = made;
+        std::error_code error;
+        std::filesystem::copy(DRAVOLIN_TEST_ASSET_DIR, dir_, std::filesystem::copy_options::recursive, error);
+        EXPECT_FALSE(error) << "copying the assets to " << dir_ << ": " << error.message();
+    }
+    ~CopiedAssets() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    CopiedAssets(const CopiedAssets&) = delete;
+    CopiedAssets& operator=(const CopiedAssets&) = delete;
+
+    // Removes each of `names` in every scale ("a.png" takes "a@2x.png" and "a@3x.png" with it);
+    // a name with no file in the folder fails the test.
+    void remove(const std::vector<std::string>& names) {
+        std::vector<std::filesystem::path> gone;
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            const std::string name = withoutScale(entry.path().filename().string());
+            if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+            gone.push_back(entry.path());
+            found.push_back(name);
+        }
+        for (const std::string& name : names)
+            EXPECT_NE(std::find(found.begin(), found.end(), name), found.end()) << name << " is not in " << dir_;
+        for (const auto& path : gone) std::filesystem::remove(path);
+    }
+
+    const std::string& dir() const { return dir_; }
+    std::filesystem::path file(const std::string& name) const { return std::filesystem::path(dir_) / name; }
+
+private:
+    std::string dir_;
+};
 
 class HeadlessGame : public ::testing::Test {
 protected:

@@ -18,17 +18,26 @@ protected:
         dv::input::key(code);
         frames(1);
     }
-    // Level 1, cleared, with white pieces at the given (row, column) cells.
-    MainGameLayer* boardWith(std::initializer_list<std::pair<int, int>> white) {
+    // A match scene of level 1 past its opening with the position `board` (TextBoard.h).
+    MainGameLayer* boardWith(const char* board) {
         MainGameLayer* layer = openMatchScene(1);
-        clearBoard(layer);
-        for (auto [row, column] : white) setCell(layer, indexAt(row, column), cell::kPlayer);
+        setBoard(layer, board);
         return layer;
     }
 };
 
 TEST_F(BoardCursorTest, NoCursorUntilAKeyThenOnTheLowestWhitePiece) {
-    MainGameLayer* layer = boardWith({{6, 3}, {2, 5}});
+    MainGameLayer* layer = boardWith(R"(
+            . . . . .
+           . . . . . .
+          . . . w . . .
+         . . . . . . . .
+        . . . . . . . . .
+         . . . . . . . .
+          . . . w . . .
+           . . . . . .
+            . . . . .
+    )");
     frames(2);
     EXPECT_FALSE(layer->isCursorShown());
     key(dv::KeyCode::RIGHT);  // the first key shows the cursor where it starts
@@ -41,12 +50,23 @@ TEST_F(BoardCursorTest, NoCursorUntilAKeyThenOnTheLowestWhitePiece) {
 }
 
 TEST_F(BoardCursorTest, EmptyBoardStartsOnTheCentre) {
-    MainGameLayer* layer = boardWith({});
+    MainGameLayer* layer = openMatchScene(1);
+    clearBoard(layer);
     EXPECT_EQ(layer->startCursorIndex(), indexAt(4, 4));
 }
 
 TEST_F(BoardCursorTest, ArrowsStepByRowAndColumnAndStopAtTheHexagon) {
-    MainGameLayer* layer = boardWith({{4, 4}});
+    MainGameLayer* layer = boardWith(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . . . .
+         . . . . . . . .
+          . . . . . . .
+           . . . . . .
+            . . . . .
+    )");
     struct Step {
         int key;
         int row, column;  // where the cursor is after the key
@@ -65,9 +85,19 @@ TEST_F(BoardCursorTest, ArrowsStepByRowAndColumnAndStopAtTheHexagon) {
 }
 
 TEST_F(BoardCursorTest, EnterActsAsATapAndTheBackKeyFirstDropsTheSelection) {
-    MainGameLayer* layer = boardWith({{4, 4}});
+    // The black piece at (0, 8): the match goes on after the move.
+    MainGameLayer* layer = boardWith(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . . . .
+         . . . . . . . .
+          . . . . . . .
+           . . . . . .
+            . . . . b
+    )");
     const int piece = indexAt(4, 4);
-    setCell(layer, indexAt(0, 8), cell::kComputer);  // the match goes on after the move
     key(dv::KeyCode::TAB);
     key(dv::KeyCode::ENTER);  // on the piece: selected, its targets lit
     EXPECT_EQ(layer->getSelectedIndex(), piece);
@@ -90,7 +120,17 @@ TEST_F(BoardCursorTest, EnterActsAsATapAndTheBackKeyFirstDropsTheSelection) {
 }
 
 TEST_F(BoardCursorTest, TheBoardPansToKeepTheCursorOnTheScreen) {
-    MainGameLayer* layer = boardWith({{4, 0}});
+    MainGameLayer* layer = boardWith(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        w . . . . . . . .
+         . . . . . . . .
+          . . . . . . .
+           . . . . . .
+            . . . . .
+    )");
     layer->setScale(2.0f);  // zoomed in: the left corner is off the screen
     layer->setPosition(layer->getPosition() + dv::Vec2(-300, 0));
     key(dv::KeyCode::TAB);
@@ -100,9 +140,18 @@ TEST_F(BoardCursorTest, TheBoardPansToKeepTheCursorOnTheScreen) {
 }
 
 TEST_F(BoardCursorTest, TheGridNamesCellsAndTargets) {
-    MainGameLayer* layer = boardWith({{4, 4}});
+    MainGameLayer* layer = boardWith(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . b . .
+         . . . . . . . .
+          . . . . . . .
+           . . . . . .
+            . . . . .
+    )");
     const int piece = indexAt(4, 4);
-    setCell(layer, indexAt(4, 6), cell::kComputer);
     tapCell(layer, piece);
     std::vector<dv::AccessibleNode> items;
     layer->focusTarget().describe(items);
@@ -126,9 +175,18 @@ TEST_F(BoardCursorTest, AnExchangeIsAnnouncedInOneSentence) {
     std::vector<std::string> said;
     dv::accessibility::setObserver(
         {[](const dv::AccessibleTree&) {}, [&](const std::string& t) { said.push_back(t); }});
-    MainGameLayer* layer = boardWith({{4, 4}});
-    setCell(layer, indexAt(2, 3), cell::kComputer);  // next to the jump's target
-    setCell(layer, indexAt(0, 8), cell::kComputer);  // far away
+    // The black piece at (2, 3) is next to the jump's target, the one at (0, 8) far away.
+    MainGameLayer* layer = boardWith(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . . . .
+         . . . . . . . .
+          . b . . . . .
+           . . . . . .
+            . . . . b
+    )");
     tapCell(layer, indexAt(4, 4));
     tapCell(layer, indexAt(2, 4));  // a jump two rows down, taking the piece at (2, 3)
     seconds(2.0);

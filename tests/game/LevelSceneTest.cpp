@@ -15,7 +15,6 @@ constexpr dv::Vec2 kLevel2{430, 678};
 constexpr dv::Vec2 kLevel4{430, 458};
 constexpr dv::Vec2 kLeaderboard{220, 268};
 constexpr dv::Vec2 kRate{420, 268};
-constexpr int kFadeFrames = 40;  // the 0.5 s push fade and the stack change
 
 class LevelSceneTest : public ScenesTest {
 protected:

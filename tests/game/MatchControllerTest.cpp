@@ -12,22 +12,29 @@ using ::testing::Contains;
 
 class MatchControllerTest : public GameTest {
 protected:
-    // Level 1 cleared: a white piece at the centre (row 4, column 4) of the 9 x 9 board.
-    MainGameLayer* centreBoard() {
+    // A match of level 1 past its opening with the position `board` (TextBoard.h).
+    MainGameLayer* openBoard(const char* board) {
         MainGameLayer* layer = openMatch(1);
-        clearBoard(layer);
-        setCell(layer, centre(), cell::kPlayer);
+        setBoard(layer, board);
         return layer;
     }
     static int centre() { return indexAt(4, 4); }
 };
 
 TEST_F(MatchControllerTest, SelectionShowsRingOneAndRingTwoTargets) {
-    MainGameLayer* layer = centreBoard();
+    MainGameLayer* layer = openBoard(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w b . . .
+         . . . . . . . .
+          . . b . . . .
+           . . . . . .
+            . . . . .
+    )");
     const int blocker = indexAt(4, 5);   // ring 1, taken by a black piece
     const int farBlack = indexAt(2, 4);  // ring 2, taken too
-    setCell(layer, blocker, cell::kComputer);
-    setCell(layer, farBlack, cell::kComputer);
 
     tapCell(layer, centre());
     EXPECT_EQ(layer->getSelectedIndex(), centre());
@@ -74,9 +81,8 @@ TEST_F(MatchControllerTest, CopyKeepsTheSourceAndJumpEmptiesIt) {
     for (const Case c : {Case{5, cell::kPlayer}, Case{6, cell::kEmpty}}) {
         SCOPED_TRACE(c.targetColumn);
         restart(640, 1136);
-        MainGameLayer* layer = centreBoard();
+        MainGameLayer* layer = openBoard(kCentreAndFarBlack);  // the match goes on after the move
         const int target = indexAt(4, c.targetColumn);
-        setCell(layer, indexAt(8, 4), cell::kComputer);  // far away: the match goes on
         tapCell(layer, centre());
         tapCell(layer, target);
         EXPECT_EQ(grid()->getValueAtIndex(centre()), c.sourceValue);
@@ -94,8 +100,18 @@ TEST_F(MatchControllerTest, CopyKeepsTheSourceAndJumpEmptiesIt) {
 // The computer's move is applied at exactly 0.8 s (frame 48) and animated, with the turn
 // given back, at 1.2 s (frame 72) after the player's move.
 TEST_F(MatchControllerTest, ComputerTurnAtFrame48AndFrame72) {
-    MainGameLayer* layer = centreBoard();
-    setCell(layer, indexAt(1, 8), cell::kComputer);  // too far to take both white pieces
+    // The black piece at (1, 8) is too far to take both white pieces.
+    MainGameLayer* layer = openBoard(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . . . .
+         . . . . . . . .
+          . . . . . . .
+           . . . . . b
+            . . . . .
+    )");
     tapCell(layer, centre());
     tapCell(layer, indexAt(3, 4));
     const int stepsBefore = grid()->getCountStep();
@@ -126,8 +142,7 @@ TEST_F(MatchControllerTest, ComputerTurnAtFrame48AndFrame72) {
 }
 
 TEST_F(MatchControllerTest, TapsWaitWhileTheComputerPlays) {
-    MainGameLayer* layer = centreBoard();
-    setCell(layer, indexAt(8, 4), cell::kComputer);
+    MainGameLayer* layer = openBoard(kCentreAndFarBlack);
     tapCell(layer, centre());
     tapCell(layer, indexAt(3, 4));
     tapCell(layer, centre());  // the computer's turn: ignored
@@ -178,8 +193,23 @@ TEST_F(MatchControllerTest, FirstPlacementOnLevelsTwoToFour) {
 
 TEST_F(MatchControllerTest, FirstTapOnAnOccupiedCellDoesNothing) {
     MainGameLayer* layer = openMatch(2);
+    setBoard(layer, R"(
+              . . . . . . .
+             . . . . . . . .
+            . . . . . . . . .
+           . . . . . . . . . .
+          . . . . . . . . . . .
+         . . . . . . . . . . . .
+        . . . . . . b . . . . . .
+         . . . . . . . . . . . .
+          . . . . . . . . . . .
+           . . . . . . . . . .
+            . . . . . . . . .
+             . . . . . . . .
+              . . . . . . .
+    )",
+             /*countStep=*/0);  // still the opening: the first tap places a piece
     const int taken = indexAt(6, 6);
-    setCell(layer, taken, cell::kComputer);
     tapCell(layer, taken);
     EXPECT_TRUE(layer->isPlayerTurn());
     EXPECT_EQ(grid()->getValueAtIndex(taken), cell::kComputer);
@@ -214,8 +244,17 @@ TEST_F(MatchControllerTest, PlaysOnTheBoardItIsGiven) {
 
 // The player takes the last black piece: code 2 at once, no computer turn.
 TEST_F(MatchControllerTest, TakingTheLastBlackPieceWinsAtOnce) {
-    MainGameLayer* layer = centreBoard();
-    setCell(layer, indexAt(2, 4), cell::kComputer);
+    MainGameLayer* layer = openBoard(R"(
+            . . . . .
+           . . . . . .
+          . . . . . . .
+         . . . . . . . .
+        . . . . w . . . .
+         . . . . . . . .
+          . . b . . . .
+           . . . . . .
+            . . . . .
+    )");
     tapCell(layer, centre());
     clearLines();
     tapCell(layer, indexAt(3, 4));  // converts the only black piece
@@ -237,22 +276,41 @@ TEST_F(MatchControllerTest, TakingTheLastBlackPieceWinsAtOnce) {
 // result decided by the counts: the board is full after the computer's only move.
 TEST_F(MatchControllerTest, ComputerMoveThatBlocksThePlayerIsDecidedByCounts) {
     struct Case {
-        int majority;      // the value of almost every cell
         const char* line;  // the result
         bool won;
+        const char* board;  // almost every cell of one side
     };
-    for (const Case c : {Case{cell::kComputer, "ai win", false}, Case{cell::kPlayer, "user win", true}}) {
+    // The player copies from (6, 2) to (6, 3); the computer's only moves fill (2, 6).
+    const Case cases[] = {
+        {"ai win", false, R"(
+                b b b b b
+               b b b b b b
+              b b w . b b b
+             b b b b b b b b
+            b b b b b b b b b
+             b b b b b b b b
+              b b b b . b b
+               b b b b b b
+                b b b b b
+        )"},
+        {"user win", true, R"(
+                w w w w w
+               w w w w w w
+              w w w . w w w
+             w w w w w w w w
+            w w w w w w w w w
+             w w w w w w w w
+              w w w b . w w
+               w w w w w w
+                w w w w w
+        )"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         restart(640, 1136);
         MainGameLayer* layer = openMatch(1);
-        clearBoard(layer, 5);
-        fillBoard(layer, c.majority);
-        // The player copies from (6, 2) to (6, 3); the computer's only moves fill (2, 6).
+        setBoard(layer, c.board, 5);
         const int from = indexAt(6, 2), to = indexAt(6, 3), last = indexAt(2, 6);
-        setCell(layer, from, cell::kPlayer);
-        setCell(layer, to, cell::kEmpty);
-        setCell(layer, last, cell::kEmpty);
-        if (c.majority == cell::kPlayer) setCell(layer, indexAt(2, 5), cell::kComputer);
         grid()->lastAIMove = LWFindIndexItem::create(indexAt(1, 6), indexAt(1, 6), 1);
 
         tapCell(layer, from);

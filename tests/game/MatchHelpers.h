@@ -15,7 +15,6 @@ constexpr dv::Vec2 kShareButton{320, 584};
 constexpr dv::Vec2 kRateButton{460, 584};
 constexpr dv::Vec2 kReplayButton{230, 478};
 constexpr dv::Vec2 kNextButton{410, 478};
-constexpr int kFadeFrames = 40;  // a 0.5 s fade and the stack change after it
 
 class MatchSceneTest : public ScenesTest {
 protected:

@@ -9,6 +9,31 @@
 namespace game_test {
 namespace {
 
+// Level 4: one white piece at the centre, (10, 10), of the 21 x 21 board.
+constexpr const char* kCentrePiece = R"(
+                  . . . . . . . . . . .
+                 . . . . . . . . . . . .
+                . . . . . . . . . . . . .
+               . . . . . . . . . . . . . .
+              . . . . . . . . . . . . . . .
+             . . . . . . . . . . . . . . . .
+            . . . . . . . . . . . . . . . . .
+           . . . . . . . . . . . . . . . . . .
+          . . . . . . . . . . . . . . . . . . .
+         . . . . . . . . . . . . . . . . . . . .
+        . . . . . . . . . . w . . . . . . . . . .
+         . . . . . . . . . . . . . . . . . . . .
+          . . . . . . . . . . . . . . . . . . .
+           . . . . . . . . . . . . . . . . . .
+            . . . . . . . . . . . . . . . . .
+             . . . . . . . . . . . . . . . .
+              . . . . . . . . . . . . . . .
+               . . . . . . . . . . . . . .
+                . . . . . . . . . . . . .
+                 . . . . . . . . . . . .
+                  . . . . . . . . . . .
+    )";
+
 class OverlayTouchTest : public GameTest {
 protected:
     // Pans the board so that the centre of cell `index` lies at `at` on the screen (past
@@ -39,10 +64,9 @@ TEST_F(OverlayTouchTest, TheScoreBarAndTheMiniMapTakeTheirTouches) {
     for (const Case& c : {Case{"score bar, middle", {320, H - 50}}, Case{"score bar, right end", {620, H - 8}},
                           Case{"score bar, lower edge", {250, H - 98}}, Case{"mini map", mapCentre}}) {
         SCOPED_TRACE(c.where);
-        clearBoard(layer);
+        setBoard(layer, kCentrePiece);
         layer->BaseLayer::setPosition(dv::Vec2(0, 0));
-        const int piece = indexAt(10, 10);  // the centre of the 21 x 21 board
-        setCell(layer, piece, cell::kPlayer);
+        const int piece = indexAt(10, 10);
         tapCell(layer, piece);
         ASSERT_EQ(layer->getSelectedIndex(), piece);
 
@@ -69,10 +93,9 @@ TEST_F(OverlayTouchTest, TheScoreBarAndTheMiniMapTakeTheirTouches) {
     }
 
     // Beside the overlays the same board plays: the target just below the bar is taken.
-    clearBoard(layer);
+    setBoard(layer, kCentrePiece);
     layer->BaseLayer::setPosition(dv::Vec2(0, 0));
     const int piece = indexAt(10, 10);
-    setCell(layer, piece, cell::kPlayer);
     tapCell(layer, piece);
     const int target = indexAt(10, 11);
     const dv::Vec2 below(320, H - 130);

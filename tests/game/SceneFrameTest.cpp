@@ -146,7 +146,11 @@ TEST_F(SceneFrameTest, MoveToNewSceneKeepsTheOldOneAndReplaceDropsIt) {
     PlainScene* first = show(PlainScene::create());
     first->addChild(dv::Node::create(), 0, "mark");
     first->moveToNewScene(PlainScene::create());
-    frames(40);
+    frames(29);  // the push in the first frame, then 0.5 s of fade
+    EXPECT_TRUE(dv::Director::getInstance()->isInTransition());
+    frames(2);
+    EXPECT_FALSE(dv::Director::getInstance()->isInTransition());
+    frames(kFadeFrames - 31);
     EXPECT_NE(running(), first);
     EXPECT_EQ(dv::Director::getInstance()->getSceneStackSize(), 2u);
     dv::Director::getInstance()->popScene();
@@ -156,11 +160,11 @@ TEST_F(SceneFrameTest, MoveToNewSceneKeepsTheOldOneAndReplaceDropsIt) {
 
     bool replacedGone = false;
     first->pushToNewScene(PlainScene::create(&replacedGone));
-    frames(40);
+    frames(kFadeFrames);
     auto* pushed = dynamic_cast<PlainScene*>(running());
     ASSERT_NE(pushed, nullptr);
     pushed->replaceToNewScene(PlainScene::create());
-    frames(40);
+    frames(kFadeFrames);
     EXPECT_TRUE(replacedGone);
     EXPECT_EQ(dv::Director::getInstance()->getSceneStackSize(), 2u);
     dv::Director::getInstance()->popScene();

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "AppDelegate.h"
+#include "GameFrames.h"
 #include "GameManager.h"
 #include "HeadlessGame.h"
 #include "dv/dv.h"
 
 namespace scenes_test {
+
+using testsupport::kFadeFrames;  // a scene change behind the game's fade
 
 class ScenesTest : public game_test::HeadlessGame {
 protected:

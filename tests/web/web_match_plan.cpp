@@ -35,6 +35,7 @@
 #include "AppDelegate.h"
 #include "DebugLog.h"
 #include "FreshRandom.h"
+#include "GameFrames.h"
 #include "GameGridController.h"
 #include "GameManager.h"
 #include "HeadlessGameRuntime.h"
@@ -49,7 +50,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFadeFrames = 45;
+using testsupport::kFadeFrames;
 constexpr int kTurnFrames = 110;
 constexpr int kOverlayFrames = 90;
 

@@ -24,6 +24,7 @@
 
 #include "AppDelegate.h"
 #include "FreshRandom.h"
+#include "GameFrames.h"
 #include "GameGridController.h"
 #include "HeadlessGameRuntime.h"
 #include "Layers/MainGameLayer.h"
@@ -37,7 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFadeFrames = 45;
+using testsupport::kFadeFrames;
 constexpr int kTurnFrames = 90;
 constexpr int kOverlayFrames = 90;
 constexpr dv::Vec2 kLevelItem[5] = {{0, 0}, {210, 678}, {430, 678}, {210, 458}, {430, 458}};

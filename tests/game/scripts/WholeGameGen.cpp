@@ -28,6 +28,7 @@
 #include "AppDelegate.h"
 #include "DebugLog.h"
 #include "FreshRandom.h"
+#include "GameFrames.h"
 #include "GameGridController.h"
 #include "GameManager.h"
 #include "HeadlessGameRuntime.h"
@@ -45,7 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFadeFrames = 45;
+using testsupport::kFadeFrames;
 constexpr int kTurnFrames = 110;    // player move, computer at 0.8 s and 1.2 s, animations
 constexpr int kOverlayFrames = 90;  // the overlay's appearance (about 1.2 s)
 constexpr dv::Vec2 kLevelItem[5] = {{0, 0}, {210, 678}, {430, 678}, {210, 458}, {430, 458}};
