@@ -21,6 +21,8 @@
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
 app="$1" planner="$2" assets="$3" out="$4" level="$5" kills="$6" mode="${7:-headless}"
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/xvfb.sh"
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -32,12 +34,9 @@ trap cleanup EXIT
 
 args=(--headless)
 if [ "$mode" = window ]; then
-  command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb is not installed"; exit 77; }
-  Xvfb -displayfd 3 -fp built-ins -screen 0 720x1280x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
-  [ -s "$out/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(tr -d '[:space:]' <"$out/display")" SDL_AUDIODRIVER=dummy
+  skip_without_xvfb
+  start_xvfb "$out" -fp built-ins || fail "$xvfb_error"
+  export SDL_AUDIODRIVER=dummy
   args=(--size 450x800)
 fi
 
