@@ -71,7 +71,7 @@ press() {
 start_game() {
   SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" "$@" 2>"$log" &
   game_pid=$!
-  win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
+  win="$(find_window 20 --name '^Dravolin$')"
   [ -n "$win" ] || fail "no game window appeared"
   wait_for 50 logged "host showAd" || fail "the level selection did not come up"
   sleep 0.5
@@ -115,7 +115,7 @@ echo "ok: WM_CLASS $wm_class, icons 16..256, startup notification ended"
 # --- 2. the first click on a window without focus -------------------------------------
 xmessage -name dravolin-other -geometry 200x80+500+1100 "another window" &
 other_pid=$!
-other="$(timeout 10 xdotool search --sync --onlyvisible --classname dravolin-other 2>/dev/null | head -n1)"
+other="$(find_window 10 --classname dravolin-other)"
 [ -n "$other" ] || fail "the other window did not appear"
 xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus --sync "$other"
 wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus)\" != '$win' ]" || fail "the game window kept the focus"

@@ -46,7 +46,7 @@ start_xvfb "$out" -fp built-ins || fail "$xvfb_error"
 
 SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$log" &
 game_pid=$!
-win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
+win="$(find_window 20 --name '^Dravolin$')"
 [ -n "$win" ] || fail "no game window appeared"
 sleep 1
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"

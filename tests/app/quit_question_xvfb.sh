@@ -66,7 +66,7 @@ fi
 
 SDL_AUDIODRIVER=dummy "${game[@]}" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$log" &
 game_pid=$!
-win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
+win="$(find_window 20 --name '^Dravolin$')"
 [ -n "$win" ] || fail "no game window appeared"
 sleep 1   # the level selection's first frames
 

@@ -9,6 +9,9 @@
 #                                   OUT/xvfb.log; sets xvfb_pid and exports DISPLAY
 #   start_window_manager OUT        starts openbox on $DISPLAY (its log in OUT/openbox.log) and
 #                                   waits until it manages the screen; sets wm_pid
+#   find_window SECONDS MATCH...    prints the first visible window that xdotool's search
+#                                   MATCH (e.g. --name '^Dravolin$') finds, waiting up to
+#                                   SECONDS for one; returns 1 when none came
 #
 # The start functions wait up to 10 s; when the server or the window manager does not come
 # up they return 1 with the reason (and the program's log) in xvfb_error, for the caller's
@@ -17,6 +20,7 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 #   skip_without_xvfb
 #   start_xvfb "$out" -fp built-ins || fail "$xvfb_error"
+#   win="$(find_window 20 --name '^Dravolin$')" || fail "no game window appeared"
 
 skip_without_xvfb() {
   if ! command -v Xvfb >/dev/null; then
@@ -45,7 +49,8 @@ start_xvfb() {
     xvfb_error="Xvfb did not start: $(cat "$out/xvfb.log")"
     return 1
   fi
-  export DISPLAY=":$(tr -d '[:space:]' <"$out/display")"
+  DISPLAY=":$(tr -d '[:space:]' <"$out/display")"
+  export DISPLAY
 }
 
 _wm_manages_the_screen() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -58,4 +63,21 @@ start_window_manager() {
     xvfb_error="openbox did not start: $(cat "$out/openbox.log")"
     return 1
   fi
+}
+
+# One search a try: a search dies of BadWindow when a window it looks at goes away under it
+# (SDL makes and drops windows while it starts), so `xdotool search --sync` can give up at
+# once with nothing found; a failed try here is tried again until the time is up.
+find_window() {
+  local seconds="$1" found="" i
+  shift
+  for ((i = 0; i < seconds * 10; i++)); do
+    found="$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1)"
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
 }
