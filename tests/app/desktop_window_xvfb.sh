@@ -19,11 +19,10 @@
 # Exits 77 (skipped) when Xvfb is not installed; scripts/setup installs it.
 set -u
 dravolin="$1" assets="$2" desktop_file="$3" listener="$4" run1="$5" out="$6"
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIPPED: Xvfb is not installed (scripts/setup installs it from scripts/packages/desktop-test.txt)"
-  exit 77
-fi
+skip_without_xvfb
 for tool in openbox xdotool xwininfo xprop xmessage; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/packages/desktop-test.txt)"; exit 1; }
 done
@@ -72,7 +71,7 @@ press() {
 start_game() {
   SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" "$@" 2>"$log" &
   game_pid=$!
-  win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
+  win="$(find_window 20 --name '^Dravolin$')"
   [ -n "$win" ] || fail "no game window appeared"
   wait_for 50 logged "host showAd" || fail "the level selection did not come up"
   sleep 0.5
@@ -87,14 +86,8 @@ close_game() {
   [ "$status" -eq 0 ] || fail "the game ended with status $status after its window was closed"
 }
 
-# Xvfb picks a free display itself and writes its number (no guessing, no race).
-Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 test -s "$out/display" || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
-export DISPLAY=":$(tr -d '[:space:]' <"$out/display")"
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-wait_for 100 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
+start_xvfb "$out" || fail "$xvfb_error"
+start_window_manager "$out" || fail "$xvfb_error"
 echo "Xvfb on $DISPLAY with openbox"
 
 # --- 1. class, icon, startup notification ------------------------------------------------
@@ -122,7 +115,7 @@ echo "ok: WM_CLASS $wm_class, icons 16..256, startup notification ended"
 # --- 2. the first click on a window without focus -------------------------------------
 xmessage -name dravolin-other -geometry 200x80+500+1100 "another window" &
 other_pid=$!
-other="$(timeout 10 xdotool search --sync --onlyvisible --classname dravolin-other 2>/dev/null | head -n1)"
+other="$(find_window 10 --classname dravolin-other)"
 [ -n "$other" ] || fail "the other window did not appear"
 xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus --sync "$other"
 wait_for 50 bash -c "[ \"\$(xdotool getwindowfocus)\" != '$win' ]" || fail "the game window kept the focus"

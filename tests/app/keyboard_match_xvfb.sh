@@ -9,11 +9,10 @@
 # Exits 77 (skipped) when Xvfb is not installed; scripts/setup installs it.
 set -u
 plan_tool="$1" dravolin="$2" assets="$3" out="$4"
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIPPED: Xvfb is not installed (scripts/setup installs it from scripts/packages/desktop-test.txt)"
-  exit 77
-fi
+skip_without_xvfb
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed (scripts/packages/desktop-test.txt)"; exit 1; }
 
 rm -rf "$out"
@@ -43,14 +42,11 @@ wait_for() {
 # The plan, for the window's shape (only the shape matters).
 "$plan_tool" "$assets" 450 800 keys1 "$out/plan.json" || fail "web_match_plan could not play the match"
 
-Xvfb -displayfd 3 -fp built-ins -screen 0 720x1280x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 test -s "$out/display" || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
-export DISPLAY=":$(tr -d '[:space:]' <"$out/display")"
+start_xvfb "$out" -fp built-ins || fail "$xvfb_error"
 
 SDL_AUDIODRIVER=dummy "$dravolin" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$log" &
 game_pid=$!
-win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
+win="$(find_window 20 --name '^Dravolin$')"
 [ -n "$win" ] || fail "no game window appeared"
 sleep 1
 xdotool windowfocus --sync "$win" 2>/dev/null || xdotool windowfocus "$win"

@@ -13,11 +13,10 @@
 # Exits 77 (skipped) when Xvfb is not installed; scripts/setup installs it.
 set -u
 dravolin="$1" assets="$2" out="$3"
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIPPED: Xvfb is not installed (scripts/setup installs it from scripts/packages/desktop-test.txt)"
-  exit 77
-fi
+skip_without_xvfb
 for tool in xdotool xwininfo; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/packages/desktop-test.txt)"; exit 1; }
 done
@@ -48,11 +47,7 @@ wait_for() {
   return 1
 }
 
-# Xvfb picks a free display itself and writes its number (no guessing, no race).
-Xvfb -displayfd 3 -fp built-ins -screen 0 720x1280x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 test -s "$out/display" || fail "Xvfb did not start: $(cat "$out/xvfb.log")"
-export DISPLAY=":$(tr -d '[:space:]' <"$out/display")"
+start_xvfb "$out" -fp built-ins || fail "$xvfb_error"
 echo "Xvfb on $DISPLAY with only its built-in fonts"
 
 # Under AddressSanitizer (with LeakSanitizer on): Mesa unloads its OpenGL driver when the game
@@ -71,7 +66,7 @@ fi
 
 SDL_AUDIODRIVER=dummy "${game[@]}" --assets "$assets" --settings "$out/settings" --size 450x800 2>"$log" &
 game_pid=$!
-win="$(timeout 20 xdotool search --sync --onlyvisible --name '^Dravolin$' 2>/dev/null | head -n1)"
+win="$(find_window 20 --name '^Dravolin$')"
 [ -n "$win" ] || fail "no game window appeared"
 sleep 1   # the level selection's first frames
 

@@ -147,22 +147,26 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       // B plays its first move, then saves what it has.
       const turn = plan.steps.findIndex((step, i) => step.why === 'turn' && i > 0);
       await b.bringToFront();
+      const moved = b.dravolinLog.lines.length;
       await playPlan(b, plan, { touch: false, until: turn });
+      // The computer's answer settles the turn, and the match is saved.
+      await waitForLine(b, /^storage: saved match\.txt$/, { from: moved });
       await writeProgressFile(b, 'UserDefault.dat', await b.evaluate(() => Array.from(FS.readFile('/data/UserDefault.dat'))));
 
       const c = await openPage(context, server.url);
       await waitForLine(c, FIRST_FRAME);
       await c.bringToFront();
-      // B's match, once its first turn is saved, is the one in progress: C opens it (the
-      // level selection shows the ad, a match hides it). The back key leaves it.
-      const lines = c.dravolinLog.lines;
-      if (lines.lastIndexOf('host hideAd') > lines.lastIndexOf('host showAd')) {
-        const mark = lines.length;
-        await c.keyboard.press('Escape');
-        await waitForLine(c, /^host showAd$/, { from: mark });
-      }
+      // B's match was saved: the new page opens straight into it once the match's pictures
+      // are in (the level selection shows the ad, a match hides it), no level tapped; the
+      // back key leaves it for the level selection.
+      await waitForLine(c, /^host hideAd$/, { timeout: 60000 });
+      assert.ok(!c.dravolinLog.lines.some((l) => /^On menu button/.test(l)), 'no level was tapped');
       await waitForRest(c, 3000);
       assert.match((await storedFiles(c))['leaderboard.txt'], new RegExp(`^${score} \\d{4}-\\d\\d-\\d\\d\\n`));
+      const back = c.dravolinLog.lines.length;
+      await c.keyboard.press('Escape');   // the back key, as the button gives it
+      await waitForLine(c, /^host showAd$/, { from: back });
+      await waitForRest(c, 3000);
       await opensLevel(c, DESKTOP, 2);
     } finally {
       await context.close();

@@ -10,6 +10,7 @@
 //   OUT_DIR/full.txt            the whole run: open LEVEL, every turn, then the tail
 //   OUT_DIR/from-N.txt          the run resumed before turn N: turns N.. and the tail
 //   OUT_DIR/state-N.txt         the saved match (the body of match.txt) after turn N settled
+//   OUT_DIR/data-N/             the whole data directory then (what a kill at that moment leaves)
 //   OUT_DIR/turns               the number of turns
 // The tail waits for the result overlay, takes "end.png", taps replay, quits and opens the
 // level again (a level-1 opening draws from the random generator) and takes "replay.png".
@@ -152,6 +153,10 @@ int main(int argc, char** argv) {
         const auto read = dravolin::store::readSealedFile(matchPath, dravolin::game::MatchFileStore::kMagic, 1 << 16);
         if (read.status != dravolin::store::SealedRead::Status::Read) return fail("no match.txt after a turn");
         if (!writeText(out / ("state-" + std::to_string(t) + ".txt"), read.body)) return fail("cannot write a state");
+        const fs::path data = out / ("data-" + std::to_string(t));
+        fs::remove_all(data, error);
+        fs::copy(played, data, fs::copy_options::recursive, error);
+        if (error) return fail("cannot copy the data directory: " + error.message());
     }
     if (board() == nullptr || board()->getPhase() != MatchPhase::Over) return fail("the match did not end");
 

@@ -18,9 +18,14 @@
 # restored random generator), byte for byte. A run killed after the match had ended (its log
 # holds the result) must have had the reference's result.
 # With "window" every run is a real window under Xvfb (skipped, 77, without Xvfb).
+# With RESUME_EVERY_STATE=1, before the trials, the run is resumed once from each turn's data
+# directory as the match played through left it (data-N: a kill right after turn N settled),
+# and each must end like the reference: every turn, not only those random kills hit.
 set -u
 fail() { echo "FAIL: $*"; exit 1; }
 app="$1" planner="$2" assets="$3" out="$4" level="$5" kills="$6" mode="${7:-headless}"
+# shellcheck source=tests/support/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/xvfb.sh"
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -32,12 +37,9 @@ trap cleanup EXIT
 
 args=(--headless)
 if [ "$mode" = window ]; then
-  command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb is not installed"; exit 77; }
-  Xvfb -displayfd 3 -fp built-ins -screen 0 720x1280x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
-  [ -s "$out/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(tr -d '[:space:]' <"$out/display")" SDL_AUDIODRIVER=dummy
+  skip_without_xvfb
+  start_xvfb "$out" -fp built-ins || fail "$xvfb_error"
+  export SDL_AUDIODRIVER=dummy
   args=(--size 450x800)
 fi
 
@@ -70,6 +72,25 @@ ref_result=$(result_of "$out/ref/log")
 [ -f "$out/ref/end.png" ] && [ -f "$out/ref/replay.png" ] || fail "the reference took no screenshots"
 turns=$(cat "$plan/turns")
 echo "reference: $ref_result in $ms ms ($turns turns)"
+
+if [ "${RESUME_EVERY_STATE:-0}" = 1 ]; then
+  every=0
+  for ((n = 0; n < turns; n++)); do
+    holds_a_match "$plan/data-$n/match.txt" || continue
+    dir="$out/trial"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp -r "$plan/data-$n" "$dir/data"
+    history="resumed once after turn $n: from-$((n + 1)).txt"
+    start_run "$dir/data" "$plan/from-$((n + 1)).txt" "$dir/log"
+    wait "$run_pid" || fail "resumed after turn $n, the run failed: $(tail -n 5 "$dir/log")"
+    [ "$(result_of "$dir/log")" = "$ref_result" ] || fail "resumed after turn $n: \"$(result_of "$dir/log")\", the reference had \"$ref_result\""
+    cmp -s "$dir/end.png" "$out/ref/end.png" || { keep_trial; fail "resumed after turn $n: the end screen differs (failed-trial/)"; }
+    cmp -s "$dir/replay.png" "$out/ref/replay.png" || { keep_trial; fail "resumed after turn $n: the replayed match differs (failed-trial/)"; }
+    every=$((every + 1))
+  done
+  echo "every turn: $every runs resumed once after it, each ending like the reference"
+fi
 
 resumes=0 ended_killed=0
 for trial in $(seq "$kills"); do
