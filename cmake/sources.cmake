@@ -54,11 +54,21 @@ set(DRAVOLIN_HOST_DESKTOP_TEST_SOURCES tests/host/SystemOpenTest.cpp)
 # The engine core, and each backend's sources: SDL2 for the desktop window and headless
 # runs, the browser's WebGL / html5 / Web Audio for the page (its drawing is the GLES2
 # renderer's).
+#
+# The core's readers of outside input that need nothing else of the engine (no files, no
+# engine state): each builds alone, and its fuzz target (cmake/fuzz.cmake) links just it.
+set(DRAVOLIN_ENGINE_PICTURE_DECODE_SOURCES engine/src/PictureDecode.cpp)
+set(DRAVOLIN_ENGINE_SHEET_PARSER_SOURCES engine/src/SpriteSheetParser.cpp)
+set(DRAVOLIN_ENGINE_BMFONT_PARSER_SOURCES engine/src/BMFontParser.cpp)
+set(DRAVOLIN_ENGINE_SOUND_CHECK_SOURCES engine/src/SoundFile.cpp)
+set(DRAVOLIN_ENGINE_PARSER_SOURCES ${DRAVOLIN_ENGINE_PICTURE_DECODE_SOURCES} ${DRAVOLIN_ENGINE_SHEET_PARSER_SOURCES}
+  ${DRAVOLIN_ENGINE_BMFONT_PARSER_SOURCES} ${DRAVOLIN_ENGINE_SOUND_CHECK_SOURCES})
 set(DRAVOLIN_ENGINE_SOURCES
   engine/src/Accessibility.cpp
   engine/src/Action.cpp
-  engine/src/Base.cpp
+  engine/src/BMFontLoader.cpp
   engine/src/Core.cpp
+  engine/src/DebugLog.cpp
   engine/src/Dialog.cpp
   engine/src/Director.cpp
   engine/src/Draw.cpp
@@ -67,15 +77,23 @@ set(DRAVOLIN_ENGINE_SOURCES
   engine/src/Label.cpp
   engine/src/Menu.cpp
   engine/src/Node.cpp
+  engine/src/PictureEncode.cpp
   engine/src/Renderer.cpp
   engine/src/Runtime.cpp
   engine/src/Services.cpp
-  engine/src/SoundFile.cpp
-  engine/src/Sprite.cpp)
+  engine/src/Sprite.cpp
+  engine/src/SpriteSheet.cpp
+  engine/src/Texture.cpp
+  ${DRAVOLIN_ENGINE_PARSER_SOURCES})
 # Picture decoding (libpng) and TrueType text (FreeType). The page leaves both to the
-# browser (its decoders and its text), which keeps both libraries out of its wasm.
-set(DRAVOLIN_ENGINE_CODEC_SOURCES engine/src/PngDecode.cpp engine/src/TrueType.cpp)
-set(DRAVOLIN_ENGINE_SDL_SOURCES engine/backend/sdl/SdlBackend.cpp engine/backend/sdl/SdlSoundLoader.cpp
+# browser (its decoders and its text), which keeps both libraries out of its wasm. Each
+# builds alone, as the parsers above do.
+set(DRAVOLIN_ENGINE_PNG_DECODE_SOURCES engine/src/PngDecode.cpp)
+set(DRAVOLIN_ENGINE_TRUETYPE_SOURCES engine/src/TrueType.cpp)
+set(DRAVOLIN_ENGINE_CODEC_SOURCES ${DRAVOLIN_ENGINE_PNG_DECODE_SOURCES} ${DRAVOLIN_ENGINE_TRUETYPE_SOURCES})
+# The SDL backend's sound loader builds alone too (with the sound check above).
+set(DRAVOLIN_ENGINE_SDL_SOUND_SOURCES engine/backend/sdl/SdlSoundLoader.cpp)
+set(DRAVOLIN_ENGINE_SDL_SOURCES engine/backend/sdl/SdlBackend.cpp ${DRAVOLIN_ENGINE_SDL_SOUND_SOURCES}
   engine/backend/sdl/X11Desktop.cpp)
 set(DRAVOLIN_ENGINE_WEB_SOURCES engine/backend/web/WebWindow.cpp engine/backend/web/WebAudio.cpp
   engine/backend/web/WebAccessibleMirror.cpp)

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Core.h"
-#include "Internal.h"
+#include "NodeImpl.h"
 #include "dv/Director.h"
 #include "dv/Focus.h"
 

@@ -1,8 +1,6 @@
 // Core.cpp: the engine core's state, its start and its shutdown.
 #include "Core.h"
 
-#include "Internal.h"
-
 namespace dv {
 
 void clearLabelCaches();

@@ -158,4 +158,21 @@ inline void markFrameDirty() { core().director.dirty = true; }
 // Something that advances by itself started (an action, an update): frames run again.
 inline void markAnimating() { core().director.animating = true; }
 
+// True the first time a run reports the problem `key` ("sprite frame NAME", ...): a
+// missing or damaged thing gets one log line a run, however often it is used.
+bool firstReport(const std::string& key);
+
+// The backend state the engine's files share.
+namespace backend_state {
+RenderBackend* current();
+uint64_t generation();    // changes every time a backend starts or stops
+uint64_t currentFrame();  // frame number being stepped (Director)
+}  // namespace backend_state
+
+namespace runtime_state {
+bool headless();
+void requestQuit();
+bool quitRequested();
+}  // namespace runtime_state
+
 }  // namespace dv

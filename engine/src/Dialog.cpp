@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Internal.h"
 #include "dv/Action.h"
 #include "dv/Director.h"
 #include "dv/Draw.h"

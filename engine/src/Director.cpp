@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Core.h"
-#include "Internal.h"
+#include "NodeImpl.h"
 #include "dv/Render.h"
 #include "dv/Sprite.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core.h"
-#include "Internal.h"
+#include "VertexColor.h"
 #include "dv/Director.h"
 
 namespace dv {

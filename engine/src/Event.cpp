@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Core.h"
-#include "Internal.h"
+#include "NodeImpl.h"
 #include "dv/Director.h"
 
 namespace dv {

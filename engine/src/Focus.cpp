@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "Core.h"
-#include "Internal.h"
 #include "dv/Director.h"
 #include "dv/Draw.h"
 #include "dv/Event.h"

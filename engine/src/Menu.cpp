@@ -2,7 +2,6 @@
 #include "dv/Menu.h"
 
 #include "Core.h"
-#include "Internal.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
 #include "dv/Label.h"

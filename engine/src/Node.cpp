@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "Core.h"
-#include "Internal.h"
+#include "NodeImpl.h"
+#include "VertexColor.h"
 #include "dv/Director.h"
 #include "dv/Event.h"
 

@@ -1,10 +1,11 @@
-// PngDecode.cpp: the engine's picture decoder on the desktop and in headless runs (libpng).
-// The page has its own (engine/backend/web/WebPictures.cpp): the browser decodes there.
+// PngDecode.cpp: the picture decoder of the desktop and of headless runs (libpng), behind
+// PictureCodec.h. The page has its own (engine/backend/web/WebPictures.cpp): the browser decodes there.
 #include <cstring>
+#include <utility>
 
 #include <png.h>
 
-#include "Internal.h"
+#include "PictureCodec.h"
 
 namespace dv {
 
@@ -39,15 +40,8 @@ bool pictureSize(const std::vector<unsigned char>& bytes, int& w, int& h, std::s
     return true;
 }
 
-bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
-                 std::string& error, int maxSide) {
-    int hw = 0, hh = 0;
-    if (!pictureSize(bytes, hw, hh, error)) return false;
-    if (hw > maxSide || hh > maxSide) {
-        error = std::to_string(hw) + "x" + std::to_string(hh) + " is larger than the largest texture (" +
-                std::to_string(maxSide) + "x" + std::to_string(maxSide) + ")";
-        return false;
-    }
+bool readPicturePixels(const std::vector<unsigned char>& bytes, int w, int h, std::vector<uint8_t>& rgba,
+                       std::string& error) {
     // libpng's simplified reader: checks every chunk (CRCs included) and the data's length.
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -56,7 +50,7 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
         png_image_free(&image);
         return false;
     }
-    if (image.width != static_cast<png_uint_32>(hw) || image.height != static_cast<png_uint_32>(hh)) {
+    if (image.width != static_cast<png_uint_32>(w) || image.height != static_cast<png_uint_32>(h)) {
         error = "decoded size differs from the header";
         png_image_free(&image);
         return false;
@@ -68,8 +62,6 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
         png_image_free(&image);
         return false;
     }
-    w = hw;
-    h = hh;
     rgba = std::move(pixels);
     return true;
 }

@@ -1,7 +1,6 @@
 // Renderer.cpp: collects triangles into batches and hands them to the backend.
 #include <cstring>
 
-#include "Internal.h"
 #include "dv/Render.h"
 #include "dv/Sprite.h"
 

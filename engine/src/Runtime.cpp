@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Core.h"
-#include "Internal.h"
+#include "PictureCodec.h"
 #include "dv/Backend.h"
 
 namespace dv {

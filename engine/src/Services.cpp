@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "Core.h"
-#include "Internal.h"
 #include "KeyValueFile.h"
+#include "PictureCodec.h"
 #include "SoundFile.h"
+#include "VertexColor.h"
 #include "dv/Director.h"
 
 namespace dv {

@@ -2,7 +2,7 @@
 // texture side the engine allows.
 #include "FuzzSupport.h"
 
-#include "../../engine/src/Internal.h"
+#include "../../engine/src/PictureCodec.h"
 #include "dv/Sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,4 @@
-// WebPictures.cpp: the page's picture decoder. The browser decodes each picture of the
+// WebPictures.cpp: the page's picture decoder, behind PictureCodec.h. The browser decodes each picture of the
 // assets (PNG or lossless WebP) off the main thread before the program reads it, and the page
 // (web/shell/app.js) puts the decoded pixels in place of the file:
 //
@@ -8,7 +8,7 @@
 // refused with a message, as the desktop's decoder refuses a damaged PNG.
 #include <cstring>
 
-#include "Internal.h"
+#include "PictureCodec.h"
 
 namespace dv {
 namespace {
@@ -42,18 +42,13 @@ bool pictureSize(const std::vector<unsigned char>& bytes, int& w, int& h, std::s
     return true;
 }
 
-bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::vector<uint8_t>& rgba,
-                 std::string& error, int maxSide) {
-    int pw = 0, ph = 0;
-    if (!pictureSize(bytes, pw, ph, error)) return false;
-    if (pw > maxSide || ph > maxSide) {
-        error = std::to_string(pw) + "x" + std::to_string(ph) + " is larger than the largest texture (" +
-                std::to_string(maxSide) + "x" + std::to_string(maxSide) + ")";
+bool readPicturePixels(const std::vector<unsigned char>& bytes, int w, int h, std::vector<uint8_t>& rgba,
+                       std::string& error) {
+    if (w <= 0 || h <= 0 || bytes.size() != kHeader + static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        error = "the pixels do not match the header's size";
         return false;
     }
     rgba.assign(bytes.begin() + kHeader, bytes.end());
-    w = pw;
-    h = ph;
     return true;
 }
 

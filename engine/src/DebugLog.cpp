@@ -1,4 +1,4 @@
-// Base.cpp: the debug log.
+// DebugLog.cpp: the debug log (dv/Base.h): printf-style lines to the sink, standard error by default.
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
