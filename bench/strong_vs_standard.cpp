@@ -10,7 +10,8 @@
 // distinct matches (18 openings, two colours), cycled; every match of levels 2 to 4 is
 // distinct. A match that runs past 2,000 moves counts as a draw.
 // Each strong move is timed twice: by the wall clock and by the process's processor time
-// (std::clock), which a loaded machine does not stretch while the process waits for a core.
+// (std::clock; under node, process.cpuUsage, as emscripten's clock is the wall's), which a
+// loaded machine does not stretch while the process waits for a core.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,7 +22,24 @@
 
 #include "StrongOpponent.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The node process's processor time, user and system, in milliseconds.
+EM_JS(double, nodeProcessorMs, (), {
+    const used = process.cpuUsage();
+    return (used.user + used.system) / 1000;
+});
+#endif
+
 namespace {
+
+double processorMs() {
+#ifdef __EMSCRIPTEN__
+    return nodeProcessorMs();
+#else
+    return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
 
 struct Tally {
     int strongWins = 0, standardWins = 0, draws = 0;
@@ -46,11 +64,11 @@ struct Tally {
 // One strong search, timed: the answer, and its wall and processor milliseconds.
 std::optional<StrongMove> timedSearch(const GameGridController& g, int side, const StrongSearchLimits& limits,
                                       double& ms, double& cpuMs) {
-    const std::clock_t c0 = std::clock();
+    const double c0 = processorMs();
     const auto t0 = std::chrono::steady_clock::now();
     auto best = searchStrongMove(g, side, limits);
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    cpuMs = 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+    cpuMs = processorMs() - c0;
     return best;
 }
 
