@@ -1,5 +1,6 @@
 #include "MatchState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -84,12 +85,57 @@ public:
     }
 
     bool atEnd() const { return rest.empty(); }
+    // The next line starts with the word `key` (nothing is read).
+    bool nextIs(std::string_view key) const {
+        return !failed() && rest.substr(0, key.size()) == key && rest.size() > key.size() && rest[key.size()] == ' ';
+    }
 
 private:
     std::string_view rest;
     int number = 0;
     std::string problem;
 };
+
+const char* turnWord(MatchState::Turn turn) {
+    switch (turn) {
+        case MatchState::Turn::Computer: return "computer";
+        case MatchState::Turn::Black: return "black";
+        default: return "player";
+    }
+}
+
+std::optional<MatchState::Turn> turnOf(std::string_view word) {
+    for (MatchState::Turn turn : {MatchState::Turn::Player, MatchState::Turn::Computer, MatchState::Turn::Black})
+        if (word == turnWord(turn)) return turn;
+    return std::nullopt;
+}
+
+// How the match is played: the four lines after "random", or none of them in a file of the
+// earlier form (one player, the standard opponent, no help, white's moves from the board).
+void readPlay(Reader& in, MatchState& state) {
+    if (!in.nextIs("players")) {
+        state.playerMovesMade = state.playerMovesFrom();
+    } else {
+        auto one = [&in](std::string_view key) {
+            const std::vector<std::string_view> words = in.line(key);
+            if (!in.failed() && words.size() != 1) in.fail("'" + std::string(key) + "': one value expected");
+            return words.size() == 1 ? words[0] : std::string_view();
+        };
+        const std::string_view players = one("players");
+        if (!in.failed() && players != "1" && players != "2") in.fail("'players': 1 or 2 expected");
+        state.twoPlayers = players == "2";
+        const std::string_view opponent = one("opponent");
+        if (!in.failed() && opponent != "standard" && opponent != "strong") {
+            in.fail("unknown opponent '" + std::string(opponent) + "'");
+        }
+        state.strongOpponent = opponent == "strong";
+        state.playerMovesMade = in.whole(one("whitemoves"));
+        state.helpUsed = in.whole(one("help"), 1) == 1;
+    }
+    if (in.failed()) return;
+    if (state.turn == MatchState::Turn::Black && !state.twoPlayers) in.fail("black to move without two players");
+    if (state.turn == MatchState::Turn::Computer && state.twoPlayers) in.fail("the computer to move with two players");
+}
 
 std::optional<LWFindIndexItem> readMove(Reader& in, std::string_view key, int cellCount) {
     const std::vector<std::string_view> words = in.line(key);
@@ -150,6 +196,12 @@ MatchState MatchState::of(const GameGridController& grid) {
     return state;
 }
 
+int MatchState::playerMovesFrom() const {
+    const int opening = level == 1 ? GameGridController::kLevelOneOpeningMoves : 0;
+    const int due = turn == Turn::Player ? 0 : 1;
+    return std::max(0, countStep - opening + due);
+}
+
 void MatchState::applyTo(GameGridController& grid) const {
     grid.loadEmptyBoard(level);
     for (size_t i = 0; i < cells.size(); ++i) grid.setValueAtIndex(static_cast<int>(i), cells[i]);
@@ -163,7 +215,7 @@ std::string formatMatch(const MatchState& state) {
     char random[16];
     std::snprintf(random, sizeof random, "%04x%04x%04x", state.random[2], state.random[1], state.random[0]);
     std::string text = "level " + std::to_string(state.level) + "\n";
-    text += state.turn == MatchState::Turn::Player ? "turn player\n" : "turn computer\n";
+    text += std::string("turn ") + turnWord(state.turn) + "\n";
     text += "countstep " + std::to_string(state.countStep) + "\n";
     text += state.hasHit ? "hashit 1\n" : "hashit 0\n";
     text += "lastai " + moveText(state.lastAIMove) + "\n";
@@ -171,6 +223,10 @@ std::string formatMatch(const MatchState& state) {
     text += "scores " + std::to_string(state.white) + " " + std::to_string(state.black) + "\n";
     text += std::string("guide ") + (state.guideActive ? "1 " : "0 ") + std::to_string(state.guideShowCount) + "\n";
     text += std::string("random ") + random + "\n";
+    text += state.twoPlayers ? "players 2\n" : "players 1\n";
+    text += state.strongOpponent ? "opponent strong\n" : "opponent standard\n";
+    text += "whitemoves " + std::to_string(state.playerMovesMade) + "\n";
+    text += state.helpUsed ? "help 1\n" : "help 0\n";
     GameGridController board;
     board.loadEmptyBoard(state.level);
     const int size = board.getColumn();
@@ -196,8 +252,8 @@ std::optional<MatchState> parseMatch(std::string_view text, std::string* error) 
     state.level = in.whole(one("level"), kMaxLevel);
     if (!in.failed() && state.level < 1) in.fail("level 0");
     const std::string_view turn = one("turn");
-    if (!in.failed() && turn != "player" && turn != "computer") in.fail("unknown turn '" + std::string(turn) + "'");
-    state.turn = turn == "computer" ? MatchState::Turn::Computer : MatchState::Turn::Player;
+    if (!in.failed() && !turnOf(turn)) in.fail("unknown turn '" + std::string(turn) + "'");
+    state.turn = turnOf(turn).value_or(MatchState::Turn::Player);
     state.countStep = in.whole(one("countstep"), 1 << 30);
     state.hasHit = in.whole(one("hashit"), 1) == 1;
     GameGridController board;
@@ -227,6 +283,7 @@ std::optional<MatchState> parseMatch(std::string_view text, std::string* error) 
         }
         for (size_t i = 0; i < 3; ++i) state.random[i] = static_cast<std::uint16_t>(value >> (16 * i));
     }
+    if (!in.failed()) readPlay(in, state);
     if (!in.failed()) readBoard(in, state);
     if (!in.failed() && !in.atEnd()) in.fail("more lines after the board");
     if (!in.failed()) {

@@ -2,14 +2,15 @@
 //
 // What continuing a match exactly needs: the level, every cell, whose turn it is, the
 // opponent's match state (countStep, hasHit, both last moves), the scores, the first-run
-// guide's state in this match, and the 48-bit state of the random generator (lrand48's,
-// GameManager::randomState). of() and applyTo() move the board part between the value and a
-// GameGridController; the game fills in the rest. Saving a match is saving this value and
+// guide's state in this match, the 48-bit state of the random generator (lrand48's,
+// GameManager::randomState), and how the match is played: one player or two, the opponent,
+// white's moves so far (what a hint searches with) and whether undo or hint was used. of() and applyTo() move the board
+// part between the value and a GameGridController; the game fills in the rest. Saving a match is saving this value and
 // resuming it is loading the value and drawing it.
 //
 // Text form (formatMatch / parseMatch), one field a line in this order, '\n' line ends:
 //   level 2                                   1 to 4
-//   turn player                               player | computer
+//   turn player                               player | computer | black (two players: black to move)
 //   countstep 7                               0 or more
 //   hashit 1                                  0 | 1
 //   lastai 120 121 3 1 1000 0                 from to count copy enemyDistance aiAround, or "none"
@@ -17,11 +18,19 @@
 //   scores 5 4                                white black: the board's piece counts
 //   guide 1 2                                 the guide is on in this match (0 | 1), times shown
 //   random 00001a2b3c4d                       the generator's state, 12 hex digits, high word first
+//   players 1                                 1 | 2 (two players on one screen)
+//   opponent standard                         standard | strong
+//   whitemoves 3                              white's moves, its first piece counted (not level 1's opening)
+//   help 0                                    0 | 1: undo or hint was used in this match
 //   row ###..bw..                             one line per grid row, row 0 first, one character a
 //   ...                                       cell: '#' outside the hexagon, '.', 'b', 'w'
 // parseMatch accepts exactly that (canonical numbers, lower-case hex) and checks the value:
 // the rows have the shape of the level's hexagon, the scores are the board's counts, move
-// records name cells of the board. Anything else is refused with the reason.
+// records name cells of the board, black is to move only with two players and the computer
+// only with one. Anything else is refused with the reason. A file of the earlier form, with
+// none of the four lines from "players" to "help", is a one-player match against the
+// standard opponent with no help, and its white moves are counted from the board's state
+// (playerMovesFrom).
 //
 //   const std::string text = formatMatch(state);
 //   std::string why;
@@ -38,7 +47,7 @@
 #include "GameGridController.h"
 
 struct MatchState {
-    enum class Turn { Player, Computer };
+    enum class Turn { Player, Computer, Black };
     using RandomState = std::array<std::uint16_t, 3>;  // seed48's order: the low word first
 
     int level = 1;
@@ -53,13 +62,22 @@ struct MatchState {
     bool guideActive = false;  // the first-run guide is on in this match
     int guideShowCount = 0;    // selections the guide has counted
     RandomState random{};
+    bool twoPlayers = false;  // the second player plays black; the computer never moves
+    bool strongOpponent = false;
+    int playerMovesMade = 0;  // white's moves, its first piece included (not level 1's opening)
+    bool helpUsed = false;    // undo or hint was used: the match records nothing
 
-    // The board part of `grid` (level, cells, the opponent's state, the scores); turn,
-    // guide and random keep their defaults.
+    // The board part of `grid` (level, cells, the opponent's state, the scores); the rest
+    // keeps its defaults.
     static MatchState of(const GameGridController& grid);
     // Puts the board part into `grid`: the empty board of the level (no opening, no draw),
     // then the cells and the opponent's state.
     void applyTo(GameGridController& grid) const;
+
+    // White's moves as the board's state counts them: the computer's moves beyond the
+    // level's opening, one more while the computer's answer is due. Exact unless a turn
+    // passed without a move; the count of a file of the earlier form.
+    int playerMovesFrom() const;
 
     friend bool operator==(const MatchState&, const MatchState&) = default;
 };

@@ -33,7 +33,9 @@
 
 struct StrongSearchLimits {
     int maxDepth = 12;
-    long maxWork = 1500000;  // cells examined; a level-4 middle game reaches depth 3 within it
+    // Cells examined: a level-4 middle game reaches depth 3 within it; a level-4 move takes at
+    // most about 14 ms of processor time natively and 32 ms in the page (bench/strong_vs_standard).
+    long maxWork = 750000;
 };
 
 struct StrongMove {

@@ -74,11 +74,7 @@ bool MainGameLayer::init() {
     guideActive = false;
     selectedIndex = -1;
     guideShowCount = 0;
-    matchOptions = options::current();
-    helpUsed = false;
-    playerMovesMade = 0;
-    hintSource = -1;
-    hintTarget = -1;
+    resetOptionsState();
 
     if (grid == nullptr) grid = GameGridController::getInstance();
     if (resumeFrom) {
@@ -109,9 +105,11 @@ bool MainGameLayer::init() {
     if (resumeFrom) {
         resumeGuide();
         GameManager::setRandomState(resumeFrom->random);
-        if (resumeFrom->turn == MatchState::Turn::Computer) {
+        if (resumeFrom->turn == MatchState::Turn::Computer && !matchOptions.twoPlayers) {
             phase = MatchPhase::Computer;
             scheduleComputerTurn();
+        } else if (resumeFrom->turn == MatchState::Turn::Black && matchOptions.twoPlayers) {
+            phase = MatchPhase::SecondPlayer;
         }
         resumeFrom.reset();
     } else if (GameManager::getInstance()->gameFirstRun() && grid->lastPlayerMove) {
@@ -125,6 +123,9 @@ bool MainGameLayer::init() {
             addChild(guidePointer, kGuidePointerZ);
         }
     }
+
+    // With undo on, the match as this turn begins: what an undo of the next move goes back to.
+    turnStart = undoStep();
 
     // The per-frame update drives the flash of gained cells; it is switched on while a
     // flash runs (addFlashFocusAnimation) and off when it ends, so that a board waiting
@@ -271,6 +272,7 @@ void MainGameLayer::didTouchAtPoint(dv::Vec2 point) {
 void MainGameLayer::tapAtIndex(int index) {
     if (index == -1) return;
     if (phase == MatchPhase::SecondPlayer) {
+        clearHint();
         secondPlayerTouch(index);
         return;
     }
@@ -336,6 +338,7 @@ void MainGameLayer::playerMoveTo(int index) {
     int gained = 0;
     const std::optional<MoveList> cells = grid->processPlayerMoveTo(selectedIndex, index, gained);
     if (!cells) return;
+    keepUndoStep();
 
     if (guideActive) {
         if (guidePointer) {
@@ -370,6 +373,7 @@ void MainGameLayer::playerMoveTo(int index) {
 
 void MainGameLayer::placeFirstPiece(int index) {
     if (grid->placeFirstPiece(index) != GameGridController::Placement::Placed) return;
+    keepUndoStep();
     phase = MatchPhase::Computer;
     answerApplied = false;
     selectedIndex = -1;
@@ -390,12 +394,15 @@ void MainGameLayer::passTurnFromPlayer() {
     }
     phase = MatchPhase::SecondPlayer;
     if (events.turn) events.turn(false);
+    turnStart = undoStep();
+    saveMatch();
 }
 
 void MainGameLayer::secondPlayerTouch(int index) {
     if (grid->getCountStep() == 0) {
         // Black's first piece of a match that starts empty.
         if (grid->placeSecondPlayerFirstPiece(index) != GameGridController::Placement::Placed) return;
+        keepUndoStep();
         if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameBlack);
         finishSecondPlayerTurn();
         return;
@@ -412,6 +419,7 @@ void MainGameLayer::secondPlayerTouch(int index) {
     if (selectedIndex < 0) return;
     const std::optional<MoveList> cells = grid->playSecondPlayerMove(selectedIndex, index);
     if (!cells || !grid->lastAIMove) return;
+    keepUndoStep();
     const LWFindIndexItem move = *grid->lastAIMove;
     if (events.hit) events.hit(move.toIndex, move.count);
     if (move.count > kFlashGainThreshold) addFlashFocusAnimation(*cells, cell::kComputer);
@@ -431,16 +439,44 @@ void MainGameLayer::finishSecondPlayerTurn() {
         return;
     }
     if (events.turn) events.turn(true);
+    turnStart = undoStep();
+    saveMatch();
+}
+
+void MainGameLayer::resetOptionsState() {
+    matchOptions = options::current();
+    helpUsed = false;
+    playerMovesMade = 0;
+    if (resumeFrom) {
+        // How the match is played comes with it; undo and hint are the buttons of today.
+        matchOptions.twoPlayers = resumeFrom->twoPlayers;
+        matchOptions.opponent = resumeFrom->strongOpponent ? Opponent::Strong : Opponent::Standard;
+        helpUsed = resumeFrom->helpUsed;
+        playerMovesMade = resumeFrom->playerMovesMade;
+    }
+    undoSteps.clear();
+    turnStart.reset();
+    undoPending = false;
+    hintSource = -1;
+    hintTarget = -1;
 }
 
 bool MainGameLayer::recordsResult() const {
     return !helpUsed && matchOptions.opponent == Opponent::Standard && !matchOptions.twoPlayers;
 }
 
+std::optional<LWFindIndexItem> MainGameLayer::hintMove() const {
+    if (phase == MatchPhase::Player) return findSolutionForPlayer(*grid, playerMovesMade);
+    if (phase != MatchPhase::SecondPlayer || grid->getCountStep() == 0) return std::nullopt;
+    // Black's move as the standard opponent would make it in black's place.
+    GameGridController copy = *grid;
+    if (!copy.playComputerTurn()) return std::nullopt;
+    return copy.lastAIMove;
+}
+
 bool MainGameLayer::showHint() {
-    if (phase != MatchPhase::Player) return false;
     clearHint();
-    const std::optional<LWFindIndexItem> move = findSolutionForPlayer(*grid, playerMovesMade);
+    const std::optional<LWFindIndexItem> move = hintMove();
     if (!move || move->fromIndex == move->toIndex) return false;
     if (selectedIndex >= 0) {
         scaleSpriteIfNeed(getPieceSprite(selectedIndex));
@@ -457,6 +493,7 @@ bool MainGameLayer::showHint() {
         if (auto* node = getChildByName<HexaDrawNode>(cellNodeName(index))) node->runFlashWithScale(kHintGlow);
     }
     dv::log("hint %d -> %d", hintSource, hintTarget);
+    saveMatch();  // with its help counted, so that a resumed match records nothing either
     return true;
 }
 
@@ -491,6 +528,7 @@ void MainGameLayer::AiWillContinuePlay() {
             stopGameWithCode(code);
         } else {
             saveMatch();
+            runPendingUndo();
         }
         return;
     }
@@ -544,7 +582,63 @@ void MainGameLayer::AiDoRun() {
 
     const PieceCounts counts = reportScores();
     const int code = grid->checkAIWinWithCount(counts);
-    if (code >= 0) stopGameWithCode(code);
+    if (code >= 0) {
+        stopGameWithCode(code);
+    } else {
+        runPendingUndo();
+    }
+}
+
+std::optional<MatchState> MainGameLayer::undoStep() const {
+    if (!matchOptions.undo) return std::nullopt;
+    return currentMatch();
+}
+
+void MainGameLayer::keepUndoStep() {
+    if (turnStart) undoSteps.push_back(std::move(*turnStart));
+    turnStart.reset();
+}
+
+bool MainGameLayer::undo() {
+    if (phase == MatchPhase::Over || undoSteps.empty()) return false;
+    if (phase == MatchPhase::Computer) {
+        undoPending = true;  // taken when the turn is settled (AiDoRun)
+        return true;
+    }
+    const MatchState step = std::move(undoSteps.back());
+    undoSteps.pop_back();
+    undoPending = false;
+    step.applyTo(*grid);
+    GameManager::setRandomState(step.random);
+    guideActive = step.guideActive;
+    guideShowCount = step.guideShowCount;
+    if (guidePointer) {
+        guidePointer->stopAllActions();
+        guidePointer->setVisible(false);
+    }
+    playerMovesMade = step.playerMovesMade;
+    helpUsed = true;
+    phase = step.turn == MatchState::Turn::Black ? MatchPhase::SecondPlayer : MatchPhase::Player;
+    answerApplied = false;
+    narration.clear();
+    redrawBoard();
+    const PieceCounts counts = reportScores();
+    if (events.restored) events.restored();
+    saveMatch();
+    turnStart = undoStep();
+    if (phase == MatchPhase::SecondPlayer) {
+        dv::log("undo: back to black's move");
+    } else {
+        dv::log("undo: back to white's move %d", playerMovesMade + 1);
+    }
+    dv::accessibility::announce("Move taken back. " +
+                                board_access::scoresSentence(counts[cell::kPlayer], counts[cell::kComputer]));
+    return true;
+}
+
+void MainGameLayer::runPendingUndo() {
+    turnStart = undoStep();
+    if (undoPending && phase == MatchPhase::Player) undo();
 }
 
 void MainGameLayer::stopGameWithCode(int code) {
@@ -585,11 +679,16 @@ void MainGameLayer::forceUpdateScores() { reportScores(); }
 
 MatchState MainGameLayer::currentMatch() const {
     MatchState state = MatchState::of(*grid);
-    state.turn =
-        phase == MatchPhase::Computer && !answerApplied ? MatchState::Turn::Computer : MatchState::Turn::Player;
+    state.turn = phase == MatchPhase::Computer && !answerApplied ? MatchState::Turn::Computer
+                 : phase == MatchPhase::SecondPlayer             ? MatchState::Turn::Black
+                                                                 : MatchState::Turn::Player;
     state.guideActive = guideActive;
     state.guideShowCount = guideShowCount;
     state.random = GameManager::randomState();
+    state.twoPlayers = matchOptions.twoPlayers;
+    state.strongOpponent = matchOptions.opponent == Opponent::Strong;
+    state.playerMovesMade = playerMovesMade;
+    state.helpUsed = helpUsed;
     return state;
 }
 

@@ -6,7 +6,10 @@
 // (GameOptions.h) as they are when it starts: the strong opponent plays the computer's
 // turns with playStrongComputerTurn; with two players the second player plays black by
 // taps (MatchPhase::SecondPlayer) and the computer never moves; a hint (showHint) lights
-// the move the standard search would make for white. A match records its result (best
+// the move the standard search would make for the side to move; undo (undo) takes moves
+// back. A resumed match is played as it was saved (two players, opponent, help, white's
+// moves); undo and hint are the options of today, with nothing to undo from before the
+// resume. A match records its result (best
 // score, unlock, leaderboard) only when it is played alone against the standard opponent
 // without help (recordsResult). The layer knows nothing of the scene
 // that hosts it: it reports through the MatchEvents it is created with, and skips an event
@@ -31,7 +34,8 @@
 // pieces and the result are announced (BoardAccess.h).
 //
 // The match is saved (GameManager::matchStore) after each settled turn: once the computer's
-// answer is applied to the board model (AiWillContinuePlay) and the match goes on. It is
+// answer is applied to the board model (AiWillContinuePlay) and the match goes on; with two
+// players after each move that does not end the match; after an undo and a hint. It is
 // cleared when the match ends (stopGameWithCode). A layer created with a saved match
 // (`resume`) builds its board from that value instead of a new one and draws it as it
 // stood: the guide's state and the random generator's state come back with it, so the
@@ -66,6 +70,7 @@ struct MatchEvents {
     std::function<void()> leave;                                   // the player asked to leave the match (the back key)
     std::function<void()> firstPiecePlaced;                        // the player's first piece is on the board
     std::function<void(bool whiteToMove)> turn;                    // two players: whose move it is now
+    std::function<void()> restored;  // an undo put the match back to an earlier turn, drawn at rest
 };
 
 // Whose move the match waits for.
@@ -132,14 +137,27 @@ public:
     void forceUpdateScores();
     void onBackmenuButton() override;
     void menuQuitCallback(dv::Ref* sender);
+    // With undo on: takes back white's last move and the computer's answer together, to
+    // white's turn before that move (with two players: the last move, white's or black's, to
+    // its player's turn): the board, the match's state, white's moves, the guide's and the
+    // random generator's state as they were, every piece drawn at rest (redrawBoard), the
+    // scores reported, MatchEvents::restored told and the match saved. Again and again, back
+    // to the first move. Pressed during the computer's turn it waits until that turn is
+    // settled (AiDoRun) and is dropped if the turn ends the match. False when there is
+    // nothing to take back or the match is over. Counts as help.
+    bool undo();
+    bool canUndo() const { return !undoSteps.empty() && phase != MatchPhase::Over; }
+    bool isUndoPending() const { return undoPending; }
     // The match as a value (board, whose turn, guide, random state): what the store saves.
     // The turn is the computer's from the player's move until its answer is applied.
     MatchState currentMatch() const;
     // Saves currentMatch() unless the match is over (a page being hidden saves at once).
     void saveMatch();
     // On the player's turn: lights the source and target of the standard search's move for
-    // white (findSolutionForPlayer) and counts as help; the next tap puts them out. False
-    // (nothing shown, no help counted) when it is not the player's turn or there is no move.
+    // white (findSolutionForPlayer; with two players on black's turn, the standard
+    // opponent's move for black) and counts as help (the match is saved with it); the next
+    // tap puts them out. False (nothing shown, no help counted) when it is not a player's
+    // turn or there is no move (a first piece to place included).
     bool showHint();
     void clearHint();
 
@@ -225,6 +243,22 @@ private:
     int playerMovesMade = 0;  // white's moves, its first piece included (not level 1's opening)
     int hintSource = -1;
     int hintTarget = -1;
+
+    // undo: the match as each undoable move's turn began, newest last
+    std::optional<MatchState> undoStep() const;  // the match now, when undo is on
+    // A move is made: the match as its turn began becomes the newest step.
+    void keepUndoStep();
+    // The turn is white's again after the computer's: keeps it as it begins, then takes a
+    // pending undo.
+    void runPendingUndo();
+    // The options as the match starts (how a resumed match is played comes with it), its
+    // help and white's moves, nothing to undo or lit.
+    void resetOptionsState();
+    // The move a hint shows: the standard search's for the side to move.
+    std::optional<LWFindIndexItem> hintMove() const;
+    std::vector<MatchState> undoSteps;
+    std::optional<MatchState> turnStart;  // this turn as it began (before any selection's draw)
+    bool undoPending = false;
     // keyboard and screen reader
     int cursorIndex = -1;
     dv::Ptr<dv::Node> cursorNode;  // child of the layer while the cursor shows

@@ -123,6 +123,12 @@ void MiniMapLayer::showHitAt(int index) {
     hitMarker->setVisible(true);
 }
 
+void MiniMapLayer::hideHit() {
+    if (!hitMarker) return;
+    hitMarker->stopAllActions();
+    hitMarker->setVisible(false);
+}
+
 void MiniMapLayer::hitAtIndex(int index) {
     if (!hitMarker) return;
     // A blink still running from the last hit is dropped before the next one starts.

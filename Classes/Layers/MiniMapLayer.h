@@ -33,6 +33,8 @@ public:
     // The marker over the cell `index` as a finished blink leaves it: shown, at rest (a
     // resumed match shows the computer's last target so).
     void showHitAt(int index);
+    // No marker (a match taken back to before the computer's first answer).
+    void hideHit();
 
     HexaDrawNode* getHitMarker() const { return hitMarker.get(); }
 

@@ -42,7 +42,8 @@ constexpr float kTipScale = 0.5f;
 constexpr float kTipDrop = 160.0f;  // from the screen's top
 constexpr float kTurnScale = 0.45f;
 constexpr float kTurnX = 195.0f;
-constexpr int kTipLevel = 2;  // the first level whose board starts empty
+constexpr float kTurnDrop = 28.0f;  // under the bar: from its lower edge to the line's centre
+constexpr int kTipLevel = 2;        // the first level whose board starts empty
 
 std::string formatNumber(const char* format, int value) {
     char text[24];
@@ -91,6 +92,7 @@ MatchEvents MainScene::matchEvents() {
     events.leave = [this] { doNothingResetCallback(nullptr); };
     events.firstPiecePlaced = [this] { hidePlacementTip(); };
     events.turn = [this](bool whiteToMove) { showTurn(whiteToMove); };
+    events.restored = [this] { showRestoredMatch(); };
     return events;
 }
 
@@ -130,10 +132,9 @@ bool MainScene::init() {
     if (auto map = MiniMapLayer::create(mainGameLayer != nullptr ? mainGameLayer->getGrid() : nullptr)) {
         addChild(map, 0, "maplayer");
         gainPoint = map->getCenterMap();
-        // A resumed match shows the marker where the computer last struck, as it stood.
-        const GameGridController* board = mainGameLayer != nullptr ? mainGameLayer->getGrid() : nullptr;
-        if (resumed && board != nullptr && board->computerHasAnswered()) map->showHitAt(board->lastAIMove->toIndex);
     }
+    // A resumed match shows the marker where the computer last struck, as it stood.
+    if (resumed) showMarkerAsPlayed();
 
     if (auto gain = dv::Label::createWithBMFont(kFont, formatNumber("-%d", 0), dv::TextHAlignment::LEFT, 0)) {
         gain->setPosition(gainPoint);
@@ -250,31 +251,68 @@ void MainScene::setupOptionsView() {
         }
     }
 
+    // Undo, then Hint, beside Quit, in the Quit button's menu, and after it in the keyboard's order.
+    auto* menu = dynamic_cast<dv::Menu*>(getChildByTag(kQuitMenuTag));
+    auto* group = getChildByName<dv::FocusGroup>("focus");
+    auto addBarButton = [this, menu, group](const char* text, const char* id,
+                                            void (MainScene::*press)()) -> dv::MenuItem* {
+        if (menu == nullptr) return nullptr;
+        float right = -halfVisibleWidth + kQuitLeftMargin;
+        for (const auto& child : menu->getChildren()) right = std::max(right, child->getBoundingBox().getMaxX());
+        const float previous = dv::MenuItemFont::getFontSize();
+        dv::MenuItemFont::setFontSize(kQuitFontSize);
+        auto item = dv::MenuItemFont::create(text, [this, press](dv::Ref*) { (this->*press)(); });
+        dv::MenuItemFont::setFontSize(previous);
+        if (!item) return nullptr;
+        item->setColor(dv::Color3B::black());
+        item->setPosition(right + kBarButtonGap + item->getBoundingBox().size.width / 2, 0);
+        menu->addChild(item);
+        if (group) group->addItem(item.get(), id, text);
+        return item.get();
+    };
+    if (o.undo) undoItem = addBarButton("Undo", "undo", &MainScene::onUndoButton);
+    if (o.hint) hintItem = addBarButton("Hint", "hint", &MainScene::onHintButton);
+
     if (o.twoPlayers) {
         if (auto turn = dv::Label::createWithBMFont(kFont, "", dv::TextHAlignment::CENTER, 0)) {
             turn->setScale(kTurnScale);
             turn->setColor(dv::Color3B::black());
-            turn->setPosition(kTurnX, top - 50);
+            // In the bar beside Quit; under the bar when Undo or Hint take that place.
+            if (undoItem != nullptr || hintItem != nullptr) {
+                turn->setPosition(halfVisibleWidth, top - kScoreBarHeight - kTurnDrop);
+            } else {
+                turn->setPosition(kTurnX, top - 50);
+            }
             addChild(turn, 1, "turntext");
         }
         showTurn(mainGameLayer->getPhase() != MatchPhase::SecondPlayer);
-        return;
     }
+}
 
-    // Hint (and undo) beside Quit, in the Quit button's menu.
-    auto* menu = dynamic_cast<dv::Menu*>(getChildByTag(kQuitMenuTag));
-    if (menu == nullptr || !o.hint) return;
-    float right = -halfVisibleWidth + kQuitLeftMargin;
-    for (const auto& child : menu->getChildren()) right = std::max(right, child->getBoundingBox().getMaxX());
-    const float previous = dv::MenuItemFont::getFontSize();
-    dv::MenuItemFont::setFontSize(kQuitFontSize);
-    auto hint = dv::MenuItemFont::create("Hint", [this](dv::Ref*) { onHintButton(); });
-    dv::MenuItemFont::setFontSize(previous);
-    if (!hint) return;
-    hint->setColor(dv::Color3B::black());
-    hint->setPosition(right + kBarButtonGap + hint->getBoundingBox().size.width / 2, 0);
-    menu->addChild(hint);
-    hintItem = hint.get();
+void MainScene::showMarkerAsPlayed() {
+    auto* map = getChildByName<MiniMapLayer>("maplayer");
+    const GameGridController* board = mainGameLayer != nullptr ? mainGameLayer->getGrid() : nullptr;
+    if (map == nullptr || board == nullptr) return;
+    if (board->computerHasAnswered()) {
+        map->showHitAt(board->lastAIMove->toIndex);
+    } else {
+        map->hideHit();
+    }
+}
+
+void MainScene::showRestoredMatch() {
+    showMarkerAsPlayed();
+    if (auto* gain = getChildByName<dv::Label>("blinktext")) {
+        gain->stopAllActions();
+        gain->setOpacity(0);
+    }
+    if (mainGameLayer != nullptr) showTurn(mainGameLayer->getPhase() != MatchPhase::SecondPlayer);
+}
+
+void MainScene::onUndoButton() {
+    dv::log("onUndoMenu");
+    SoundManager::getInstance()->tabSound();
+    if (mainGameLayer != nullptr) mainGameLayer->undo();
 }
 
 void MainScene::onHintButton() {

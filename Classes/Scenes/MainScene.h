@@ -7,9 +7,10 @@
 // doNothingResetCallback) and the overlay its OverlayActions (replay, next, share):
 // neither child knows this class. captureScreen renders the scene for sharing.
 //
-// With the match's options (GameOptions.h): "Hint" beside Quit when hint is on (not with
-// two players); with two players, "White's turn" / "Black's turn" in the score bar and the
-// result overlay titled by the winning colour. Either way a match with help is shown as
+// With the match's options (GameOptions.h): "Undo" and "Hint" beside Quit when they are
+// on, after Quit in the keyboard's order ("undo", "hint"); with two players, "White's
+// turn" / "Black's turn" in the score bar (under it when Undo or Hint are in the bar) and
+// the result overlay titled by the winning colour. Either way a match with help is shown as
 // such by the overlay (GameOverLayer's OverlayRecord). On the first level-2 board a player
 // sees, one line under the bar, "Tap a cell to place your first piece" ("placementtip"),
 // until the first piece is placed; from then on options.txt remembers it.
@@ -80,7 +81,9 @@ public:
     void willShowShareImageUrl(const std::string& path);
 
     void onHintButton();
+    void onUndoButton();
     dv::MenuItem* getHintItem() const { return hintItem; }
+    dv::MenuItem* getUndoItem() const { return undoItem; }
 
     MainGameLayer* mainGameLayer = nullptr;  // child of the scene, owned by the graph
     static constexpr const char* kPlacementTip = "Tap a cell to place your first piece";
@@ -94,9 +97,16 @@ private:
     void setupOptionsView();
     void hidePlacementTip();
     void showTurn(bool whiteToMove);
+    // The mini map's marker as the match played to this point shows it once its blink has
+    // ended: over the computer's last target (black's, with two players), or none before
+    // its first answer. For a resumed match and after an undo.
+    void showMarkerAsPlayed();
+    // After an undo: the marker, no gain label, and whose turn it is.
+    void showRestoredMatch();
 
     WayBack wayBack;
     std::optional<MatchState> resumeFrom;  // until init has handed it to the board layer
-    bool leaving = false;                  // set once the scene has asked to be popped or replaced
-    dv::MenuItem* hintItem = nullptr;      // in the Quit button's menu; reference only
+    dv::MenuItem* hintItem = nullptr;      // in the Quit button's menu; references only
+    dv::MenuItem* undoItem = nullptr;
+    bool leaving = false;  // set once the scene has asked to be popped or replaced
 };

@@ -5,8 +5,11 @@
 
 #include "GameFixture.h"
 #include "KeyValueFile.h"
+#include "Layers/HexaDrawNode.h"
+#include "Layers/MiniMapLayer.h"
 #include "MatchHelpers.h"
 #include "StrongOpponent.h"
+#include "TextBoard.h"
 #include "game/GameDialogs.h"
 #include "game/GameOptions.h"
 #include "game/GameServices.h"
@@ -122,7 +125,19 @@ struct RecordCase {
     GameOptions options;
     bool useHint;
     bool records;
+    bool useUndo = false;
 };
+
+// White's move as the standard search would make it, by taps on the board layer.
+void playWhiteMove(MainGameLayer* layer) {
+    GameGridController* grid = GameGridController::getInstance();
+    const auto move = findSolutionForPlayer(*grid, layer->getPlayerMovesMade());
+    ASSERT_TRUE(move);
+    for (int index : {move->fromIndex, move->toIndex}) {
+        const BoardPoint p = grid->pointFromIndex(index);
+        layer->didTouchAtPoint(layer->getPosition() + dv::Vec2(p.x, p.y) * layer->getScale());
+    }
+}
 
 class HonestRecordTest : public MatchSceneTest, public ::testing::WithParamInterface<RecordCase> {};
 
@@ -134,6 +149,11 @@ TEST_P(HonestRecordTest, AWinWithHelpRecordsNothingAndSaysSo) {
     ASSERT_NE(scene, nullptr);
     if (c.useHint) {
         ASSERT_TRUE(scene->mainGameLayer->showHint());
+    }
+    if (c.useUndo) {
+        playWhiteMove(scene->mainGameLayer);
+        seconds(1.5);
+        ASSERT_TRUE(scene->mainGameLayer->undo());
     }
     clearLines();
     GameOverLayer* overlay = endMatch(true, 30);
@@ -162,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RecordCase{"EveryOptionOff", {}, false, true},
                       RecordCase{"UndoAndHintOnButUnused", {true, true, Opponent::Standard, false, false}, false, true},
                       RecordCase{"HintUsed", {false, true, Opponent::Standard, false, false}, true, false},
+                      RecordCase{"UndoUsed", {true, false, Opponent::Standard, false, false}, false, false, true},
                       RecordCase{"StrongOpponent", {false, false, Opponent::Strong, false, false}, false, false},
                       RecordCase{"TwoPlayers", {false, false, Opponent::Standard, true, false}, false, false}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -194,6 +215,7 @@ namespace {
 class OptionsMatchTest : public GameTest {
 protected:
     static constexpr double kComputerTurnSeconds = 1.5;  // AiDoRun comes 1.2 s after the move
+    static constexpr double kMarkerRestSeconds = 2.0;    // the mini map's 1 s blink from 0.8 s has ended
 
     // A new match scene of `level` in place of the running one.
     MainGameLayer* reopen(int level) {
@@ -258,6 +280,152 @@ TEST_F(OptionsMatchTest, StrongOpponentAnswersWithTheStrongSearch) {
         EXPECT_EQ(grid()->getCells(), expected.getCells()) << turn;
         EXPECT_EQ(grid()->lastAIMove, expected.lastAIMove) << turn;
     }
+}
+
+// Every piece sprite shows its cell's value, at rest.
+void expectDrawnFromTheModel(MainGameLayer* layer) {
+    GameGridController* grid = GameGridController::getInstance();
+    for (int i = 0; i < grid->getCellCount(); ++i) {
+        dv::Sprite* sprite = layer->getPieceSprite(i);
+        if (sprite == nullptr) continue;
+        EXPECT_EQ(sprite->getSpriteFrameName(), MainGameLayer::frameForValue(grid->getValueAtIndex(i))) << i;
+        EXPECT_FLOAT_EQ(sprite->getScale(), MainGameLayer::kPieceScale) << i;
+    }
+}
+
+// The mini map's marker: shown and where, or hidden.
+std::pair<bool, dv::Vec2> markerOf(MainScene* scene) {
+    HexaDrawNode* marker = scene->getChildByName<MiniMapLayer>("maplayer")->getHitMarker();
+    return {marker->isVisible(), marker->isVisible() ? marker->getPosition() : dv::Vec2()};
+}
+
+// Level 1 with the first-run guide on: its picks draw from the random generator too. Each
+// undo gives the turn as it began (board, random state, white's moves, every sprite at rest,
+// the mini map's marker as the match showed it then); forward again, the same answers.
+TEST_F(OptionsMatchTest, UndoBackToTheFirstMoveAndForwardAgainGivesTheSameAnswers) {
+    restart(640, 1136, /*firstRun=*/true);
+    setOptions([](GameOptions& o) { o.undo = true; });
+    MainGameLayer* layer = openMatchScene(1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(match->getUndoItem(), nullptr);
+    EXPECT_FALSE(layer->undo());  // nothing to take back yet
+
+    struct Turn {
+        std::vector<int> before;
+        MatchState::RandomState random;
+        int movesMade;
+        std::pair<bool, dv::Vec2> marker;
+        int from, to;
+        std::vector<int> after;
+        std::optional<LWFindIndexItem> answer;
+    };
+    std::vector<Turn> played;
+    for (int t = 0; t < 6 && layer->getPhase() == MatchPhase::Player; ++t) {
+        Turn turn{grid()->getCells(),
+                  GameManager::randomState(),
+                  layer->getPlayerMovesMade(),
+                  markerOf(match),
+                  -1,
+                  -1,
+                  {},
+                  {}};
+        const auto white = findSolutionForPlayer(*grid(), layer->getPlayerMovesMade());
+        ASSERT_TRUE(white);
+        turn.from = white->fromIndex;
+        turn.to = white->toIndex;
+        playerMove(layer, turn.from, turn.to);
+        seconds(kMarkerRestSeconds);
+        turn.after = grid()->getCells();
+        turn.answer = grid()->lastAIMove;
+        played.push_back(turn);
+    }
+    ASSERT_GE(played.size(), 4u);
+    ASSERT_EQ(layer->getPhase(), MatchPhase::Player);
+    EXPECT_FALSE(played.front().marker.first);
+    EXPECT_TRUE(played.back().marker.first);
+
+    for (auto it = played.rbegin(); it != played.rend(); ++it) {
+        ASSERT_TRUE(layer->undo());
+        EXPECT_EQ(grid()->getCells(), it->before) << textboard::render(*grid());
+        EXPECT_EQ(GameManager::randomState(), it->random);
+        EXPECT_EQ(layer->getPlayerMovesMade(), it->movesMade);
+        EXPECT_EQ(layer->getPhase(), MatchPhase::Player);
+        EXPECT_EQ(markerOf(match), it->marker);
+        expectDrawnFromTheModel(layer);
+    }
+    EXPECT_FALSE(layer->undo());  // back at the first move
+
+    for (const Turn& turn : played) {
+        playerMove(layer, turn.from, turn.to);
+        seconds(kMarkerRestSeconds);
+        EXPECT_EQ(grid()->getCells(), turn.after) << textboard::render(*grid());
+        EXPECT_EQ(grid()->lastAIMove, turn.answer);
+    }
+    EXPECT_FALSE(layer->recordsResult());
+}
+
+// What a resumed match is given: the saved match (the store's) after a hint and an undo.
+TEST_F(OptionsMatchTest, HelpAndWhitesMovesComeBackWithAResumedMatch) {
+    setOptions([](GameOptions& o) {
+        o.hint = true;
+        o.undo = true;
+    });
+    MainGameLayer* layer = openMatch(2);
+    ASSERT_NE(layer, nullptr);
+    tapCell(layer, indexAt(6, 3));
+    seconds(kComputerTurnSeconds);
+    for (int turn = 0; turn < 3; ++turn) {
+        const auto white = findSolutionForPlayer(*grid(), layer->getPlayerMovesMade());
+        ASSERT_TRUE(white);
+        playerMove(layer, white->fromIndex, white->toIndex);
+        seconds(kComputerTurnSeconds);
+    }
+    ASSERT_EQ(layer->getPhase(), MatchPhase::Player);
+    ASSERT_FALSE(layer->helpWasUsed());
+    EXPECT_FALSE(GameManager::matchStore().load()->helpUsed);
+
+    struct Help {
+        const char* name;
+        bool (MainGameLayer::*use)();
+    };
+    for (const Help help : {Help{"hint", &MainGameLayer::showHint}, Help{"undo", &MainGameLayer::undo}}) {
+        SCOPED_TRACE(help.name);
+        ASSERT_TRUE((layer->*help.use)());
+        const std::optional<MatchState> saved = GameManager::matchStore().load();
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(saved->helpUsed);
+        EXPECT_EQ(saved->playerMovesMade, layer->getPlayerMovesMade());
+
+        // The game closed and started again on the saved match.
+        auto resumed = MainGameLayer::create({}, nullptr, saved);
+        ASSERT_NE(resumed, nullptr);
+        EXPECT_TRUE(resumed->helpWasUsed());
+        EXPECT_FALSE(resumed->recordsResult());
+        EXPECT_EQ(resumed->getPlayerMovesMade(), layer->getPlayerMovesMade());
+        EXPECT_EQ(resumed->currentMatch(), *saved);
+    }
+    auto fresh = MainGameLayer::create();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->recordsResult());
+}
+
+TEST_F(OptionsMatchTest, UndoPressedDuringTheComputersTurnWaitsUntilItIsSettled) {
+    setOptions([](GameOptions& o) { o.undo = true; });
+    MainGameLayer* layer = openMatch(1);
+    ASSERT_NE(layer, nullptr);
+    const std::vector<int> before = grid()->getCells();
+    const auto white = findSolutionForPlayer(*grid(), layer->getPlayerMovesMade());
+    ASSERT_TRUE(white);
+    playerMove(layer, white->fromIndex, white->toIndex);
+    ASSERT_EQ(layer->getPhase(), MatchPhase::Computer);
+    EXPECT_TRUE(layer->undo());
+    EXPECT_TRUE(layer->isUndoPending());
+    EXPECT_NE(grid()->getCells(), before);  // nothing taken back in the middle of the turn
+    seconds(kComputerTurnSeconds);
+    EXPECT_FALSE(layer->isUndoPending());
+    EXPECT_EQ(layer->getPhase(), MatchPhase::Player);
+    EXPECT_EQ(grid()->getCells(), before);
+    expectDrawnFromTheModel(layer);
 }
 
 // Black's move as the standard opponent would choose it, made by taps.
@@ -337,6 +505,130 @@ TEST_F(OptionsMatchTest, TwoPlayersBlackPlacesItsOwnFirstPiece) {
     EXPECT_EQ(frameOf(layer, indexAt(6, 9)), "black");
     EXPECT_EQ(layer->getPhase(), MatchPhase::Player);
     EXPECT_EQ(grid()->getCountStep(), 1);
+}
+
+// With two players an undo takes back one move, the last player's, and a hint lights the
+// move of the side to move; the match is saved after every move.
+TEST_F(OptionsMatchTest, TwoPlayersUndoOneMoveAtATimeAndHintForTheSideToMove) {
+    setOptions([](GameOptions& o) {
+        o.twoPlayers = true;
+        o.undo = true;
+        o.hint = true;
+    });
+    MainGameLayer* layer = openMatchScene(1);
+    ASSERT_NE(layer, nullptr);
+    auto* turnText = match->getChildByName<dv::Label>("turntext");
+    ASSERT_NE(turnText, nullptr);
+    ASSERT_NE(match->getUndoItem(), nullptr);
+    ASSERT_NE(match->getHintItem(), nullptr);
+    // Under the bar, clear of the buttons beside Quit.
+    EXPECT_LT(turnText->getBoundingBox().getMaxY(),
+              match->getHintItem()->getParent()->convertToWorldSpace(match->getHintItem()->getBoundingBox().origin).y);
+
+    struct Ply {
+        std::vector<int> before;
+        MatchPhase phase;
+        std::pair<bool, dv::Vec2> marker;
+    };
+    std::vector<Ply> plies;
+    for (int ply = 0; ply < 6; ++ply) {
+        SCOPED_TRACE(ply);
+        plies.push_back({grid()->getCells(), layer->getPhase(), markerOf(match)});
+        const bool white = layer->getPhase() == MatchPhase::Player;
+        const auto move = white ? findSolutionForPlayer(*grid(), layer->getPlayerMovesMade()) : blackChoice();
+        ASSERT_TRUE(move);
+        ASSERT_TRUE(layer->showHint());
+        EXPECT_EQ(layer->getHintSource(), move->fromIndex);
+        EXPECT_EQ(layer->getHintTarget(), move->toIndex);
+        playerMove(layer, move->fromIndex, move->toIndex);
+        ASSERT_EQ(layer->getPhase(), white ? MatchPhase::SecondPlayer : MatchPhase::Player);
+        const std::optional<MatchState> saved = GameManager::matchStore().load();
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(saved->twoPlayers);
+        EXPECT_EQ(saved->turn, white ? MatchState::Turn::Black : MatchState::Turn::Player);
+        EXPECT_EQ(saved->cells, grid()->getCells());
+        seconds(kMarkerRestSeconds);
+    }
+    EXPECT_TRUE(plies.back().marker.first);
+    for (auto it = plies.rbegin(); it != plies.rend(); ++it) {
+        ASSERT_TRUE(layer->undo());
+        EXPECT_EQ(grid()->getCells(), it->before) << textboard::render(*grid());
+        EXPECT_EQ(layer->getPhase(), it->phase);
+        EXPECT_EQ(turnText->getString(), it->phase == MatchPhase::Player ? "White's turn" : "Black's turn");
+        EXPECT_EQ(markerOf(match), it->marker);
+        expectDrawnFromTheModel(layer);
+    }
+    EXPECT_FALSE(layer->undo());
+}
+
+// A two-player match left on black's turn opens as it stood and is played by two players,
+// whatever the options say at the next launch.
+TEST_F(OptionsMatchTest, ATwoPlayerMatchIsResumedOnBlacksTurn) {
+    setOptions([](GameOptions& o) { o.twoPlayers = true; });
+    MainGameLayer* layer = openMatchScene(2);
+    ASSERT_NE(layer, nullptr);
+    tapCell(layer, indexAt(6, 3));
+    std::optional<MatchState> saved = GameManager::matchStore().load();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->turn, MatchState::Turn::Black);
+    saved = parseMatch(formatMatch(*saved));  // as match.txt keeps it
+    ASSERT_TRUE(saved);
+
+    setOptions([](GameOptions& o) { o.twoPlayers = false; });
+    auto scene = MainScene::create({}, saved);
+    ASSERT_NE(scene, nullptr);
+    dv::Director::getInstance()->replaceScene(scene);
+    frames(2);
+    layer = scene->mainGameLayer;
+    EXPECT_EQ(layer->getPhase(), MatchPhase::SecondPlayer);
+    EXPECT_TRUE(layer->getMatchOptions().twoPlayers);
+    auto* turnText = scene->getChildByName<dv::Label>("turntext");
+    ASSERT_NE(turnText, nullptr);
+    EXPECT_EQ(turnText->getString(), "Black's turn");
+    seconds(kComputerTurnSeconds);
+    EXPECT_EQ(grid()->countItems()[cell::kComputer], 0);  // no computer
+    tapCell(layer, indexAt(6, 9));
+    EXPECT_EQ(grid()->getValueAtIndex(indexAt(6, 9)), cell::kComputer);
+    EXPECT_EQ(layer->getPhase(), MatchPhase::Player);
+    EXPECT_EQ(turnText->getString(), "White's turn");
+    EXPECT_EQ(GameManager::matchStore().load()->turn, MatchState::Turn::Player);
+}
+
+// Keyboard and screen reader: Undo and Hint follow Quit in the bar's order, as buttons.
+TEST_F(OptionsMatchTest, UndoAndHintFollowQuitInTheKeyboardsOrder) {
+    setOptions([](GameOptions& o) {
+        o.undo = true;
+        o.hint = true;
+    });
+    MainGameLayer* layer = openMatchScene(1);
+    ASSERT_NE(layer, nullptr);
+    auto* focus = match->getChildByName<dv::FocusGroup>("focus");
+    ASSERT_NE(focus, nullptr);
+    std::vector<dv::AccessibleNode> entries;
+    focus->describeEntries(entries);
+    std::vector<std::string> buttons;
+    for (const auto& e : entries)
+        if (e.role == "button") buttons.push_back(e.id + ":" + e.name);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"quit:Quit", "undo:Undo", "hint:Hint"}));
+
+    const std::vector<int> before = grid()->getCells();
+    const auto white = findSolutionForPlayer(*grid(), layer->getPlayerMovesMade());
+    ASSERT_TRUE(white);
+    playerMove(layer, white->fromIndex, white->toIndex);
+    seconds(kComputerTurnSeconds);
+    ASSERT_TRUE(focus->focus("quit"));
+    dv::input::key(dv::KeyCode::TAB);
+    frames(1);
+    EXPECT_EQ(focus->focusedId(), "undo");
+    dv::input::key(dv::KeyCode::ENTER);
+    frames(1);
+    EXPECT_EQ(grid()->getCells(), before);
+    dv::input::key(dv::KeyCode::TAB);
+    frames(1);
+    EXPECT_EQ(focus->focusedId(), "hint");
+    dv::input::key(dv::KeyCode::SPACE);
+    frames(1);
+    EXPECT_EQ(layer->getHintSource(), white->fromIndex);
 }
 
 TEST_F(OptionsMatchTest, TheLevelTwoPlacementLineShowsOnceUntilTheFirstPiece) {

@@ -24,19 +24,68 @@ MatchState playedMatch() {
     state.guideShowCount = 2;
     state.random = {0x1234, 0xabcd, 0x00ef};
     state.hasHit = true;
+    state.strongOpponent = true;
+    state.playerMovesMade = 3;
+    state.helpUsed = true;
+    return state;
+}
+
+// The same board as a two-player match on black's turn.
+MatchState twoPlayerMatch() {
+    MatchState state = playedMatch();
+    state.turn = MatchState::Turn::Black;
+    state.twoPlayers = true;
+    state.strongOpponent = false;
+    state.helpUsed = false;
     return state;
 }
 
 TEST(MatchText, RoundTripsEveryField) {
-    const MatchState state = playedMatch();
-    const std::string text = formatMatch(state);
-    EXPECT_NE(text.find("random 00efabcd1234\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("turn computer\n"), std::string::npos) << text;
-    std::string why;
-    const std::optional<MatchState> back = parseMatch(text, &why);
-    ASSERT_TRUE(back) << why << "\n" << text;
-    EXPECT_EQ(*back, state);
-    EXPECT_EQ(formatMatch(*back), text);
+    struct Case {
+        MatchState state;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {playedMatch(),
+         {"random 00efabcd1234\n", "turn computer\n", "players 1\nopponent strong\nwhitemoves 3\nhelp 1\n"}},
+        {twoPlayerMatch(), {"turn black\n", "players 2\nopponent standard\nwhitemoves 3\nhelp 0\nrow "}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = formatMatch(c.state);
+        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        std::string why;
+        const std::optional<MatchState> back = parseMatch(text, &why);
+        ASSERT_TRUE(back) << why << "\n" << text;
+        EXPECT_EQ(*back, c.state);
+        EXPECT_EQ(formatMatch(*back), text);
+    }
+}
+
+// A file of the earlier form (no lines from "players" to "help") is a one-player match
+// against the standard opponent with no help, its white moves counted from the board.
+TEST(MatchText, ReadsTheEarlierFormWithWhitesMovesFromTheBoard) {
+    GameGridController board;
+    board.loadEmptyBoard(2);
+    ASSERT_EQ(board.placeFirstPiece(6 * 13 + 6), GameGridController::Placement::Placed);  // white's move 1
+    ASSERT_TRUE(board.playComputerTurn());
+    struct Case {
+        MatchState::Turn turn;
+        int whiteMoves;
+    };
+    for (const Case c : {Case{MatchState::Turn::Player, 1}, Case{MatchState::Turn::Computer, 2}}) {
+        MatchState state = MatchState::of(board);
+        state.turn = c.turn;
+        std::string text = formatMatch(state);
+        const size_t from = text.find("players "), to = text.find("row ");
+        text.erase(from, to - from);
+        std::string why;
+        const std::optional<MatchState> back = parseMatch(text, &why);
+        ASSERT_TRUE(back) << why << "\n" << text;
+        EXPECT_FALSE(back->twoPlayers);
+        EXPECT_FALSE(back->strongOpponent);
+        EXPECT_FALSE(back->helpUsed);
+        EXPECT_EQ(back->playerMovesMade, c.whiteMoves);
+    }
 }
 
 // Each case changes one thing in a good text; every one is refused with a reason.
@@ -68,6 +117,13 @@ TEST(MatchText, RefusesAnythingButAWholeValidMatch) {
         {"move off the board", replaced("lastplayer 84 84", "lastplayer 169 84")},
         {"move of five numbers", replaced("lastplayer 84 84 1 0 1000 0", "lastplayer 84 84 1 0 1000")},
         {"scores not the board's", replaced("scores 1 1", "scores 2 1")},
+        {"black to move with one player", replaced("turn computer", "turn black")},
+        {"the computer to move with two players", replaced("players 1", "players 2")},
+        {"three players", replaced("players 1", "players 3")},
+        {"unknown opponent", replaced("opponent strong", "opponent weak")},
+        {"white moves negative", replaced("whitemoves 3", "whitemoves -3")},
+        {"help 2", replaced("help 1", "help 2")},
+        {"a line of the play missing", replaced("whitemoves 3\n", "")},
         {"guide of one number", replaced("guide 1 2", "guide 1")},
         {"random of eleven digits", replaced("random 00efabcd1234", "random 0efabcd1234")},
         {"random in capitals", replaced("random 00efabcd1234", "random 00EFABCD1234")},
