@@ -2,15 +2,6 @@
 # window or headless with a script.
 get_filename_component(DV_APP_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-add_executable(dravolin
-  ${DV_APP_ROOT}/apps/dravolin/main.cpp
-  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
-  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
-  ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
-  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp
-  ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp
-  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
-target_link_libraries(dravolin PRIVATE dravolin_game dravolin_engine dravolin_warnings)
 # The program finds its assets relative to its own folder: installed (games/ to
 # share/games/dravolin/) or in this build tree (the program beside assets/). No absolute path
 # of this build is compiled in.
@@ -23,10 +14,26 @@ foreach(_dv_dir GAMESDIR GAMEDATADIR)
 endforeach()
 file(RELATIVE_PATH DRAVOLIN_INSTALLED_ASSETS_REL "${_dv_install_GAMESDIR}" "${_dv_install_GAMEDATADIR}")
 file(RELATIVE_PATH DRAVOLIN_BUILD_TREE_ASSETS_REL "${CMAKE_BINARY_DIR}" "${DRAVOLIN_ASSET_DIR}")
-target_compile_definitions(dravolin PRIVATE
+
+# The shell's parts (apps/dravolin/ but main.cpp): the script language, the asset lookup,
+# --size, the window's place between runs, the data directory's lock and the demo scene.
+# Compiled once, for the program, its tests and the script fuzz target (cmake/fuzz.cmake).
+add_library(dravolin_app_shell STATIC
+  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
+  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
+  ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
+  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp
+  ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp
+  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
+target_include_directories(dravolin_app_shell PUBLIC ${DV_APP_ROOT}/apps/dravolin)
+target_link_libraries(dravolin_app_shell PUBLIC dravolin_engine_core PRIVATE dravolin_warnings)
+target_compile_definitions(dravolin_app_shell PRIVATE
   DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
-  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}"
-  DRAVOLIN_VERSION="${PROJECT_VERSION}")
+  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")
+
+add_executable(dravolin ${DV_APP_ROOT}/apps/dravolin/main.cpp)
+target_link_libraries(dravolin PRIVATE dravolin_app_shell dravolin_game dravolin_engine dravolin_warnings)
+target_compile_definitions(dravolin PRIVATE DRAVOLIN_VERSION="${PROJECT_VERSION}")
 add_dependencies(dravolin dravolin_assets)
 set_target_properties(dravolin PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
@@ -70,16 +77,8 @@ add_executable(app_script_tests
   ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
   ${DV_APP_ROOT}/tests/app/SizeOptionTest.cpp
   ${DV_APP_ROOT}/tests/app/WindowStateFileTest.cpp
-  ${DV_APP_ROOT}/tests/app/ToolInputTest.cpp
-  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
-  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp
-  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
-  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp)
-target_compile_definitions(app_script_tests PRIVATE
-  DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
-  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")
-target_include_directories(app_script_tests PRIVATE ${DV_APP_ROOT}/apps/dravolin)
-target_link_libraries(app_script_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main)
+  ${DV_APP_ROOT}/tests/app/ToolInputTest.cpp)
+target_link_libraries(app_script_tests PRIVATE dravolin_app_shell dravolin_engine dravolin_warnings GTest::gtest_main)
 gtest_discover_tests(app_script_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
 
 # The desktop path (window, renderer, sound device, presenting) on SDL's offscreen video
