@@ -3,7 +3,7 @@
 dravolin_sources(_dravolin_game_sources "${CMAKE_SOURCE_DIR}" DRAVOLIN_GAME_SOURCES)
 add_library(dravolin_game STATIC ${_dravolin_game_sources})
 target_include_directories(dravolin_game PUBLIC "${CMAKE_SOURCE_DIR}/Classes")
-target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
+target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_progress dravolin_host PRIVATE dravolin_warnings)
 
 add_executable(game_tests
   tests/game/AppStartTest.cpp

@@ -46,8 +46,8 @@ target_compile_definitions(dravolin_host PRIVATE DRAVOLIN_HOMEPAGE_URL="${DRAVOL
 # Each opener's child is waited for in a thread of its own (host/SystemOpen.h).
 find_package(Threads REQUIRED)
 target_link_libraries(dravolin_host PRIVATE Threads::Threads)
-# The debug-log hook (DebugLog.h) belongs to the rules core.
-target_link_libraries(dravolin_host PUBLIC dravolin_rules)
+# The debug log (DebugLog.h) the bridge writes to.
+target_link_libraries(dravolin_host PUBLIC dravolin_log)
 
 if(BUILD_TESTING)
   dravolin_sources(_dravolin_host_tests "${_dravolin_host_root}" DRAVOLIN_HOST_TEST_SOURCES
