@@ -40,17 +40,17 @@ gtest_discover_tests(game_tests TEST_PREFIX "game." NO_PRETTY_VALUES DISCOVERY_T
 
 # The scripted whole-game runs of the app: a generator plays each run headless and writes its
 # script; the check runs the app (from cmake/app.cmake) on those scripts and reads its log and files.
-add_executable(game_script_gen tests/game/scripts/WholeGameGen.cpp)
-target_link_libraries(game_script_gen PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
-target_include_directories(game_script_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/rules")
-set_target_properties(game_script_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-add_dependencies(game_script_gen dravolin_assets)
+add_executable(whole_game_gen tests/game/scripts/WholeGameGen.cpp)
+target_link_libraries(whole_game_gen PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
+target_include_directories(whole_game_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/rules")
+set_target_properties(whole_game_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+add_dependencies(whole_game_gen dravolin_assets)
 # What the screenshots of those runs must show, checked pixel by pixel.
 add_executable(game_shot_check tests/game/scripts/ShotCheck.cpp)
 target_link_libraries(game_shot_check PRIVATE dravolin_warnings PkgConfig::DV_STB)
 add_test(NAME game.whole_game
   COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_whole_game.sh"
-          $<TARGET_FILE:game_script_gen> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}"
+          $<TARGET_FILE:whole_game_gen> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}"
           "${CMAKE_BINARY_DIR}/whole-game" $<TARGET_FILE:game_shot_check>)
 set_tests_properties(game.whole_game PROPERTIES LABELS game TIMEOUT 600 FIXTURES_SETUP whole_game_runs)
 # The pixel check itself, on those runs' screenshots with one swapped and one removed.
@@ -61,7 +61,7 @@ set_tests_properties(game.shot_check_fails_on_wrong_pictures PROPERTIES LABELS g
 # The committed scripts are the generator's: regenerated and compared.
 add_test(NAME game.whole_game_scripts_are_committed
   COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_committed_scripts.sh"
-          $<TARGET_FILE:game_script_gen> "${DRAVOLIN_ASSET_DIR}" "${CMAKE_BINARY_DIR}/whole-game-committed"
+          $<TARGET_FILE:whole_game_gen> "${DRAVOLIN_ASSET_DIR}" "${CMAKE_BINARY_DIR}/whole-game-committed"
           "${CMAKE_SOURCE_DIR}/tests/game/scripts/generated")
 set_tests_properties(game.whole_game_scripts_are_committed PROPERTIES LABELS game TIMEOUT 300)
 
