@@ -6,11 +6,10 @@
 # With DRAVOLIN_FUZZ=ON (clang only; scripts/fuzz sets it up in build-fuzz/): the whole tree
 # is compiled with -fsanitize=fuzzer-no-link,address,undefined and each target is also linked
 # with libFuzzer as fuzz_<target>; "fuzz_all" builds them all.
-get_filename_component(DV_FUZZ_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 set(DV_FUZZ_TARGETS sheet bmfont picture ttf sound store match leaderboard script cli)
 
 foreach(target IN LISTS DV_FUZZ_TARGETS)
-  if(NOT EXISTS "${DV_FUZZ_ROOT}/fuzz/targets/${target}.cpp" OR NOT IS_DIRECTORY "${DV_FUZZ_ROOT}/fuzz/corpus/${target}")
+  if(NOT EXISTS "${DRAVOLIN_ROOT}/fuzz/targets/${target}.cpp" OR NOT IS_DIRECTORY "${DRAVOLIN_ROOT}/fuzz/corpus/${target}")
     message(FATAL_ERROR "fuzz: target '${target}' needs fuzz/targets/${target}.cpp and fuzz/corpus/${target}/")
   endif()
 endforeach()
@@ -23,14 +22,14 @@ endforeach()
 # dravolin_fuzz_engine_part(EXE LIST...): the engine's sources of the named lists compiled into
 # EXE, with the engine's public and private headers.
 function(dravolin_fuzz_engine_part exe)
-  dravolin_sources(_part "${DV_FUZZ_ROOT}" ${ARGN})
+  dravolin_sources(_part "${DRAVOLIN_ROOT}" ${ARGN})
   target_sources(${exe} PRIVATE ${_part})
-  target_include_directories(${exe} PRIVATE "${DV_FUZZ_ROOT}/engine/include" "${DV_FUZZ_ROOT}/engine/src")
+  target_include_directories(${exe} PRIVATE "${DRAVOLIN_ROOT}/engine/include" "${DRAVOLIN_ROOT}/engine/src")
 endfunction()
 
 # What each target links beyond the replay or fuzzing main.
 function(dravolin_fuzz_link exe target)
-  target_include_directories(${exe} PRIVATE "${DV_FUZZ_ROOT}/fuzz/targets")
+  target_include_directories(${exe} PRIVATE "${DRAVOLIN_ROOT}/fuzz/targets")
   target_link_libraries(${exe} PRIVATE dravolin_warnings)
   # The engine's targets build just the part they fuzz (cmake/sources.cmake), not the engine.
   if(target STREQUAL "sheet")
@@ -61,12 +60,12 @@ function(dravolin_fuzz_link exe target)
 endfunction()
 
 foreach(target IN LISTS DV_FUZZ_TARGETS)
-  add_executable(fuzz_replay_${target} "${DV_FUZZ_ROOT}/fuzz/targets/${target}.cpp"
-                                       "${DV_FUZZ_ROOT}/fuzz/targets/ReplayMain.cpp")
+  add_executable(fuzz_replay_${target} "${DRAVOLIN_ROOT}/fuzz/targets/${target}.cpp"
+                                       "${DRAVOLIN_ROOT}/fuzz/targets/ReplayMain.cpp")
   dravolin_fuzz_link(fuzz_replay_${target} ${target})
-  set(inputs "${DV_FUZZ_ROOT}/fuzz/corpus/${target}")
-  if(IS_DIRECTORY "${DV_FUZZ_ROOT}/fuzz/crashers/${target}")
-    list(APPEND inputs "${DV_FUZZ_ROOT}/fuzz/crashers/${target}")
+  set(inputs "${DRAVOLIN_ROOT}/fuzz/corpus/${target}")
+  if(IS_DIRECTORY "${DRAVOLIN_ROOT}/fuzz/crashers/${target}")
+    list(APPEND inputs "${DRAVOLIN_ROOT}/fuzz/crashers/${target}")
   endif()
   add_test(NAME fuzz.replay.${target} COMMAND fuzz_replay_${target} ${inputs})
   set_tests_properties(fuzz.replay.${target} PROPERTIES LABELS fuzz)
@@ -78,7 +77,7 @@ if(DRAVOLIN_FUZZ)
   endif()
   add_custom_target(fuzz_all)
   foreach(target IN LISTS DV_FUZZ_TARGETS)
-    add_executable(fuzz_${target} "${DV_FUZZ_ROOT}/fuzz/targets/${target}.cpp")
+    add_executable(fuzz_${target} "${DRAVOLIN_ROOT}/fuzz/targets/${target}.cpp")
     dravolin_fuzz_link(fuzz_${target} ${target})
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     set_target_properties(fuzz_${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
