@@ -20,11 +20,8 @@
 // A run told that it will not save is not told again when its saves fail.
 // level, playCount and scaleFactor live only in memory.
 //
-// RamdomNumber(n) is the game's only random draw: lrand48 (never seeded), scaled to a
-// resolution of one thousandth, then taken modulo n. randomState() reads the generator's
-// whole 48-bit state without changing it, and setRandomState() puts one back, so that a
-// resumed match draws on exactly as it would have (seed48 also sets lrand48's standard
-// multiplier and addend, the ones an unseeded generator uses).
+// RamdomNumber(n) is the game's only random draw, randomState() and setRandomState() its
+// generator's whole state: the rules core's (Board/RandomDraw.h) under the game's names.
 //
 // The match in progress is kept through the MatchStore set with setMatchStore (default:
 // in memory, MatchStore.h); the game saves it after each settled turn and clears it when
@@ -39,6 +36,7 @@
 
 #include "MatchState.h"
 #include "MatchStore.h"
+#include "RandomDraw.h"
 #include "SettingsStore.h"
 
 class GameManager {
@@ -85,9 +83,9 @@ public:
     float getScaleFactor() const { return scaleFactor; }
 
     // A draw in [0, n). For n < 1 the result is 0 and no draw is made.
-    static int RamdomNumber(int n);
-    static MatchState::RandomState randomState();
-    static void setRandomState(const MatchState::RandomState& state);
+    static int RamdomNumber(int n) { return randomDraw(n); }
+    static MatchState::RandomState randomState() { return randomDrawState(); }
+    static void setRandomState(const MatchState::RandomState& state) { setRandomDrawState(state); }
 
     // The keeper of the match in progress (null restores the in-memory default).
     static void setMatchStore(std::shared_ptr<MatchStore> store);

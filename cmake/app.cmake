@@ -1,16 +1,6 @@
 # The dravolin app shell: the game (or, with --demo, the engine's demo scene) in a desktop
 # window or headless with a script.
-get_filename_component(DV_APP_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-add_executable(dravolin
-  ${DV_APP_ROOT}/apps/dravolin/main.cpp
-  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
-  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
-  ${DV_APP_ROOT}/apps/dravolin/DataDirLock.cpp
-  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp
-  ${DV_APP_ROOT}/apps/dravolin/DemoScene.cpp
-  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp)
-target_link_libraries(dravolin PRIVATE dravolin_game dravolin_engine dravolin_warnings)
 # The program finds its assets relative to its own folder: installed (games/ to
 # share/games/dravolin/) or in this build tree (the program beside assets/). No absolute path
 # of this build is compiled in.
@@ -23,10 +13,26 @@ foreach(_dv_dir GAMESDIR GAMEDATADIR)
 endforeach()
 file(RELATIVE_PATH DRAVOLIN_INSTALLED_ASSETS_REL "${_dv_install_GAMESDIR}" "${_dv_install_GAMEDATADIR}")
 file(RELATIVE_PATH DRAVOLIN_BUILD_TREE_ASSETS_REL "${CMAKE_BINARY_DIR}" "${DRAVOLIN_ASSET_DIR}")
-target_compile_definitions(dravolin PRIVATE
+
+# The shell's parts (apps/dravolin/ but main.cpp): the script language, the asset lookup,
+# --size, the window's place between runs, the data directory's lock and the demo scene.
+# Compiled once, for the program, its tests and the script fuzz target (cmake/fuzz.cmake).
+add_library(dravolin_app_shell STATIC
+  ${DRAVOLIN_ROOT}/apps/dravolin/ScriptRunner.cpp
+  ${DRAVOLIN_ROOT}/apps/dravolin/SizeOption.cpp
+  ${DRAVOLIN_ROOT}/apps/dravolin/DataDirLock.cpp
+  ${DRAVOLIN_ROOT}/apps/dravolin/WindowStateFile.cpp
+  ${DRAVOLIN_ROOT}/apps/dravolin/DemoScene.cpp
+  ${DRAVOLIN_ROOT}/apps/dravolin/AssetLocation.cpp)
+target_include_directories(dravolin_app_shell PUBLIC ${DRAVOLIN_ROOT}/apps/dravolin)
+target_link_libraries(dravolin_app_shell PUBLIC dravolin_engine_core PRIVATE dravolin_warnings)
+target_compile_definitions(dravolin_app_shell PRIVATE
   DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
-  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}"
-  DRAVOLIN_VERSION="${PROJECT_VERSION}")
+  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")
+
+add_executable(dravolin ${DRAVOLIN_ROOT}/apps/dravolin/main.cpp)
+target_link_libraries(dravolin PRIVATE dravolin_app_shell dravolin_game dravolin_engine dravolin_warnings)
+target_compile_definitions(dravolin PRIVATE DRAVOLIN_VERSION="${PROJECT_VERSION}")
 add_dependencies(dravolin dravolin_assets)
 set_target_properties(dravolin PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
@@ -36,15 +42,15 @@ set(DV_APP_TEST_DIR "${CMAKE_BINARY_DIR}/app-test")
 add_test(NAME app.demo_script_screenshot
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
-    -DSCRIPT=${DV_APP_ROOT}/tests/app/scripts/demo.txt
+    -DSCRIPT=${DRAVOLIN_ROOT}/tests/app/scripts/demo.txt
     -DOUT=${DV_APP_TEST_DIR}/demo
-    -P ${DV_APP_ROOT}/tests/app/scripts/run_demo.cmake)
+    -P ${DRAVOLIN_ROOT}/tests/app/scripts/run_demo.cmake)
 add_test(NAME app.malformed_script
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
-    -DSCRIPT=${DV_APP_ROOT}/tests/app/scripts/malformed.txt
+    -DSCRIPT=${DRAVOLIN_ROOT}/tests/app/scripts/malformed.txt
     -DOUT=${DV_APP_TEST_DIR}/malformed
-    -P ${DV_APP_ROOT}/tests/app/scripts/run_malformed.cmake)
+    -P ${DRAVOLIN_ROOT}/tests/app/scripts/run_malformed.cmake)
 add_test(NAME app.bad_option COMMAND dravolin --frobnicate)
 set_tests_properties(app.bad_option PROPERTIES WILL_FAIL TRUE)
 set_tests_properties(app.demo_script_screenshot app.malformed_script app.bad_option PROPERTIES LABELS app)
@@ -52,7 +58,7 @@ set_tests_properties(app.demo_script_screenshot app.malformed_script app.bad_opt
 # Bad command lines and files (asset folder, script, settings file) and the lock of the
 # data directory, on the game when it is built.
 add_test(NAME app.bad_inputs
-  COMMAND bash ${DV_APP_ROOT}/tests/app/scripts/check_bad_inputs.sh
+  COMMAND bash ${DRAVOLIN_ROOT}/tests/app/scripts/check_bad_inputs.sh
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/bad-inputs")
 set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 
@@ -60,26 +66,18 @@ set_tests_properties(app.bad_inputs PROPERTIES LABELS app TIMEOUT 300)
 # settings file: the game plays on, says so once and loses nothing (as a plain user, also
 # when the tests run as root).
 add_test(NAME app.read_only_data
-  COMMAND bash ${DV_APP_ROOT}/tests/app/scripts/check_read_only_data.sh
-    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt")
+  COMMAND bash ${DRAVOLIN_ROOT}/tests/app/scripts/check_read_only_data.sh
+    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DRAVOLIN_ROOT}/tests/game/scripts/generated/run1.txt")
 set_tests_properties(app.read_only_data PROPERTIES LABELS app TIMEOUT 300)
 
 # The script language, the asset lookup and how the tools show outside input, on their own.
 add_executable(app_script_tests
-  ${DV_APP_ROOT}/tests/app/ScriptRunnerTest.cpp
-  ${DV_APP_ROOT}/tests/app/AssetLocationTest.cpp
-  ${DV_APP_ROOT}/tests/app/SizeOptionTest.cpp
-  ${DV_APP_ROOT}/tests/app/WindowStateFileTest.cpp
-  ${DV_APP_ROOT}/tests/app/ToolInputTest.cpp
-  ${DV_APP_ROOT}/apps/dravolin/ScriptRunner.cpp
-  ${DV_APP_ROOT}/apps/dravolin/AssetLocation.cpp
-  ${DV_APP_ROOT}/apps/dravolin/SizeOption.cpp
-  ${DV_APP_ROOT}/apps/dravolin/WindowStateFile.cpp)
-target_compile_definitions(app_script_tests PRIVATE
-  DRAVOLIN_INSTALLED_ASSETS="${DRAVOLIN_INSTALLED_ASSETS_REL}"
-  DRAVOLIN_BUILD_TREE_ASSETS="${DRAVOLIN_BUILD_TREE_ASSETS_REL}")
-target_include_directories(app_script_tests PRIVATE ${DV_APP_ROOT}/apps/dravolin)
-target_link_libraries(app_script_tests PRIVATE dravolin_engine dravolin_warnings GTest::gtest_main)
+  ${DRAVOLIN_ROOT}/tests/app/ScriptRunnerTest.cpp
+  ${DRAVOLIN_ROOT}/tests/app/AssetLocationTest.cpp
+  ${DRAVOLIN_ROOT}/tests/app/SizeOptionTest.cpp
+  ${DRAVOLIN_ROOT}/tests/app/WindowStateFileTest.cpp
+  ${DRAVOLIN_ROOT}/tests/app/ToolInputTest.cpp)
+target_link_libraries(app_script_tests PRIVATE dravolin_app_shell dravolin_engine dravolin_warnings GTest::gtest_main)
 gtest_discover_tests(app_script_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS app)
 
 # The desktop path (window, renderer, sound device, presenting) on SDL's offscreen video
@@ -87,9 +85,9 @@ gtest_discover_tests(app_script_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOV
 add_test(NAME app.desktop_window_offscreen
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
-    -DSCRIPT=${DV_APP_ROOT}/tests/app/scripts/window.txt
+    -DSCRIPT=${DRAVOLIN_ROOT}/tests/app/scripts/window.txt
     -DOUT=${DV_APP_TEST_DIR}/window
-    -P ${DV_APP_ROOT}/tests/app/scripts/run_window.cmake)
+    -P ${DRAVOLIN_ROOT}/tests/app/scripts/run_window.cmake)
 set_tests_properties(app.desktop_window_offscreen PROPERTIES LABELS app
   ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 
@@ -98,18 +96,18 @@ add_test(NAME app.desktop_without_display
   COMMAND ${CMAKE_COMMAND}
     -DDRAVOLIN=$<TARGET_FILE:dravolin>
     -DOUT=${DV_APP_TEST_DIR}/no-display
-    -P ${DV_APP_ROOT}/tests/app/scripts/run_no_display.cmake)
+    -P ${DRAVOLIN_ROOT}/tests/app/scripts/run_no_display.cmake)
 set_tests_properties(app.desktop_without_display PROPERTIES LABELS app)
 
 # Damaged assets in whole scripted runs of the game: one log line each, a normal end.
-add_executable(app_damaged_assets_tests ${DV_APP_ROOT}/tests/app/DamagedAssetsTest.cpp)
+add_executable(app_damaged_assets_tests ${DRAVOLIN_ROOT}/tests/app/DamagedAssetsTest.cpp)
 target_link_libraries(app_damaged_assets_tests PRIVATE dravolin_warnings GTest::gtest_main)
 target_compile_definitions(app_damaged_assets_tests PRIVATE
   DRAVOLIN_APP="$<TARGET_FILE:dravolin>"
   DRAVOLIN_ASSET_DIR="${DRAVOLIN_ASSET_DIR}"
-  DRAVOLIN_WHOLE_GAME_SCRIPT="${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt"
+  DRAVOLIN_WHOLE_GAME_SCRIPT="${DRAVOLIN_ROOT}/tests/game/scripts/generated/run1.txt"
   DRAVOLIN_DAMAGED_TEST_DIR="${CMAKE_BINARY_DIR}/damaged-assets"
-  DRAVOLIN_TTF_CRASHERS="${DV_APP_ROOT}/fuzz/crashers/ttf")
+  DRAVOLIN_TTF_CRASHERS="${DRAVOLIN_ROOT}/fuzz/crashers/ttf")
 add_dependencies(app_damaged_assets_tests dravolin dravolin_assets)
 gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS app)
@@ -119,7 +117,7 @@ gtest_discover_tests(app_damaged_assets_tests TEST_PREFIX "app." NO_PRETTY_VALUE
 # (libdbus's leak is suppressed by the asan preset, tests/lsan/third-party.supp; the script
 # keeps the OpenGL driver loaded, see there).
 add_test(NAME app.quit_question_xvfb
-  COMMAND bash ${DV_APP_ROOT}/tests/app/quit_question_xvfb.sh
+  COMMAND bash ${DRAVOLIN_ROOT}/tests/app/quit_question_xvfb.sh
     $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/quit-question-xvfb")
 set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 90)
 
@@ -128,18 +126,18 @@ set_tests_properties(app.quit_question_xvfb PROPERTIES LABELS app SKIP_RETURN_CO
 # end, F11 and Alt+Enter, the first click on an unfocused window, the window's place kept
 # between runs, and the share's notice with no zombie opener left (skipped when Xvfb is
 # missing; openbox and the X tools are in scripts/packages/desktop-test.txt).
-add_executable(x11_startup_listener ${DV_APP_ROOT}/tests/app/x11_startup_listener.cpp)
+add_executable(x11_startup_listener ${DRAVOLIN_ROOT}/tests/app/x11_startup_listener.cpp)
 target_link_libraries(x11_startup_listener PRIVATE PkgConfig::DV_X11 dravolin_warnings)
 add_test(NAME app.desktop_window_xvfb
-  COMMAND bash ${DV_APP_ROOT}/tests/app/desktop_window_xvfb.sh
-    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_ROOT}/packaging/org.dravolin.Dravolin.desktop"
-    $<TARGET_FILE:x11_startup_listener> "${DV_APP_ROOT}/tests/game/scripts/generated/run1.txt"
+  COMMAND bash ${DRAVOLIN_ROOT}/tests/app/desktop_window_xvfb.sh
+    $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DRAVOLIN_ROOT}/packaging/org.dravolin.Dravolin.desktop"
+    $<TARGET_FILE:x11_startup_listener> "${DRAVOLIN_ROOT}/tests/game/scripts/generated/run1.txt"
     "${DV_APP_TEST_DIR}/desktop-window-xvfb")
 set_tests_properties(app.desktop_window_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 240
   ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 # A whole level-1 match won with keys from X (xdotool) in a real window.
 add_test(NAME app.keyboard_match_xvfb
-  COMMAND bash ${DV_APP_ROOT}/tests/app/keyboard_match_xvfb.sh
+  COMMAND bash ${DRAVOLIN_ROOT}/tests/app/keyboard_match_xvfb.sh
     $<TARGET_FILE:web_match_plan> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/keyboard-match-xvfb")
 set_tests_properties(app.keyboard_match_xvfb PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 300
   ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
@@ -147,9 +145,9 @@ set_tests_properties(app.keyboard_match_xvfb PROPERTIES LABELS app SKIP_RETURN_C
 # Resume: the app killed (SIGKILL) at random moments in a match, restarted and finished, ends
 # like the match played through (tests/app/resume/resume_kill.sh): headless on levels 1 and 2,
 # and in a real window under Xvfb (skipped without Xvfb). scripts/kill-test runs more trials.
-add_executable(resume_kill_plan ${DV_APP_ROOT}/tests/app/resume/ResumeKillPlan.cpp)
+add_executable(resume_kill_plan ${DRAVOLIN_ROOT}/tests/app/resume/ResumeKillPlan.cpp)
 target_link_libraries(resume_kill_plan PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
-target_include_directories(resume_kill_plan PRIVATE "${DV_APP_ROOT}/tests/rules")
+target_include_directories(resume_kill_plan PRIVATE "${DRAVOLIN_ROOT}/tests/rules")
 add_dependencies(resume_kill_plan dravolin_assets)
 # Under the sanitizers every run is some ten times slower: fewer trials there. The suite
 # runs a few trials per build; scripts/kill-test runs many more (RESUME_TRIALS). A failed
@@ -166,7 +164,7 @@ foreach(_run IN LISTS _resume_runs)
   list(GET _resume 2 _kills)
   list(GET _resume 3 _mode)
   add_test(NAME app.resume_kill_${_name}
-    COMMAND bash ${DV_APP_ROOT}/tests/app/resume/resume_kill.sh $<TARGET_FILE:dravolin> $<TARGET_FILE:resume_kill_plan>
+    COMMAND bash ${DRAVOLIN_ROOT}/tests/app/resume/resume_kill.sh $<TARGET_FILE:dravolin> $<TARGET_FILE:resume_kill_plan>
       "${DRAVOLIN_ASSET_DIR}" "${DV_APP_TEST_DIR}/resume-kill-${_name}" ${_level} ${_kills} ${_mode})
   set_tests_properties(app.resume_kill_${_name} PROPERTIES LABELS app SKIP_RETURN_CODE 77 TIMEOUT 600
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")

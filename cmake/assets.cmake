@@ -30,7 +30,7 @@ set_target_properties(dravolin-assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${C
 
 # The asset list lives once, in assets/manifest.json: the files the generator writes and the
 # sources it reads are both taken from it here (re-read whenever the manifest changes).
-set(DRAVOLIN_ASSET_MANIFEST "${CMAKE_SOURCE_DIR}/assets/manifest.json")
+set(DRAVOLIN_ASSET_MANIFEST "${DRAVOLIN_ROOT}/assets/manifest.json")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${DRAVOLIN_ASSET_MANIFEST}")
 file(READ "${DRAVOLIN_ASSET_MANIFEST}" _dv_manifest)
 set(DRAVOLIN_ASSET_NAMES "")
@@ -57,7 +57,7 @@ function(_dv_manifest_file_vars out)
       string(JSON _key MEMBER "${_vars}" ${i})
       string(JSON _value GET "${_vars}" "${_key}")
       if(_value MATCHES "^file:(.+)$")
-        list(APPEND ${out} "${CMAKE_SOURCE_DIR}/assets/${CMAKE_MATCH_1}")
+        list(APPEND ${out} "${DRAVOLIN_ROOT}/assets/${CMAKE_MATCH_1}")
       endif()
     endforeach()
   endif()
@@ -92,7 +92,7 @@ function(_dv_manifest_each key)
       endif()
     endforeach()
     foreach(f IN LISTS _in)
-      list(APPEND _sources "${CMAKE_SOURCE_DIR}/assets/${f}")
+      list(APPEND _sources "${DRAVOLIN_ROOT}/assets/${f}")
     endforeach()
     _dv_manifest_file_vars(_sources ${key} ${i})
   endforeach()
@@ -125,7 +125,7 @@ if(NOT _dv_no_icons AND _dv_icon_sets GREATER 0)
   foreach(i RANGE ${_dv_last_set})
     string(JSON _dv_prefix GET "${_dv_manifest}" windowIcons ${i} prefix)
     string(JSON _dv_svg GET "${_dv_manifest}" windowIcons ${i} svg)
-    list(APPEND DRAVOLIN_ASSET_SOURCES "${CMAKE_SOURCE_DIR}/assets/${_dv_svg}")
+    list(APPEND DRAVOLIN_ASSET_SOURCES "${DRAVOLIN_ROOT}/assets/${_dv_svg}")
     string(JSON _dv_sizes LENGTH "${_dv_manifest}" windowIcons ${i} sizes)
     math(EXPR _dv_last_size "${_dv_sizes} - 1")
     foreach(j RANGE ${_dv_last_size})
@@ -149,7 +149,7 @@ endforeach()
 
 add_custom_command(
   OUTPUT ${DRAVOLIN_ASSET_FILES}
-  COMMAND dravolin-assetgen --subset-tool "${DRAVOLIN_PYFTSUBSET}" "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"
+  COMMAND dravolin-assetgen --subset-tool "${DRAVOLIN_PYFTSUBSET}" "${DRAVOLIN_ROOT}/assets" "${DRAVOLIN_ASSET_DIR}"
   DEPENDS dravolin-assetgen ${DRAVOLIN_ASSET_SOURCES}
   COMMENT "Generating the game's pictures, fonts and sounds"
   VERBATIM)
@@ -162,7 +162,7 @@ set(DRAVOLIN_ASSET_PREVIEWS
   "${DRAVOLIN_ASSET_PREVIEW_DIR}/contact_sheet.png" "${DRAVOLIN_ASSET_PREVIEW_DIR}/pieces.png")
 add_custom_command(
   OUTPUT ${DRAVOLIN_ASSET_PREVIEWS}
-  COMMAND dravolin-assetgen --preview "${CMAKE_SOURCE_DIR}/assets" "${DRAVOLIN_ASSET_DIR}"
+  COMMAND dravolin-assetgen --preview "${DRAVOLIN_ROOT}/assets" "${DRAVOLIN_ASSET_DIR}"
           "${DRAVOLIN_ASSET_PREVIEW_DIR}"
   DEPENDS dravolin-assetgen ${DRAVOLIN_ASSET_FILES}
   COMMENT "Drawing previews of the game's art"

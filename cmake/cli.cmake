@@ -2,8 +2,15 @@
 # benchmark of the computer opponent.
 find_package(nlohmann_json 3 REQUIRED)
 
+# The protocol session (apps/cli/Session.h): the commands and their answers, for the tool and
+# its fuzz target (cmake/fuzz.cmake).
+add_library(dravolin_cli_session STATIC apps/cli/Session.cpp)
+target_include_directories(dravolin_cli_session PUBLIC apps/cli)
+target_link_libraries(dravolin_cli_session PUBLIC dravolin_rules nlohmann_json::nlohmann_json PRIVATE dravolin_warnings)
+
+# The tool: the session on standard input and output.
 add_executable(dravolin-cli apps/cli/main.cpp)
-target_link_libraries(dravolin-cli PRIVATE dravolin_rules dravolin_warnings nlohmann_json::nlohmann_json)
+target_link_libraries(dravolin-cli PRIVATE dravolin_cli_session dravolin_warnings)
 set_target_properties(dravolin-cli PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_definitions(dravolin-cli PRIVATE DRAVOLIN_VERSION="${PROJECT_VERSION}")
 

@@ -1,9 +1,9 @@
 # The game: scenes, layers and services on the engine, the rules core and the host bridge.
 # The source list: cmake/sources.cmake, shared with the browser build.
-dravolin_sources(_dravolin_game_sources "${CMAKE_SOURCE_DIR}" DRAVOLIN_GAME_SOURCES)
+dravolin_sources(_dravolin_game_sources "${DRAVOLIN_ROOT}" DRAVOLIN_GAME_SOURCES)
 add_library(dravolin_game STATIC ${_dravolin_game_sources})
-target_include_directories(dravolin_game PUBLIC "${CMAKE_SOURCE_DIR}/Classes")
-target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
+target_include_directories(dravolin_game PUBLIC "${DRAVOLIN_ROOT}/Classes")
+target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_progress dravolin_host PRIVATE dravolin_warnings)
 
 add_executable(game_tests
   tests/game/AppStartTest.cpp
@@ -34,35 +34,35 @@ target_compile_definitions(game_tests PRIVATE DRAVOLIN_TEST_ASSET_DIR="${DRAVOLI
   # Two games on one data directory: the app (cmake/app.cmake) as the other one, on a
   # committed whole-game script.
   DRAVOLIN_APP="$<TARGET_FILE:dravolin>"
-  DRAVOLIN_WHOLE_GAME_SCRIPT="${CMAKE_SOURCE_DIR}/tests/game/scripts/generated/run1.txt")
+  DRAVOLIN_WHOLE_GAME_SCRIPT="${DRAVOLIN_ROOT}/tests/game/scripts/generated/run1.txt")
 add_dependencies(game_tests dravolin_assets dravolin)
 gtest_discover_tests(game_tests TEST_PREFIX "game." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES LABELS game)
 
 # The scripted whole-game runs of the app: a generator plays each run headless and writes its
 # script; the check runs the app (from cmake/app.cmake) on those scripts and reads its log and files.
-add_executable(game_script_gen tests/game/scripts/WholeGameGen.cpp)
-target_link_libraries(game_script_gen PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
-target_include_directories(game_script_gen PRIVATE "${CMAKE_SOURCE_DIR}/tests/rules")
-set_target_properties(game_script_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
-add_dependencies(game_script_gen dravolin_assets)
+add_executable(whole_game_gen tests/game/scripts/WholeGameGen.cpp)
+target_link_libraries(whole_game_gen PRIVATE dravolin_game dravolin_test_support_game dravolin_warnings)
+target_include_directories(whole_game_gen PRIVATE "${DRAVOLIN_ROOT}/tests/rules")
+set_target_properties(whole_game_gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+add_dependencies(whole_game_gen dravolin_assets)
 # What the screenshots of those runs must show, checked pixel by pixel.
 add_executable(game_shot_check tests/game/scripts/ShotCheck.cpp)
 target_link_libraries(game_shot_check PRIVATE dravolin_warnings PkgConfig::DV_STB)
 add_test(NAME game.whole_game
-  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_whole_game.sh"
-          $<TARGET_FILE:game_script_gen> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}"
+  COMMAND bash "${DRAVOLIN_ROOT}/tests/game/scripts/check_whole_game.sh"
+          $<TARGET_FILE:whole_game_gen> $<TARGET_FILE:dravolin> "${DRAVOLIN_ASSET_DIR}"
           "${CMAKE_BINARY_DIR}/whole-game" $<TARGET_FILE:game_shot_check>)
 set_tests_properties(game.whole_game PROPERTIES LABELS game TIMEOUT 600 FIXTURES_SETUP whole_game_runs)
 # The pixel check itself, on those runs' screenshots with one swapped and one removed.
 add_test(NAME game.shot_check_fails_on_wrong_pictures
-  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_shot_check.sh"
+  COMMAND bash "${DRAVOLIN_ROOT}/tests/game/scripts/check_shot_check.sh"
           $<TARGET_FILE:game_shot_check> "${CMAKE_BINARY_DIR}/whole-game" "${CMAKE_BINARY_DIR}/shot-check-test")
 set_tests_properties(game.shot_check_fails_on_wrong_pictures PROPERTIES LABELS game FIXTURES_REQUIRED whole_game_runs)
 # The committed scripts are the generator's: regenerated and compared.
 add_test(NAME game.whole_game_scripts_are_committed
-  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/game/scripts/check_committed_scripts.sh"
-          $<TARGET_FILE:game_script_gen> "${DRAVOLIN_ASSET_DIR}" "${CMAKE_BINARY_DIR}/whole-game-committed"
-          "${CMAKE_SOURCE_DIR}/tests/game/scripts/generated")
+  COMMAND bash "${DRAVOLIN_ROOT}/tests/game/scripts/check_committed_scripts.sh"
+          $<TARGET_FILE:whole_game_gen> "${DRAVOLIN_ASSET_DIR}" "${CMAKE_BINARY_DIR}/whole-game-committed"
+          "${DRAVOLIN_ROOT}/tests/game/scripts/generated")
 set_tests_properties(game.whole_game_scripts_are_committed PROPERTIES LABELS game TIMEOUT 300)
 
 if(DRAVOLIN_BENCH)

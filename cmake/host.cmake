@@ -4,8 +4,6 @@
 # JDK of the `javac` on PATH, or /usr/lib/jvm/default-java. The library never links the JVM;
 # only the JVM tests do.
 
-get_filename_component(_dravolin_host_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-
 set(DRAVOLIN_JAVA_HOME "" CACHE PATH "JDK for the JNI headers and the JVM tests (empty: the JDK of javac)")
 
 set(_dravolin_jdk "${DRAVOLIN_JAVA_HOME}")
@@ -34,9 +32,9 @@ else()
   message(STATUS "host: no JDK found; the host bridge is built without JNI and the JVM tests are skipped")
 endif()
 
-dravolin_sources(_dravolin_host_sources "${_dravolin_host_root}" DRAVOLIN_HOST_SOURCES DRAVOLIN_HOST_DESKTOP_SOURCES)
+dravolin_sources(_dravolin_host_sources "${DRAVOLIN_ROOT}" DRAVOLIN_HOST_SOURCES DRAVOLIN_HOST_DESKTOP_SOURCES)
 add_library(dravolin_host STATIC ${_dravolin_host_sources})  # the lists: cmake/sources.cmake
-target_include_directories(dravolin_host PUBLIC "${_dravolin_host_root}/Classes")
+target_include_directories(dravolin_host PUBLIC "${DRAVOLIN_ROOT}/Classes")
 if(DRAVOLIN_HOST_JNI_INCLUDES)
   target_include_directories(dravolin_host SYSTEM PUBLIC ${DRAVOLIN_HOST_JNI_INCLUDES})
 endif()
@@ -46,15 +44,15 @@ target_compile_definitions(dravolin_host PRIVATE DRAVOLIN_HOMEPAGE_URL="${DRAVOL
 # Each opener's child is waited for in a thread of its own (host/SystemOpen.h).
 find_package(Threads REQUIRED)
 target_link_libraries(dravolin_host PRIVATE Threads::Threads)
-# The debug-log hook (DebugLog.h) belongs to the rules core.
-target_link_libraries(dravolin_host PUBLIC dravolin_rules)
+# The debug log (DebugLog.h) the bridge writes to.
+target_link_libraries(dravolin_host PUBLIC dravolin_log)
 
 if(BUILD_TESTING)
-  dravolin_sources(_dravolin_host_tests "${_dravolin_host_root}" DRAVOLIN_HOST_TEST_SOURCES
+  dravolin_sources(_dravolin_host_tests "${DRAVOLIN_ROOT}" DRAVOLIN_HOST_TEST_SOURCES
     DRAVOLIN_HOST_DESKTOP_TEST_SOURCES)
   add_executable(host_tests ${_dravolin_host_tests})
   target_link_libraries(host_tests PRIVATE dravolin_host dravolin_store dravolin_warnings GTest::gtest_main)
-  target_include_directories(host_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  target_include_directories(host_tests PRIVATE ${DRAVOLIN_ROOT}/tests/support)
   set_target_properties(host_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   gtest_discover_tests(host_tests TEST_PREFIX "host." NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES LABELS host)
 
@@ -62,9 +60,9 @@ if(BUILD_TESTING)
   # and never detached would make the final DestroyJavaVM wait forever (hence the timeout).
   if(DRAVOLIN_HOST_JVM_LIBRARY)
     set(_dravolin_java_sources
-      "${_dravolin_host_root}/tests/host/java/org/dravolin/hosttest/RecordingHost.java"
-      "${_dravolin_host_root}/tests/host/java/org/dravolin/hosttest/ThrowingHost.java"
-      "${_dravolin_host_root}/tests/host/java/org/dravolin/hosttest/IncompleteHost.java")
+      "${DRAVOLIN_ROOT}/tests/host/java/org/dravolin/hosttest/RecordingHost.java"
+      "${DRAVOLIN_ROOT}/tests/host/java/org/dravolin/hosttest/ThrowingHost.java"
+      "${DRAVOLIN_ROOT}/tests/host/java/org/dravolin/hosttest/IncompleteHost.java")
     set(_dravolin_java_classes "${CMAKE_BINARY_DIR}/host-java-classes")
     add_custom_command(
       OUTPUT "${_dravolin_java_classes}/stamp"
@@ -76,7 +74,7 @@ if(BUILD_TESTING)
       VERBATIM)
     add_custom_target(host_java_classes DEPENDS "${_dravolin_java_classes}/stamp")
 
-    add_executable(host_jvm_tests ${_dravolin_host_root}/tests/host/JvmBridgeTest.cpp)
+    add_executable(host_jvm_tests ${DRAVOLIN_ROOT}/tests/host/JvmBridgeTest.cpp)
     add_dependencies(host_jvm_tests host_java_classes)
     target_compile_definitions(host_jvm_tests PRIVATE "DRAVOLIN_TEST_CLASS_DIR=\"${_dravolin_java_classes}\"")
     target_link_libraries(host_jvm_tests PRIVATE dravolin_host dravolin_warnings GTest::gtest "${DRAVOLIN_HOST_JVM_LIBRARY}")
@@ -85,7 +83,7 @@ if(BUILD_TESTING)
       RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
       BUILD_RPATH "${_dravolin_jvm_dir}")
   else()
-    add_executable(host_jvm_tests ${_dravolin_host_root}/tests/host/JvmSkipped.cpp)
+    add_executable(host_jvm_tests ${DRAVOLIN_ROOT}/tests/host/JvmSkipped.cpp)
     set_target_properties(host_jvm_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   endif()
   add_test(NAME host.jvm COMMAND host_jvm_tests)
@@ -94,6 +92,6 @@ if(BUILD_TESTING)
     # The JVM uses SIGSEGV internally (so the sanitizer must leave that signal alone), and it
     # keeps memory until the process ends (suppressed for libjvm only).
     set_tests_properties(host.jvm PROPERTIES ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:handle_segv=0:allow_user_segv_handler=1;LSAN_OPTIONS=suppressions=${_dravolin_host_root}/tests/host/jvm.lsan.supp")
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:handle_segv=0:allow_user_segv_handler=1;LSAN_OPTIONS=suppressions=${DRAVOLIN_ROOT}/tests/host/jvm.lsan.supp")
   endif()
 endif()

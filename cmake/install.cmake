@@ -24,7 +24,7 @@ foreach(_dv_url_var DRAVOLIN_HOMEPAGE DRAVOLIN_SCREENSHOT_URL)
   endif()
 endforeach()
 set(DRAVOLIN_PACKAGING_DIR "${CMAKE_BINARY_DIR}/packaging")
-set(_dv_pkg_src "${CMAKE_SOURCE_DIR}/packaging")
+set(_dv_pkg_src "${DRAVOLIN_ROOT}/packaging")
 set(_dv_pkg "${DRAVOLIN_PACKAGING_DIR}")
 
 execute_process(COMMAND "${DRAVOLIN_DATE}" -u -R -d "${DRAVOLIN_RELEASE_DATE} 12:00"
@@ -50,12 +50,12 @@ function(_dv_copyright_body file out)
   string(REGEX REPLACE "\n$" "" _body "${_body}")
   set(${out} "${_body}" PARENT_SCOPE)
 endfunction()
-_dv_copyright_body("${CMAKE_SOURCE_DIR}/LICENSE" DRAVOLIN_LICENSE_TEXT)
-_dv_copyright_body("${CMAKE_SOURCE_DIR}/assets/fonts/OFL-1.1.txt" DRAVOLIN_OFL_TEXT)
+_dv_copyright_body("${DRAVOLIN_ROOT}/LICENSE" DRAVOLIN_LICENSE_TEXT)
+_dv_copyright_body("${DRAVOLIN_ROOT}/assets/fonts/OFL-1.1.txt" DRAVOLIN_OFL_TEXT)
 # The MIT text's title line is the licence's name, not part of the stanza's body.
 string(REGEX REPLACE "^ MIT License\n \\.\n" "" DRAVOLIN_LICENSE_TEXT "${DRAVOLIN_LICENSE_TEXT}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  "${CMAKE_SOURCE_DIR}/LICENSE" "${CMAKE_SOURCE_DIR}/assets/fonts/OFL-1.1.txt")
+  "${DRAVOLIN_ROOT}/LICENSE" "${DRAVOLIN_ROOT}/assets/fonts/OFL-1.1.txt")
 
 # The screenshots of the metainfo, the default first: file of the headless run, caption.
 set(DRAVOLIN_SCREENSHOTS
@@ -130,9 +130,9 @@ set(DRAVOLIN_ICON_SIZES 48 64 128 256 512)
 set(_dv_icon_svg "${_dv_pkg}/icons/scalable/${DRAVOLIN_APP_ID}.svg")
 add_custom_command(
   OUTPUT "${_dv_icon_svg}"
-  COMMAND "${CMAKE_COMMAND}" "-DLOGO=${CMAKE_SOURCE_DIR}/assets/art/logo.svg" "-DOUT=${_dv_icon_svg}"
+  COMMAND "${CMAKE_COMMAND}" "-DLOGO=${DRAVOLIN_ROOT}/assets/art/logo.svg" "-DOUT=${_dv_icon_svg}"
           -P "${_dv_pkg_src}/icon_svg.cmake"
-  DEPENDS "${CMAKE_SOURCE_DIR}/assets/art/logo.svg" "${_dv_pkg_src}/icon_svg.cmake"
+  DEPENDS "${DRAVOLIN_ROOT}/assets/art/logo.svg" "${_dv_pkg_src}/icon_svg.cmake"
   COMMENT "The application icon from the logo"
   VERBATIM)
 set(_dv_icons "${_dv_icon_svg}")
@@ -155,7 +155,7 @@ set(_dv_shot_outputs "")
 foreach(_dv_file IN LISTS DRAVOLIN_SCREENSHOT_FILES)
   list(APPEND _dv_shot_outputs "${_dv_pkg}/screenshots/${_dv_file}")
 endforeach()
-set(_dv_shot_script "${CMAKE_SOURCE_DIR}/tests/game/scripts/generated/run1.txt")
+set(_dv_shot_script "${DRAVOLIN_ROOT}/tests/game/scripts/generated/run1.txt")
 add_custom_command(
   OUTPUT ${_dv_shot_outputs}
   COMMAND "${CMAKE_COMMAND}" -DDRAVOLIN=$<TARGET_FILE:dravolin> "-DSCRIPT=${_dv_shot_script}"
@@ -189,14 +189,14 @@ install(FILES ${_dv_shot_outputs} DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/drav
 # it finds its installed assets, plays a scripted match and keeps progress under
 # ~/.local/share/dravolin.
 add_test(NAME package.staged_install_match
-  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/package/staged_install_match.sh"
-          "${CMAKE_COMMAND}" "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}/tests/game/scripts/generated"
+  COMMAND bash "${DRAVOLIN_ROOT}/tests/package/staged_install_match.sh"
+          "${CMAKE_COMMAND}" "${CMAKE_BINARY_DIR}" "${DRAVOLIN_ROOT}/tests/game/scripts/generated"
           "${CMAKE_BINARY_DIR}/staged-install-test" "${PROJECT_VERSION}" "${DRAVOLIN_ASSET_DIR}")
 set_tests_properties(package.staged_install_match PROPERTIES LABELS package TIMEOUT 300)
 # The man pages describe every option of both programs, the protocol's commands and the script
 # language's, and format without warnings.
 add_test(NAME package.man_pages_cover_options
-  COMMAND bash "${CMAKE_SOURCE_DIR}/tests/package/man_pages_cover_options.sh"
+  COMMAND bash "${DRAVOLIN_ROOT}/tests/package/man_pages_cover_options.sh"
           $<TARGET_FILE:dravolin> $<TARGET_FILE:dravolin-cli> "${_dv_pkg}/man")
 set_tests_properties(package.man_pages_cover_options PROPERTIES LABELS package)
 # The desktop entry and the metainfo as shipped.

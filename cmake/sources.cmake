@@ -6,15 +6,19 @@ set(DRAVOLIN_STORE_SOURCES store/KeyValueFile.cpp store/AtomicFile.cpp store/Mer
   store/SealedFile.cpp store/SetAside.cpp)
 set(DRAVOLIN_STORE_TEST_SOURCES tests/store/KeyValueFileTest.cpp tests/store/SealedFileTest.cpp tests/store/StoredFilesTest.cpp)
 
+# The game's debug log, which the rules, the progress and the host bridge write to.
+set(DRAVOLIN_LOG_SOURCES Classes/DebugLog.cpp)
+# The rules core: board, moves, computer opponents, the text form of a board, the match as a
+# value and the random draw.
 set(DRAVOLIN_RULES_SOURCES
   Classes/Board/GameGridController.cpp
   Classes/Board/OpponentSearch.cpp
   Classes/Board/StrongOpponent.cpp
   Classes/Board/TextBoard.cpp
   Classes/Board/MatchState.cpp
-  Classes/GameManager.cpp
-  Classes/SettingsStore.cpp
-  Classes/DebugLog.cpp)
+  Classes/Board/RandomDraw.cpp)
+# The player's progress (GameManager) on the settings-store interface, and the in-memory store.
+set(DRAVOLIN_PROGRESS_SOURCES Classes/GameManager.cpp Classes/SettingsStore.cpp)
 # The step-by-step opponent used as the oracle by the tests and the benchmark.
 set(DRAVOLIN_RULES_ORACLE_SOURCES tests/rules/oracle/LiteralOpponent.cpp)
 set(DRAVOLIN_RULES_TEST_SOURCES

@@ -1,13 +1,13 @@
 # The crash-safe key-value file store (plain C++, no engine). Its source lists are in
 # cmake/sources.cmake, shared with the browser build.
 add_library(dravolin_store STATIC ${DRAVOLIN_STORE_SOURCES})
-target_include_directories(dravolin_store PUBLIC ${CMAKE_SOURCE_DIR}/store)
+target_include_directories(dravolin_store PUBLIC ${DRAVOLIN_ROOT}/store)
 find_package(ZLIB REQUIRED)
 target_link_libraries(dravolin_store PRIVATE dravolin_warnings ZLIB::ZLIB)
 
 add_executable(store_tests ${DRAVOLIN_STORE_TEST_SOURCES})
 target_link_libraries(store_tests PRIVATE dravolin_store dravolin_warnings ZLIB::ZLIB GTest::gtest_main)
-target_include_directories(store_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+target_include_directories(store_tests PRIVATE ${DRAVOLIN_ROOT}/tests/support)
 gtest_discover_tests(store_tests TEST_PREFIX "store." NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST PROPERTIES LABELS store)
 
 # The kill test: saving processes killed at random moments, one writer and two writers on

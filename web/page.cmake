@@ -39,7 +39,7 @@ target_link_libraries(dravolin_engine INTERFACE dravolin_backend_web)
 dravolin_sources(_web_game_sources "${DRAVOLIN_ROOT}" DRAVOLIN_GAME_SOURCES)
 add_library(dravolin_game STATIC ${_web_game_sources})
 target_include_directories(dravolin_game PUBLIC ${DRAVOLIN_ROOT}/Classes)
-target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_host PRIVATE dravolin_warnings)
+target_link_libraries(dravolin_game PUBLIC dravolin_engine dravolin_rules dravolin_progress dravolin_host PRIVATE dravolin_warnings)
 
 add_executable(dravolin_page ${DRAVOLIN_ROOT}/apps/web/main.cpp)
 target_link_libraries(dravolin_page PRIVATE dravolin_game web_pugixml web_zlib dravolin_warnings)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "GameManager.h"
+#include "RandomDraw.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ void GameGridController::init() {
     buildEmptyBoard();
     if (loadedLevel != 1) return;
     const std::vector<int> candidates = levelOneStartCandidates();
-    const int drawn = GameManager::RamdomNumber(static_cast<int>(candidates.size()));
+    const int drawn = randomDraw(static_cast<int>(candidates.size()));
     makeLevelOneOpening(candidates[static_cast<size_t>(drawn)]);
 }
 

@@ -108,7 +108,7 @@ public:
 
     // Sets loadedLevel and the grid size of the level, then builds the board (init).
     // Level 1 then gets its opening: one player piece on a rim cell drawn with
-    // GameManager::RamdomNumber, and two computer moves.
+    // randomDraw (RandomDraw.h; the game's GameManager::RamdomNumber), and two computer moves.
     void loadDataLevel(int level);
     // Like loadDataLevel(1) but with the given start cell instead of a draw. Returns false
     // (and changes nothing) when startIndex is not one of levelOneStartCandidates().
