@@ -199,8 +199,14 @@ AudioEngine* AudioEngine::getInstance() { return &core().audioEngine; }
 const std::string& AudioEngine::usablePath(const std::string& file) {
     auto known = checked_.find(file);
     if (known != checked_.end()) return known->second;
-    std::string& path = checked_[file];  // "" until every check has passed
     const std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+    if (full.empty() && core().audio && core().audio->filesPending()) {
+        // Not here yet (the backend brings its sound files later): nothing to remember,
+        // the next preload or play looks again.
+        static const std::string notYet;
+        return notYet;
+    }
+    std::string& path = checked_[file];  // "" until every check has passed
     if (full.empty()) {
         log("AudioEngine: sound \"%s\" not found", file.c_str());
         return path;

@@ -760,16 +760,16 @@
 
   pictureScale = window.dravolinLayout().scale;   // as index.html preloaded
   const levelPack = 'levels-' + pictureScale + 'x';
-  first.total = loading.wasmBytes + loading.packs[levelPack].bytes + loading.packs.sounds.bytes;
+  first.total = loading.wasmBytes + loading.packs[levelPack].bytes;
   progress.expect(first.total);
   const onFirst = (n) => progress.add(n);
   const wasm = fetch('dravolin.wasm', { credentials: 'same-origin' }).then((r) => counted(r, 'dravolin.wasm', onFirst));
   const levels = pack(levelPack, onFirst);
-  // The sounds too: the engine checks each effect's bytes when the game preloads it at launch.
-  const sounds = pack('sounds', onFirst);
   // After the first frame: the rest, one after another (the first frame's downloads keep
   // the whole line until then).
-  const laterNames = ['match-' + pictureScale + 'x', 'common'];
+  // The sound files are not there until then: the engine's audio says so
+  // (Module.dvAudioFiles), and the engine looks for each effect again when it is played.
+  const laterNames = ['match-' + pictureScale + 'x', 'common', 'sounds'];
   for (const n of laterNames) later.total += loading.packs[n].bytes;
   const onLater = (n) => { later.loaded += n; if (!splash.classList.contains('gone')) progress.add(n); };
   let firstFrameSeen;
@@ -819,9 +819,8 @@
       };
       FS.mkdir('/assets');
       addRunDependency('dravolin-levels');
-      Promise.all([levels, sounds]).then(([files, effects]) => {
+      levels.then((files) => {
         install(files);
-        install(effects);
         mark('dravolin-levels');
         // The engine starts in a task of its own.
         setTimeout(() => removeRunDependency('dravolin-levels'), 0);
@@ -869,8 +868,8 @@
     },
     dvQuit: leave,
     dvFailed: (kind) => showMessage(kind),
-    // The engine's audio decodes its effects once every package is in (Module.dvAudioFiles,
-    // below): the first frame does not wait for that.
+    // The sound files come after the first frame: the engine's audio decodes its effects once
+    // every package is in (Module.dvAudioFiles, below).
     dvAudioFiles: null,
     dvPersist: persist,
     dvSharePicture: sharePicture,
