@@ -290,7 +290,7 @@ Ptr<Label> Label::createWithBMFont(const std::string& fntName, const std::string
             return nullptr;
         }
         std::string err, dropped;
-        font = parseBMFont(std::string(bytes.begin(), bytes.end()), err, &dropped);
+        font = parseBMFont(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), err, &dropped);
         fontCache()[fntFile] = font;
         if (!font) {
             log("Label: rejected bitmap font \"%s\": %s", fntFile.c_str(), err.c_str());

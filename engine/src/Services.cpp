@@ -71,8 +71,12 @@ bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& ou
         std::fclose(f);
         return fail("larger than " + std::to_string(kMaxAssetBytes >> 20) + " MiB");
     }
-    // One allocation for the whole file (a page's decoded pictures are megabytes).
-    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    // The size it has, read straight into one allocation (a page's decoded pictures are
+    // megabytes); then whatever it grew by meanwhile.
+    if (st.st_size > 0) {
+        out.resize(static_cast<size_t>(st.st_size));
+        out.resize(std::fread(out.data(), 1, out.size(), f));
+    }
     unsigned char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {

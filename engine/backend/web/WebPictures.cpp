@@ -51,7 +51,8 @@ bool decodeImage(const std::vector<unsigned char>& bytes, int& w, int& h, std::v
                 std::to_string(maxSide) + "x" + std::to_string(maxSide) + ")";
         return false;
     }
-    rgba.assign(bytes.begin() + kHeader, bytes.end());
+    rgba.resize(bytes.size() - kHeader);  // (megabytes: one copy, not element by element)
+    std::memcpy(rgba.data(), bytes.data() + kHeader, rgba.size());
     w = pw;
     h = ph;
     return true;
