@@ -771,6 +771,10 @@
   const wasm = painted.then(() => fetch('dravolin.wasm', { credentials: 'same-origin' }))
     .then((r) => counted(r, 'dravolin.wasm', onFirst));
   const levels = painted.then(() => pack(levelPack, onFirst));
+  const compiled = wasm.then((response) => (WebAssembly.compileStreaming
+    ? WebAssembly.compileStreaming(response)
+    : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))));
+  compiled.catch(() => {});   // (told when the loader asks for it)
   // After the first frame: the rest, one after another (the first frame's downloads keep
   // the whole line until then).
   // The sound files are not there until then: the engine's audio says so
@@ -797,13 +801,13 @@
     // Every line of the game (debug log, sound, host) reaches the console as it is.
     print: (text) => console.log(text),
     printErr: (text) => console.log(text),
-    // The program compiles while it streams in.
+    // The program compiles while it streams in, from its first bytes on (the loader script
+    // comes later); here it is only instantiated.
     instantiateWasm: (imports, receive) => {
-      wasm.then((response) => (WebAssembly.instantiateStreaming
-        ? WebAssembly.instantiateStreaming(response, imports)
-        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
-        .then((result) => { mark('dravolin-compiled'); receive(result.instance, result.module); })
-        .catch((e) => failed('cannot start dravolin.wasm', e));
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        mark('dravolin-compiled');
+        receive(instance, module);
+      })).catch((e) => failed('cannot start dravolin.wasm', e));
       return {};
     },
     preRun: [function () {
