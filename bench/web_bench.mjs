@@ -12,8 +12,9 @@
 //   page (and the longest after that first paint);
 // - the bytes of a first visit's first 30 s as the server sent them: the page alone (no
 //   service worker) and with its offline copy being made;
-// - Lighthouse 12.2.3 (web/package.json) on Debian's Chromium, mobile preset: the four
-//   scores, total blocking time, first contentful paint and largest contentful paint;
+// - Lighthouse 12.2.3 (web/package.json) on Debian's Chromium, mobile preset, three runs and
+//   their median: the four scores, total blocking time, first contentful paint and largest
+//   contentful paint;
 // - a level-4 match at 360x740 with devicePixelRatio 3, and again at 1 (the same frames at a
 //   ninth of the pixels): frames drawn per second while the board animates, the intervals
 //   between drawn frames, and the main thread's time inside each;
@@ -25,6 +26,7 @@ import { promisify } from 'node:util';
 import { mkdirSync, writeFileSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { cpus, loadavg } from 'node:os';
 import { startServer } from '../web/serve.mjs';
 import {
   DESKTOP, PHONE, canvasCss, distDir, launchBrowser, makePlan, openPage, root, serveDist, tap, waitForLine, waitForRest,
@@ -166,6 +168,8 @@ async function level4Match(ratio) {
 }
 
 try {
+  // (Every figure depends on how busy the machine is.)
+  say(`machine: ${cpus().length} cores, load average ${loadavg().map((l) => l.toFixed(1)).join(' / ')} (1 / 5 / 15 min)`);
   // --- what the first frame needs, and how soon it comes ---------------------------------
   const loads = [];
   let fetched = null;
@@ -249,32 +253,43 @@ try {
   }
   say(`  with the offline copy / the page alone: ${(firstVisit.allow / firstVisit.block).toFixed(3)}`);
 
-  // --- Lighthouse, mobile preset ---------------------------------------------------------------
+  // --- Lighthouse, mobile preset: three runs, each reported, then the median ---------------------
   const lighthouse = path.join(root, 'web', 'node_modules', '.bin', 'lighthouse');
-  const lhOut = path.join(outDir, 'lighthouse.json');
-  try {
-    // (Not a synchronous child: this process serves the page Lighthouse loads.)
-    await promisify(execFile)(lighthouse, [server.url, '--output=json', `--output-path=${lhOut}`, '--quiet',
-      '--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --disable-background-networking'],
-    { env: { ...process.env, CHROME_PATH: process.env.CHROMIUM || '/usr/bin/chromium' }, timeout: 240000 });
-    const lh = JSON.parse(readFileSync(lhOut, 'utf8'));
-    const score = (c) => Math.round((lh.categories[c]?.score ?? NaN) * 100);
-    const audit = (a) => lh.audits[a]?.numericValue ?? NaN;
-    say(`Lighthouse ${lh.lighthouseVersion} (mobile): performance ${score('performance')}, accessibility ` +
-        `${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}; total blocking ` +
-        `time ${audit('total-blocking-time').toFixed(0)} ms, FCP ${audit('first-contentful-paint').toFixed(0)} ms, ` +
-        `LCP ${audit('largest-contentful-paint').toFixed(0)} ms (report: ${lhOut})`);
-    for (const c of ['performance', 'accessibility', 'best-practices', 'seo']) {
-      for (const ref of lh.categories[c].auditRefs) {
-        const a = lh.audits[ref.id];
-        if (ref.weight > 0 && a.score !== null && a.score < 1) say(`  ${c}: ${ref.id} scores ${a.score} (${a.displayValue || ''})`);
+  const runs = [];
+  for (let run = 0; run < 3; ++run) {
+    const lhOut = path.join(outDir, `lighthouse-${run + 1}.json`);
+    try {
+      // (Not a synchronous child: this process serves the page Lighthouse loads.)
+      await promisify(execFile)(lighthouse, [server.url, '--output=json', `--output-path=${lhOut}`, '--quiet',
+        '--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --disable-background-networking'],
+      { env: { ...process.env, CHROME_PATH: process.env.CHROMIUM || '/usr/bin/chromium' }, timeout: 240000 });
+      const lh = JSON.parse(readFileSync(lhOut, 'utf8'));
+      const score = (c) => Math.round((lh.categories[c]?.score ?? NaN) * 100);
+      const audit = (a) => lh.audits[a]?.numericValue ?? NaN;
+      const r = { perf: score('performance'), tbt: audit('total-blocking-time'), fcp: audit('first-contentful-paint'),
+        lcp: audit('largest-contentful-paint') };
+      runs.push(r);
+      say(`Lighthouse ${lh.lighthouseVersion} (mobile), run ${run + 1}: performance ${r.perf}, accessibility ` +
+          `${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}; total blocking ` +
+          `time ${r.tbt.toFixed(0)} ms, FCP ${r.fcp.toFixed(0)} ms, LCP ${r.lcp.toFixed(0)} ms, speed index ` +
+          `${audit('speed-index').toFixed(0)} ms (report: ${lhOut})`);
+      for (const c of ['performance', 'accessibility', 'best-practices', 'seo']) {
+        for (const ref of lh.categories[c].auditRefs) {
+          const a = lh.audits[ref.id];
+          if (ref.weight > 0 && a.score !== null && a.score < 1) say(`  ${c}: ${ref.id} scores ${a.score} (${a.displayValue || ''})`);
+        }
       }
+      const tasks = lh.audits['long-tasks']?.details?.items || [];
+      say(`  its long tasks (simulated, CPU 4x slower): ${tasks.slice(0, 6).map((t) => `${Math.round(t.duration)} ms ` +
+          `(${t.url.split('/').pop() || t.url})`).join(', ')}`);
+    } catch (e) {
+      say(`Lighthouse run ${run + 1} failed: ${e.message.split('\n')[0]}`);
     }
-    const tasks = lh.audits['long-tasks']?.details?.items || [];
-    say(`  its long tasks (simulated, CPU 4x slower): ${tasks.slice(0, 6).map((t) => `${Math.round(t.duration)} ms ` +
-        `(${t.url.split('/').pop() || t.url})`).join(', ')}`);
-  } catch (e) {
-    say(`Lighthouse failed: ${e.message.split('\n')[0]}`);
+  }
+  if (runs.length) {
+    say(`Lighthouse median of ${runs.length} runs: performance ${median(runs.map((r) => r.perf))}, total blocking time ` +
+        `${median(runs.map((r) => r.tbt)).toFixed(0)} ms, FCP ${median(runs.map((r) => r.fcp)).toFixed(0)} ms, LCP ` +
+        `${median(runs.map((r) => r.lcp)).toFixed(0)} ms`);
   }
 
   // --- a level-4 match at 360x740, ratio 3 (and at ratio 1: how much is the pixels) ----------

@@ -13,9 +13,13 @@
 // loop after main has returned, so both are made once and never destroyed.
 #include <emscripten.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AppDelegate.h"
 #include "AtomicFile.h"
@@ -67,6 +71,63 @@ EM_JS(void, dravolin_mark, (const char* name), {
 // clang-format on
 
 bool g_launched = false;
+
+void launch(dv::Runtime& runtime);
+
+// The start-up in steps of a task each, so that the page's thread is never held long (a
+// held thread delays the page's own paints and input): after the engine's start, each
+// picture the page has put at /assets by now (the level selection's; the rest comes after
+// the first frame) is decoded in a task of its own and handed to the GPU in the next, then
+// each bitmap font is read; the game then launches on those caches, and its first frame draws what they
+// hold. A file that fails here fails as it would at its first use, with the same line.
+struct StartUp {
+    dv::Runtime* runtime = nullptr;
+    std::vector<std::string> files;  // pictures first, then fonts
+    size_t next = 0;
+    dv::Texture2D* toUpload = nullptr;  // decoded in the step before
+};
+
+std::vector<std::string> firstAssets() {
+    std::vector<std::string> pictures, fonts;
+    if (DIR* dir = opendir("/assets")) {
+        while (const dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            auto endsWith = [&](std::string_view ext) {
+                return name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+            };
+            if (endsWith(".png")) pictures.push_back(name);
+            if (endsWith(".fnt")) fonts.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(pictures.begin(), pictures.end());
+    std::sort(fonts.begin(), fonts.end());
+    pictures.insert(pictures.end(), fonts.begin(), fonts.end());
+    return pictures;
+}
+
+void startUpStep(void* arg) {
+    auto* step = static_cast<StartUp*>(arg);
+    if (step->toUpload) {
+        (void)step->toUpload->prepare();
+        step->toUpload = nullptr;
+        emscripten_async_call(startUpStep, step, 0);
+        return;
+    }
+    if (step->next < step->files.size()) {
+        const std::string& file = step->files[step->next++];
+        if (file.ends_with(".fnt"))
+            (void)dv::Label::createWithBMFont(file, "");  // its font and pages stay cached
+        else
+            step->toUpload = dv::TextureCache::getInstance()->addImage(file);  // the cache holds it
+        emscripten_async_call(startUpStep, step, 0);
+        return;
+    }
+    dravolin_mark("warmed");
+    dv::Runtime& runtime = *step->runtime;
+    delete step;
+    launch(runtime);
+}
 
 void launch(dv::Runtime& runtime) {
     auto* app = new AppDelegate();  // lives with the page
@@ -135,8 +196,8 @@ int main() {
         return 1;
     }
     dravolin_mark("engine");
-    // The game's launch (its first scene) runs in a task of its own, after the engine's start:
-    // the page's thread is never held by both at once.
-    emscripten_async_call([](void* started) { launch(*static_cast<dv::Runtime*>(started)); }, runtime, 0);
+    // The first scene's files, then the game's launch, each in a task of its own after the
+    // engine's start.
+    emscripten_async_call(startUpStep, new StartUp{runtime, firstAssets()}, 0);
     return 0;
 }

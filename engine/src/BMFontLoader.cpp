@@ -55,7 +55,8 @@ bool loadBMFont(const std::string& fntName, LoadedBMFont& loaded) {
             return false;
         }
         std::string err, dropped;
-        font = Label::parseBMFont(std::string(bytes.begin(), bytes.end()), err, &dropped);
+        font =
+            Label::parseBMFont(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), err, &dropped);
         fontCache()[fntFile] = font;
         if (!font) {
             log("Label: rejected bitmap font \"%s\": %s", fntFile.c_str(), err.c_str());

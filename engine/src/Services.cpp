@@ -72,8 +72,12 @@ bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& ou
         std::fclose(f);
         return fail("larger than " + std::to_string(kMaxAssetBytes >> 20) + " MiB");
     }
-    // One allocation for the whole file (a page's decoded pictures are megabytes).
-    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    // The size it has, read straight into one allocation (a page's decoded pictures are
+    // megabytes); then whatever it grew by meanwhile.
+    if (st.st_size > 0) {
+        out.resize(static_cast<size_t>(st.st_size));
+        out.resize(std::fread(out.data(), 1, out.size(), f));
+    }
     unsigned char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
@@ -200,8 +204,14 @@ AudioEngine* AudioEngine::getInstance() { return &core().audioEngine; }
 const std::string& AudioEngine::usablePath(const std::string& file) {
     auto known = checked_.find(file);
     if (known != checked_.end()) return known->second;
-    std::string& path = checked_[file];  // "" until every check has passed
     const std::string full = FileUtils::getInstance()->fullPathForFilename(file);
+    if (full.empty() && core().audio && core().audio->filesPending()) {
+        // Not here yet (the backend brings its sound files later): nothing to remember,
+        // the next preload or play looks again.
+        static const std::string notYet;
+        return notYet;
+    }
+    std::string& path = checked_[file];  // "" until every check has passed
     if (full.empty()) {
         log("AudioEngine: sound \"%s\" not found", file.c_str());
         return path;

@@ -78,6 +78,8 @@ Ptr<Texture2D> Texture2D::createWithFile(const std::string& name) {
     return t;
 }
 
+bool Texture2D::prepare() { return handleFor(backend_state::current()) != 0; }
+
 TextureHandle Texture2D::handleFor(RenderBackend* backend) {
     if (!backend) return 0;
     if (handle_ && handleGeneration_ == backend_state::generation()) {

@@ -622,36 +622,39 @@
   const loading = window.dravolinLoading;
   const first = { total: 0 };
   const later = { total: 0, loaded: 0 };
+  // The program's bytes are counted on a copy of its stream: the response itself goes to
+  // the streaming compiler as the browser has it (fed off the page's thread).
   function counted(response, name, onBytes) {
     if (!response.ok) throw new Error(name + ' answered ' + response.status);
-    const type = response.headers.get('Content-Type') || 'application/octet-stream';
-    if (!response.body || typeof ReadableStream === 'undefined') {
+    if (!response.body || !response.body.getReader) {
+      const type = response.headers.get('Content-Type') || 'application/octet-stream';
       return response.arrayBuffer().then((b) => { onBytes(b.byteLength); return new Response(b, { headers: { 'Content-Type': type } }); });
     }
-    const reader = response.body.getReader();
-    const stream = new ReadableStream({
-      async pull(controller) {
+    const reader = response.clone().body.getReader();
+    (async () => {
+      for (;;) {
         const { done, value } = await reader.read();
-        if (done) { controller.close(); return; }
+        if (done) return;
         onBytes(value.byteLength);
-        controller.enqueue(value);
-      },
-    });
-    return new Response(stream, { headers: { 'Content-Type': type } });
+      }
+    })().catch(() => {});   // the compile reports a cut download
+    return response;
   }
 
   // Pictures: the browser decodes each one (createImageBitmap, PNG or lossless WebP) and its
   // exact pixels are read back through WebGL, unpremultiplied, into the form the engine's page
   // decoder reads (engine/backend/web/WebPictures.cpp): "DVPX", width, height (32-bit
-  // little-endian), RGBA rows from the top. index.html's worker reads them back off the page's
-  // thread; without one (no WebGL in workers) the page does it here.
+  // little-endian), RGBA rows from the top. index.html's worker does both off the page's thread;
+  // without one (no WebGL in workers) the page does it here.
   const isPicture = (name) => /\.png$/.test(name);
   const decoder = window.dravolinPictures;
   const workerDecodes = decoder ? decoder.ready : Promise.resolve(false);
-  const readInWorker = (bitmap) => new Promise((resolve, reject) => {
+  // The worker decodes a picture from its bytes (a copy, handed over).
+  const decodeInWorker = (bytes) => new Promise((resolve, reject) => {
     const id = decoder.next++;
     decoder.jobs[id] = { resolve, reject };
-    decoder.worker.postMessage({ id, bitmap }, [bitmap]);
+    const copy = bytes.slice().buffer;
+    decoder.worker.postMessage({ id, bytes: copy }, [copy]);
   });
   const decodeBitmap = (bytes) => createImageBitmap(new Blob([bytes]),
     { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
@@ -695,9 +698,8 @@
   }
 
   // A package: fetched, cut into its files by the index, its pictures decoded; resolves
-  // with [name, bytes] pairs once all are ready. Each picture starts decoding as soon as its
-  // bytes are in, while the rest of the package still downloads (the browser's decoders run
-  // in parallel); each is read back in a task of its own.
+  // with [name, bytes] pairs once all are ready. Each picture goes to be decoded as soon as its
+  // bytes are in (and the worker is ready), while the rest of the package still downloads.
   function fetchPack(name, onBytes) {
     const index = loading.packs[name];
     const whole = new Uint8Array(index.bytes);
@@ -707,8 +709,8 @@
       for (; next < index.files.length && index.files[next][1] + index.files[next][2] <= received; ++next) {
         const [file, offset, size] = index.files[next];
         const bytes = whole.subarray(offset, offset + size);
-        decoded.push(!isPicture(file) ? Promise.resolve(bytes) : decodeBitmap(bytes)
-          .then((bitmap) => workerDecodes.then((inWorker) => (inWorker ? readInWorker(bitmap) : bitmap))));
+        decoded.push(!isPicture(file) ? Promise.resolve(bytes)
+          : workerDecodes.then((inWorker) => (inWorker ? decodeInWorker(bytes) : decodeBitmap(bytes))));
       }
     };
     const take = (chunk) => {
@@ -740,8 +742,9 @@
       return files;
     });
   }
+  // (The file system keeps the arrays themselves: no copy of the decoded megabytes.)
   function install(files) {
-    for (const [name, bytes] of files) FS.writeFile('/assets/' + name, bytes);
+    for (const [name, bytes] of files) FS.writeFile('/assets/' + name, bytes, { canOwn: true });
   }
   // Packages the page already has (or is fetching), by name.
   const packs = new Map();
@@ -760,16 +763,23 @@
 
   pictureScale = window.dravolinLayout().scale;   // as index.html preloaded
   const levelPack = 'levels-' + pictureScale + 'x';
-  first.total = loading.wasmBytes + loading.packs[levelPack].bytes + loading.packs.sounds.bytes;
+  first.total = loading.wasmBytes + loading.packs[levelPack].bytes;
   progress.expect(first.total);
   const onFirst = (n) => progress.add(n);
-  const wasm = fetch('dravolin.wasm', { credentials: 'same-origin' }).then((r) => counted(r, 'dravolin.wasm', onFirst));
-  const levels = pack(levelPack, onFirst);
-  // The sounds too: the engine checks each effect's bytes when the game preloads it at launch.
-  const sounds = pack('sounds', onFirst);
+  // (From the splash's first paint on: index.html's dravolinPainted.)
+  const painted = window.dravolinPainted || Promise.resolve();
+  const wasm = painted.then(() => fetch('dravolin.wasm', { credentials: 'same-origin' }))
+    .then((r) => counted(r, 'dravolin.wasm', onFirst));
+  const levels = painted.then(() => pack(levelPack, onFirst));
+  const compiled = wasm.then((response) => (WebAssembly.compileStreaming
+    ? WebAssembly.compileStreaming(response)
+    : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))));
+  compiled.catch(() => {});   // (told when the loader asks for it)
   // After the first frame: the rest, one after another (the first frame's downloads keep
   // the whole line until then).
-  const laterNames = ['match-' + pictureScale + 'x', 'common'];
+  // The sound files are not there until then: the engine's audio says so
+  // (Module.dvAudioFiles), and the engine looks for each effect again when it is played.
+  const laterNames = ['match-' + pictureScale + 'x', 'common', 'sounds'];
   for (const n of laterNames) later.total += loading.packs[n].bytes;
   const onLater = (n) => { later.loaded += n; if (!splash.classList.contains('gone')) progress.add(n); };
   let firstFrameSeen;
@@ -791,13 +801,13 @@
     // Every line of the game (debug log, sound, host) reaches the console as it is.
     print: (text) => console.log(text),
     printErr: (text) => console.log(text),
-    // The program compiles while it streams in.
+    // The program compiles while it streams in, from its first bytes on (the loader script
+    // comes later); here it is only instantiated.
     instantiateWasm: (imports, receive) => {
-      wasm.then((response) => (WebAssembly.instantiateStreaming
-        ? WebAssembly.instantiateStreaming(response, imports)
-        : response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))))
-        .then((result) => { mark('dravolin-compiled'); receive(result.instance, result.module); })
-        .catch((e) => failed('cannot start dravolin.wasm', e));
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        mark('dravolin-compiled');
+        receive(instance, module);
+      })).catch((e) => failed('cannot start dravolin.wasm', e));
       return {};
     },
     preRun: [function () {
@@ -819,9 +829,8 @@
       };
       FS.mkdir('/assets');
       addRunDependency('dravolin-levels');
-      Promise.all([levels, sounds]).then(([files, effects]) => {
+      levels.then((files) => {
         install(files);
-        install(effects);
         mark('dravolin-levels');
         // The engine starts in a task of its own.
         setTimeout(() => removeRunDependency('dravolin-levels'), 0);
@@ -869,8 +878,8 @@
     },
     dvQuit: leave,
     dvFailed: (kind) => showMessage(kind),
-    // The engine's audio decodes its effects once every package is in (Module.dvAudioFiles,
-    // below): the first frame does not wait for that.
+    // The sound files come after the first frame: the engine's audio decodes its effects once
+    // every package is in (Module.dvAudioFiles, below).
     dvAudioFiles: null,
     dvPersist: persist,
     dvSharePicture: sharePicture,
@@ -888,16 +897,16 @@
   Module.dvAudioFiles.catch((e) => failed('cannot load the game\'s packages', e));
   if (history.state === null || !history.state.dravolinBack) armBack();
 
-  // The program runs after a11y.js (deferred after this script), which it calls.
+  // The program runs after a11y.js (deferred after this script), which it calls, and loads
+  // from the splash's first paint on.
   const loadProgram = () => {
     const script = document.createElement('script');
     script.src = 'dravolin.js';
     script.onerror = () => failed('cannot load dravolin.js', 'the download failed');
     document.body.appendChild(script);
   };
-  if (document.readyState === 'loading' || document.readyState === 'interactive') {
-    document.addEventListener('DOMContentLoaded', loadProgram, { once: true });
-  } else {
-    loadProgram();
-  }
+  const parsed = document.readyState === 'loading' || document.readyState === 'interactive'
+    ? new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }))
+    : Promise.resolve();
+  Promise.all([parsed, painted]).then(loadProgram);
 })();

@@ -1,6 +1,7 @@
 // The page's frame in Debian's Chromium: the splash while the game loads on a slow link (and
-// a tap that waits for the match's pictures), the safe-area insets of a notched phone, the
-// notice of a phone on its side, and the manifest.
+// a tap that waits for the match's pictures and sounds, which come after the first frame),
+// the safe-area insets of a notched phone, the notice of a phone on its side, and the
+// manifest.
 //
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
 import { after, before, describe, test } from 'node:test';
@@ -69,6 +70,13 @@ describe('the page\'s frame in Chromium', { concurrency: 2 }, () => {
           const canvas = document.getElementById('game');
           if (fill) window.barSeen.push([fill.style.width, canvas && getComputedStyle(canvas).visibility]);
         }).observe(document, { subtree: true, attributes: true, attributeFilter: ['style', 'class'] });
+        // The sounds that start, by their decoded length.
+        window.soundsStarted = [];
+        const start = AudioBufferSourceNode.prototype.start;
+        AudioBufferSourceNode.prototype.start = function (...args) {
+          window.soundsStarted.push(this.buffer ? this.buffer.duration : 0);
+          return start.apply(this, args);
+        };
       });
       await page.goto(server.url, { waitUntil: 'commit' });
       await page.waitForSelector('#splash', { state: 'visible' });
@@ -89,6 +97,15 @@ describe('the page\'s frame in Chromium', { concurrency: 2 }, () => {
         'the tap waits on the splash');
       await waitForLine(page, /^host hideAd$/, { from: mark, timeout: 60000 });   // the match opened
       assert.ok(await page.evaluate(() => document.getElementById('splash').classList.contains('gone')));
+      // The sound files came after the first frame, after the game had preloaded its effects;
+      // the tap's sound plays all the same.
+      const [firstFrameAt, soundsAt] = await page.evaluate(() => [
+        performance.getEntriesByName('dravolin-first-frame')[0].startTime,
+        performance.getEntriesByType('resource').find((r) => r.name.endsWith('/sounds.pack')).startTime]);
+      assert.ok(soundsAt > firstFrameAt, `sounds.pack asked for at ${soundsAt} ms, the first frame at ${firstFrameAt} ms`);
+      await waitForLine(page, /^sound tap\.wav$/, { from: mark });
+      await page.waitForFunction(() => window.soundsStarted.length > 0, null, { timeout: 10000 });
+      assert.ok(await page.evaluate(() => window.soundsStarted.every((d) => d > 0.01)), 'decoded sounds started');
       assert.ok(!page.dravolinLog.lines.some((l) => /^(Texture2D|Label|AudioEngine): /.test(l)),
         'every picture, font and sound was there when the game asked: ' + page.dravolinLog.lines.join(' | '));
       assert.deepEqual(page.dravolinLog.errors, []);

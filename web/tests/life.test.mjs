@@ -162,6 +162,8 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       await waitForLine(c, /^host hideAd$/, { timeout: 60000 });
       assert.ok(!c.dravolinLog.lines.some((l) => /^On menu button/.test(l)), 'no level was tapped');
       await waitForRest(c, 3000);
+      assert.ok(!c.dravolinLog.lines.some((l) => /^(Texture2D|SpriteFrameCache|Label): /.test(l)),
+        'the match opened at the start has its pictures and font: ' + c.dravolinLog.lines.join(' | '));
       assert.match((await storedFiles(c))['leaderboard.txt'], new RegExp(`^${score} \\d{4}-\\d\\d-\\d\\d\\n`));
       const back = c.dravolinLog.lines.length;
       await c.keyboard.press('Escape');   // the back key, as the button gives it

@@ -146,13 +146,7 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
     }
   });
 
-  // Known to fail about one run in two in headless Chromium: after the reload the waiting
-  // worker is asked to take over (skipWaiting) but stays "installed", because the old
-  // worker, stopped and started again for the reload's navigation, never reports itself
-  // idle. Until the hand-over is made safe against that, this runs only when asked for
-  // (DRAVOLIN_WEB_HANDOVER_TEST=1), so it cannot make CI pass or fail by chance.
   test('a new build replaces the offline copy whole: it waits while the page plays, the next start runs on it alone',
-       { skip: !process.env.DRAVOLIN_WEB_HANDOVER_TEST && 'flaky in headless Chromium (DRAVOLIN_WEB_HANDOVER_TEST=1 runs it)' },
        async () => {
     // A copy of the page on a server (an origin) of its own, which then becomes the next build.
     const dir = mkdtempSync(path.join(tmpdir(), 'dravolin-dist-'));

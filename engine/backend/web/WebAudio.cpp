@@ -17,6 +17,7 @@ int WebAudio::play(const std::string& p, bool loop, float volume, float pan, flo
     log("sound %s", name.c_str());
     return dvweb_audio_play(p.c_str(), loop ? 1 : 0, volume, pan, pitch);
 }
+bool WebAudio::filesPending() const { return dvweb_audio_files_pending() != 0; }
 void WebAudio::stopAll() { dvweb_audio_stop_all(); }
 void WebAudio::freeAll() { dvweb_audio_free_all(); }
 

@@ -5,8 +5,9 @@
 // - The files come from the assets package in the page's file system; each is decoded once.
 //   The AudioContext is made at the first gesture (the page) or the first sound, since a
 //   phone's browser plays only after a gesture; what was preloaded before then is decoded
-//   once it exists. The page may bring the sound files late (Module.dvAudioFiles): plays and
-//   preloads wait for them.
+//   once it exists. The page may bring the sound files late (Module.dvAudioFiles): until
+//   then filesPending() is true (the engine looks for a missing file again when it is
+//   played), and plays and preloads of files that are there wait for them.
 // - Each play is also logged as "sound FILE", FILE as the game named it (below the asset
 //   root), the same line a headless run writes.
 // - play() returns the sound's id, or -1 when the browser has no audio or the file is
@@ -25,6 +26,7 @@ public:
     ~WebAudio() override;
     bool preload(const std::string& path) override;
     int play(const std::string& path, bool loop, float volume, float pan, float pitch) override;
+    bool filesPending() const override;
     void stopAll() override;
     void freeAll() override;
 

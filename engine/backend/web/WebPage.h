@@ -18,7 +18,8 @@ int dvweb_audio_preload(const char* path);
 // Starts a sound now or once decoded: its id, or -1.
 int dvweb_audio_play(const char* path, int loop, float volume, float pan, float pitch);
 void dvweb_audio_stop_all();
-void dvweb_audio_free_all();  // also forgets the decoded buffers and the queue
+int dvweb_audio_files_pending();  // 1 until the page's sound files are in (Module.dvAudioFiles)
+void dvweb_audio_free_all();      // also forgets the decoded buffers and the queue
 
 // --- the canvas and the loop (WebWindow.cpp) ---------------------------------------------------
 // The canvas's rectangle in the viewport, CSS pixels: out[0..3] = left, top, width, height.

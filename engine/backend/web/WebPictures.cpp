@@ -48,7 +48,8 @@ bool readPicturePixels(const std::vector<unsigned char>& bytes, int w, int h, st
         error = "the pixels do not match the header's size";
         return false;
     }
-    rgba.assign(bytes.begin() + kHeader, bytes.end());
+    rgba.resize(bytes.size() - kHeader);  // (megabytes: one copy, not element by element)
+    std::memcpy(rgba.data(), bytes.data() + kHeader, rgba.size());
     return true;
 }
 

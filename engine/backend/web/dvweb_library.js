@@ -165,6 +165,10 @@ mergeInto(LibraryManager.library, {
     dvweb_audio_stop_all: function() {
         Module.dvAudio.stopAll();
     },
+    // The page brings the sound files after its first frame: until then they are not there yet.
+    dvweb_audio_files_pending: function() {
+        return Module.dvAudio.filesIn ? 0 : 1;
+    },
     dvweb_audio_free_all: function() {
         Module.dvAudio.freeAll();
     },

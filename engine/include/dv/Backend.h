@@ -103,6 +103,10 @@ public:
         return preload(fullPath);
     }
     virtual int play(const std::string& fullPath, bool loop, float volume, float pan, float pitch) = 0;
+    // True while the backend's sound files are still on their way (a page fetches them after
+    // its first frame). Meanwhile the engine takes a missing file as not here yet: it looks
+    // for it again at its next preload or play instead of refusing it for the run.
+    virtual bool filesPending() const { return false; }
     virtual void stopAll() = 0;
     virtual void freeAll() = 0;  // stops and forgets every loaded effect
 };

@@ -89,6 +89,9 @@ private:
 //   refuses gives one log line, the first time, and plays nothing for the rest of the run
 //   (no further line). A WAV cut short (its data chunk runs past the end) plays what
 //   there is, with one log line.
+// - A missing file while the backend's sound files are still on their way
+//   (AudioBackend::filesPending, a page) is neither told nor remembered: it plays nothing
+//   now and is checked again at its next preload or play.
 class AudioEngine {
 public:
     static AudioEngine* getInstance();

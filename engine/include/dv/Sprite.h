@@ -64,6 +64,9 @@ public:
     Filter getMagFilter() const { return magFilter_; }
     // (engine internal) the backend texture, created on first use with the current backend.
     TextureHandle handleFor(RenderBackend* backend);
+    // Makes the backend texture now rather than at its first draw (a page spreads its
+    // start-up over several tasks). False without a renderer or when the backend refused it.
+    bool prepare();
     ~Texture2D() override;
 
 private:

@@ -1,5 +1,6 @@
 // A backend with no platform at all, in a few dozen lines: it keeps textures as handles,
-// counts what it is asked to draw, and has no window, loop or sound. It shows that the
+// counts what it is asked to draw and notes the sounds it is asked to play; it has no
+// window or loop. It shows that the
 // contract of dv/Backend.h and dv/Render.h is all a backend needs to know of the engine.
 #include "NullBackend.h"
 
@@ -8,6 +9,11 @@ namespace dvnull {
 DrawCounts& counts() {
     static DrawCounts c;
     return c;
+}
+
+Sounds& sounds() {
+    static Sounds s;
+    return s;
 }
 
 namespace {
@@ -50,11 +56,27 @@ private:
     NullRenderer renderer_;
 };
 
+class NullAudio final : public dv::AudioBackend {
+public:
+    bool preload(const std::string& fullPath) override {
+        sounds().preloaded.push_back(fullPath);
+        return true;
+    }
+    int play(const std::string& fullPath, bool, float, float, float) override {
+        sounds().played.push_back(fullPath);
+        return static_cast<int>(sounds().played.size());
+    }
+    bool filesPending() const override { return sounds().filesPending; }
+    void stopAll() override {}
+    void freeAll() override {}
+};
+
 }  // namespace
 }  // namespace dvnull
 
 dv::Backends dv::createBackends(const dv::RuntimeConfig& config) {
     dv::Backends backends;
     backends.window = std::make_unique<dvnull::NullWindow>(config);
-    return backends;  // no audio: the engine plays no sound
+    backends.audio = std::make_unique<dvnull::NullAudio>();
+    return backends;
 }

@@ -1,6 +1,9 @@
 // NullBackend.h — what the test's platform-free backend saw (NullBackend.cpp).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "dv/Backend.h"
 #include "dv/Runtime.h"
 
@@ -14,5 +17,14 @@ struct DrawCounts {
     int presents = 0;
 };
 DrawCounts& counts();
+
+// The sound side: what was decoded and played (full paths), and whether the backend's sound
+// files are still on their way (as a page's are until after its first frame).
+struct Sounds {
+    bool filesPending = false;
+    std::vector<std::string> preloaded;
+    std::vector<std::string> played;
+};
+Sounds& sounds();
 
 }  // namespace dvnull
