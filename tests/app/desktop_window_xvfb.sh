@@ -43,15 +43,6 @@ fail() {
   echo "--- game log ($log)"; cat "$log" 2>/dev/null
   exit 1
 }
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-  local tenths="$1"; shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 logged() { grep -qF -- "$1" "$log"; }
 shot() {
   command -v import >/dev/null || return 0

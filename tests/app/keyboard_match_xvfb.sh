@@ -30,14 +30,6 @@ fail() {
   echo "--- game log (last lines)"; tail -n 30 "$log" 2>/dev/null
   exit 1
 }
-wait_for() {
-  local tenths="$1"; shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # The plan, for the window's shape (only the shape matters).
 "$plan_tool" "$assets" 450 800 keys1 "$out/plan.json" || fail "web_match_plan could not play the match"

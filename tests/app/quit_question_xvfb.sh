@@ -37,15 +37,6 @@ fail() {
   echo "--- game log"; cat "$log" 2>/dev/null
   exit 1
 }
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-  local tenths="$1"; shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 start_xvfb "$out" -fp built-ins || fail "$xvfb_error"
 echo "Xvfb on $DISPLAY with only its built-in fonts"
@@ -143,11 +134,7 @@ press Escape
 wait_for 50 bash -c "[ \$(grep -cF 'dialog: \"Quit Dravolin\" shown' '$log') -ge 3 ]" || fail "the third Escape showed no question"
 sleep 0.3
 press Return
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "Enter did not quit the game"
+wait_for 100 bash -c "! kill -0 $game_pid 2>/dev/null" || fail "Enter did not quit the game"
 wait "$game_pid"
 status=$?
 game_pid=""
