@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "GameFrames.h"
 #include "Layers/HexaDrawNode.h"
 #include "Layers/MainGameLayer.h"
 #include "Layers/MiniMapLayer.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using dravolin::game::MatchFileStore;
 
 constexpr MatchState::RandomState kStartRandom{0x330e, 0x5eed, 0x0042};
-constexpr int kTurnFrames = 90;        // the player's move, the answer at 0.8 s and 1.2 s, its slide
+using testsupport::kTurnBackFrames;
 constexpr int kMarkerRestFrames = 30;  // then the mini map's 1 s blink of the answer's target has ended
 
 // What a match did from some point on: the computer's answers, the guide pointer's place
@@ -98,7 +99,7 @@ protected:
                     out.guidePlaces.push_back(guide->getPosition());
                 tapCell(layer, move->to);
             }
-            frames(kTurnFrames);
+            frames(kTurnBackFrames);
             ++out.turns;
             if (grid->getCountStep() > stepsBefore && grid->lastAIMove) out.answers.push_back(*grid->lastAIMove);
         }

@@ -51,8 +51,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using testsupport::kFadeFrames;
-constexpr int kTurnFrames = 110;
-constexpr int kOverlayFrames = 90;
+using testsupport::kOverlayFrames;
+using testsupport::kTurnFrames;
 
 // Every line the engine and the game logged, in order.
 std::vector<std::string>& loggedLines() {

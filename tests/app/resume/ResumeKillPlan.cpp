@@ -40,8 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using testsupport::kFadeFrames;
-constexpr int kTurnFrames = 90;
-constexpr int kOverlayFrames = 90;
+using testsupport::kOverlayFrames;
+using testsupport::kTurnBackFrames;
 constexpr dv::Vec2 kLevelItem[5] = {{0, 0}, {210, 678}, {430, 678}, {210, 458}, {430, 458}};
 constexpr dv::Vec2 kReplayButton{230, 478};
 constexpr dv::Vec2 kQuitButton{39, 1086};
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
             plan.tap(cellOnScreen(layer, move->from), turn);
             plan.tap(cellOnScreen(layer, move->to), turn);
         }
-        plan.frames(kTurnFrames, turn);
+        plan.frames(kTurnBackFrames, turn);
         turns.push_back(turn);
         const auto read = dravolin::store::readSealedFile(matchPath, dravolin::game::MatchFileStore::kMagic, 1 << 16);
         if (read.status != dravolin::store::SealedRead::Status::Read) return fail("no match.txt after a turn");

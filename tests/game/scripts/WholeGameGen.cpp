@@ -47,8 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using testsupport::kFadeFrames;
-constexpr int kTurnFrames = 110;    // player move, computer at 0.8 s and 1.2 s, animations
-constexpr int kOverlayFrames = 90;  // the overlay's appearance (about 1.2 s)
+using testsupport::kOverlayFrames;
+using testsupport::kTurnFrames;
 constexpr dv::Vec2 kLevelItem[5] = {{0, 0}, {210, 678}, {430, 678}, {210, 458}, {430, 458}};
 constexpr dv::Vec2 kShareButton{320, 584};
 constexpr dv::Vec2 kReplayButton{230, 478};
