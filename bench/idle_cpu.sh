@@ -25,14 +25,15 @@ done
 
 work="$(mktemp -d /tmp/dravolin-idle-XXXXXX)"
 pids=()
+xvfb_pid=""
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}" "$xvfb_pid"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=bench/xvfb.sh
-source "$root/bench/xvfb.sh"
+# shellcheck source=tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
 
 # --- the bare window -----------------------------------------------------------------------
 cat >"$work/bare.c" <<'C'
@@ -58,7 +59,8 @@ C
 cc -O2 -o "$work/bare" "$work/bare.c" $(pkg-config --cflags --libs sdl2)
 
 # --- the X server --------------------------------------------------------------------------
-start_xvfb idle_cpu
+# Only the built-in fonts; a 1280 x 1024 screen, on which the game picks a 530 x 942 window.
+xvfb_screen=1280x1024x24 start_xvfb "$work" -fp built-ins || { echo "idle_cpu: $xvfb_error" >&2; exit 1; }
 display="${DISPLAY#:}"
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -100,7 +102,7 @@ shot level-selection
 
 # The level-1 item: design (320 - 110, visible height / 2 + 110); the window shows the
 # design width across its whole width (fixed-width policy, a window of the design's aspect).
-window="$(xdotool search --sync --name '^Dravolin$' | head -n 1)"
+window="$(find_window 20 --name '^Dravolin$')" || { echo "idle_cpu: no game window appeared" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x=$(echo "$X + 210 * $WIDTH / 640" | bc)
 y=$(echo "$Y + $HEIGHT / 2 - 110 * $WIDTH / 640" | bc)

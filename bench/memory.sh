@@ -24,14 +24,15 @@ done
 
 work="$(mktemp -d /tmp/dravolin-memory-XXXXXX)"
 pids=()
+xvfb_pid=""
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}" "$xvfb_pid"; do [ -z "$p" ] || kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-# shellcheck source=bench/xvfb.sh
-source "$root/bench/xvfb.sh"
+# shellcheck source=tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
 
 cat >"$work/bare.c" <<'C'
 #include <SDL.h>
@@ -72,7 +73,8 @@ C
 # shellcheck disable=SC2046
 cc -O2 -o "$work/bare" "$work/bare.c" $(pkg-config --cflags --libs sdl2)
 
-start_xvfb memory
+# Only the built-in fonts; a 1280 x 1024 screen, on which the game picks a 530 x 942 window.
+xvfb_screen=1280x1024x24 start_xvfb "$work" -fp built-ins || { echo "memory: $xvfb_error" >&2; exit 1; }
 display="${DISPLAY#:}"
 
 # measure NAME PID: VmRSS and its parts, in MB.
@@ -107,7 +109,7 @@ alive "$gamepid" "the game"
 measure "game: level selection" "$gamepid" levels
 
 # The level-1 item (see bench/idle_cpu.sh): design (210, visible height / 2 + 110).
-window="$(xdotool search --sync --name '^Dravolin$' | head -n 1)"
+window="$(find_window 20 --name '^Dravolin$')" || { echo "memory: no game window appeared" >&2; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"
 x=$(echo "$X + 210 * $WIDTH / 640" | bc)
 y=$(echo "$Y + $HEIGHT / 2 - 110 * $WIDTH / 640" | bc)
