@@ -36,7 +36,7 @@ std::string moveText(const std::optional<LWFindIndexItem>& move) {
 // Reads the lines of a match one by one; the first problem is kept and every later read fails.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : rest(text) {}
+    explicit Reader(std::string_view text, int linesBefore = 0) : rest(text), number(linesBefore) {}
 
     bool failed() const { return !problem.empty(); }
     const std::string& why() const { return problem; }
@@ -85,6 +85,9 @@ public:
     }
 
     bool atEnd() const { return rest.empty(); }
+    std::string_view remaining() const { return rest; }
+    int linesRead() const { return number; }
+    std::string where() const { return "line " + std::to_string(number); }
     // The next line starts with the word `key` (nothing is read).
     bool nextIs(std::string_view key) const {
         return !failed() && rest.substr(0, key.size()) == key && rest.size() > key.size() && rest[key.size()] == ' ';
@@ -95,6 +98,27 @@ private:
     int number = 0;
     std::string problem;
 };
+
+// 12 lower-case hex digits, high word first.
+MatchState::RandomState readRandom(Reader& in, std::string_view word) {
+    MatchState::RandomState random{};
+    if (in.failed()) return random;
+    std::uint64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    bool lower = true;
+    for (char c : word) lower = lower && !(c >= 'A' && c <= 'F');
+    if (word.size() != 12 || ec != std::errc() || ptr != word.data() + word.size() || !lower) {
+        in.fail(in.where() + ": 'random': 12 hex digits expected");
+    }
+    for (size_t i = 0; i < 3; ++i) random[i] = static_cast<std::uint16_t>(value >> (16 * i));
+    return random;
+}
+
+std::string randomText(const MatchState::RandomState& random) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x%04x%04x", random[2], random[1], random[0]);
+    return text;
+}
 
 const char* turnWord(MatchState::Turn turn) {
     switch (turn) {
@@ -137,22 +161,106 @@ void readPlay(Reader& in, MatchState& state) {
     if (state.turn == MatchState::Turn::Computer && state.twoPlayers) in.fail("the computer to move with two players");
 }
 
-std::optional<LWFindIndexItem> readMove(Reader& in, std::string_view key, int cellCount) {
-    const std::vector<std::string_view> words = in.line(key);
+// A move record: six numbers of `words` from `at` on, or the one word "none".
+std::optional<LWFindIndexItem> moveFrom(Reader& in, const std::vector<std::string_view>& words, size_t& at,
+                                        std::string_view key, int cellCount) {
     if (in.failed()) return std::nullopt;
-    if (words.size() == 1 && words[0] == "none") return std::nullopt;
-    if (words.size() != 6) {
-        in.fail("'" + std::string(key) + "': six numbers or 'none'");
+    if (at < words.size() && words[at] == "none") {
+        ++at;
+        return std::nullopt;
+    }
+    if (words.size() - at < 6) {
+        in.fail(in.where() + ": '" + std::string(key) + "': six numbers or 'none'");
         return std::nullopt;
     }
     LWFindIndexItem move;
-    move.fromIndex = in.whole(words[0], cellCount - 1);
-    move.toIndex = in.whole(words[1], cellCount - 1);
-    move.count = in.whole(words[2]);
-    move.isCopy = in.whole(words[3], 1) == 1;
-    move.enemyDistance = in.whole(words[4]);
-    move.aiAround = in.whole(words[5]);
+    move.fromIndex = in.whole(words[at], cellCount - 1);
+    move.toIndex = in.whole(words[at + 1], cellCount - 1);
+    move.count = in.whole(words[at + 2]);
+    move.isCopy = in.whole(words[at + 3], 1) == 1;
+    move.enemyDistance = in.whole(words[at + 4]);
+    move.aiAround = in.whole(words[at + 5]);
+    at += 6;
     return move;
+}
+
+std::optional<LWFindIndexItem> readMove(Reader& in, std::string_view key, int cellCount) {
+    const std::vector<std::string_view> words = in.line(key);
+    if (in.failed()) return std::nullopt;
+    size_t at = 0;
+    std::optional<LWFindIndexItem> move = moveFrom(in, words, at, key, cellCount);
+    if (!in.failed() && at != words.size()) in.fail(in.where() + ": '" + std::string(key) + "': six numbers or 'none'");
+    return move;
+}
+
+// One undo line: a step of the history of `match` (see MatchState.h for its words).
+MatchState readStep(Reader& in, const MatchState& match, const GameGridController& board) {
+    MatchState step;
+    step.level = match.level;
+    step.twoPlayers = match.twoPlayers;
+    step.strongOpponent = match.strongOpponent;
+    const std::vector<std::string_view> words = in.line("undo");
+    if (in.failed()) return step;
+    if (words.size() < 11) {
+        in.fail(in.where() + ": too few words for an undo step");
+        return step;
+    }
+    size_t at = 0;
+    const std::optional<MatchState::Turn> turn = turnOf(words[at++]);
+    if (!turn || *turn == MatchState::Turn::Computer) {
+        in.fail(in.where() + ": an undo step's turn is 'player' or 'black'");
+    } else if (*turn == MatchState::Turn::Black && !match.twoPlayers) {
+        in.fail(in.where() + ": an undo step on black's turn without two players");
+    }
+    step.turn = turn.value_or(MatchState::Turn::Player);
+    step.countStep = in.whole(words[at++]);
+    step.hasHit = in.whole(words[at++], 1) == 1;
+    step.lastAIMove = moveFrom(in, words, at, "lastai", board.getCellCount());
+    step.lastPlayerMove = moveFrom(in, words, at, "lastplayer", board.getCellCount());
+    if (!in.failed() && words.size() - at != 6) {
+        in.fail(in.where() + ": an undo step has " + std::to_string(words.size()) + " words");
+        return step;
+    }
+    if (in.failed()) return step;
+    step.guideActive = in.whole(words[at++], 1) == 1;
+    step.guideShowCount = in.whole(words[at++]);
+    step.random = readRandom(in, words[at++]);
+    step.playerMovesMade = in.whole(words[at++]);
+    step.helpUsed = in.whole(words[at++], 1) == 1;
+    const std::string_view cells = words[at];
+    step.cells.assign(static_cast<size_t>(board.getCellCount()), cell::kOutside);
+    size_t next = 0;
+    for (int index = 0; index < board.getCellCount() && !in.failed(); ++index) {
+        if (board.getValueAtIndex(index) == cell::kOutside) continue;
+        const int value = next < cells.size() ? cellValue(cells[next]) : -2;
+        if (value == -2 || value == cell::kOutside) {
+            in.fail(in.where() + ": not the cells of level " + std::to_string(match.level));
+            return step;
+        }
+        step.cells[static_cast<size_t>(index)] = value;
+        ++next;
+    }
+    if (!in.failed() && next != cells.size())
+        in.fail(in.where() + ": not the cells of level " + std::to_string(match.level));
+    for (int value : step.cells) {
+        if (value == cell::kPlayer) ++step.white;
+        if (value == cell::kComputer) ++step.black;
+    }
+    return step;
+}
+
+// The undo lines that follow the board; their first problem in `in`.
+void readHistory(Reader& in, MatchState& state) {
+    GameGridController board;
+    board.loadEmptyBoard(state.level);
+    while (!in.atEnd() && !in.failed()) {
+        if (static_cast<int>(state.undoSteps.size()) == MatchState::kMaxUndoSteps) {
+            in.fail("more than " + std::to_string(MatchState::kMaxUndoSteps) + " undo steps");
+            break;
+        }
+        state.undoSteps.push_back(readStep(in, state, board));
+    }
+    if (in.failed()) state.undoSteps.clear();
 }
 
 // The board's rows and the checks of the whole value against the level's board.
@@ -212,8 +320,7 @@ void MatchState::applyTo(GameGridController& grid) const {
 }
 
 std::string formatMatch(const MatchState& state) {
-    char random[16];
-    std::snprintf(random, sizeof random, "%04x%04x%04x", state.random[2], state.random[1], state.random[0]);
+    const std::string random = randomText(state.random);
     std::string text = "level " + std::to_string(state.level) + "\n";
     text += std::string("turn ") + turnWord(state.turn) + "\n";
     text += "countstep " + std::to_string(state.countStep) + "\n";
@@ -238,10 +345,22 @@ std::string formatMatch(const MatchState& state) {
         }
         text.push_back('\n');
     }
+    for (const MatchState& step : state.undoSteps) {
+        text += std::string("undo ") + turnWord(step.turn) + " " + std::to_string(step.countStep) +
+                (step.hasHit ? " 1 " : " 0 ") + moveText(step.lastAIMove) + " " + moveText(step.lastPlayerMove) +
+                (step.guideActive ? " 1 " : " 0 ") + std::to_string(step.guideShowCount) + " " +
+                randomText(step.random) + " " + std::to_string(step.playerMovesMade) + (step.helpUsed ? " 1 " : " 0 ");
+        for (int index = 0; index < board.getCellCount(); ++index) {
+            if (board.getValueAtIndex(index) == cell::kOutside) continue;
+            const size_t i = static_cast<size_t>(index);
+            text.push_back(cellChar(i < step.cells.size() ? step.cells[i] : cell::kEmpty));
+        }
+        text.push_back('\n');
+    }
     return text;
 }
 
-std::optional<MatchState> parseMatch(std::string_view text, std::string* error) {
+std::optional<MatchState> parseMatch(std::string_view text, std::string* error, std::string* historyError) {
     Reader in(text);
     MatchState state;
     auto one = [&in](std::string_view key) {
@@ -273,19 +392,10 @@ std::optional<MatchState> parseMatch(std::string_view text, std::string* error) 
         state.guideShowCount = in.whole(guide[1]);
     }
     const std::string_view random = one("random");
-    if (!in.failed()) {
-        std::uint64_t value = 0;
-        const auto [ptr, ec] = std::from_chars(random.data(), random.data() + random.size(), value, 16);
-        bool lower = true;
-        for (char c : random) lower = lower && !(c >= 'A' && c <= 'F');
-        if (random.size() != 12 || ec != std::errc() || ptr != random.data() + random.size() || !lower) {
-            in.fail("'random': 12 hex digits expected");
-        }
-        for (size_t i = 0; i < 3; ++i) state.random[i] = static_cast<std::uint16_t>(value >> (16 * i));
-    }
+    state.random = readRandom(in, random);
     if (!in.failed()) readPlay(in, state);
     if (!in.failed()) readBoard(in, state);
-    if (!in.failed() && !in.atEnd()) in.fail("more lines after the board");
+    if (!in.failed() && !in.atEnd() && !in.nextIs("undo")) in.fail("more lines after the board");
     if (!in.failed()) {
         board.loadEmptyBoard(state.level);
         state.applyTo(board);
@@ -298,5 +408,9 @@ std::optional<MatchState> parseMatch(std::string_view text, std::string* error) 
         if (error != nullptr) *error = in.why();
         return std::nullopt;
     }
+    // The history on its own reader: its problem leaves the match as it is.
+    Reader history(in.remaining(), in.linesRead());
+    readHistory(history, state);
+    if (historyError != nullptr) *historyError = history.why();
     return state;
 }

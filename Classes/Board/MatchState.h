@@ -24,6 +24,12 @@
 //   help 0                                    0 | 1: undo or hint was used in this match
 //   row ###..bw..                             one line per grid row, row 0 first, one character a
 //   ...                                       cell: '#' outside the hexagon, '.', 'b', 'w'
+//   undo player 4 0 none none 1 1 00001a2b3c4d 1 0 ..w..   optional, one line per undo step, oldest first
+// An undo line is one step of the history (undoSteps): turn (player | black), countstep, hashit,
+// lastai and lastplayer (six numbers or "none" each), guide (two numbers), random, whitemoves,
+// help, then the hexagon's cells in board index order (the cells outside it left out). Its
+// level, players and opponent are the match's; its scores are its cells' counts. A match
+// kept without undo has no history, so its file has no undo line.
 // parseMatch accepts exactly that (canonical numbers, lower-case hex) and checks the value:
 // the rows have the shape of the level's hexagon, the scores are the board's counts, move
 // records name cells of the board, black is to move only with two players and the computer
@@ -31,6 +37,10 @@
 // none of the four lines from "players" to "help", is a one-player match against the
 // standard opponent with no help, and its white moves are counted from the board's state
 // (playerMovesFrom).
+// The history is read on its own: a history that is not valid (a bad undo line, a step on the
+// computer's turn or black's without two players, more than kMaxUndoSteps lines) is left out
+// and the match read without it; the reason goes to *historyError. A line after the board
+// that is not an undo line refuses the whole text, as before.
 //
 //   const std::string text = formatMatch(state);
 //   std::string why;
@@ -66,6 +76,14 @@ struct MatchState {
     bool strongOpponent = false;
     int playerMovesMade = 0;  // white's moves, its first piece included (not level 1's opening)
     bool helpUsed = false;    // undo or hint was used: the match records nothing
+    // Undo's history: the match as each undoable move's turn began, oldest first, at most
+    // kMaxUndoSteps (the oldest goes first). Each step's own history is empty.
+    std::vector<MatchState> undoSteps;
+
+    // The longest match of the largest board: every move but a jump fills one of its 331
+    // cells, so a match without jumps has fewer steps than that; a match of many jumps
+    // keeps its last 512 moves. A step is a line of about 400 bytes on level 4.
+    static constexpr int kMaxUndoSteps = 512;
 
     // The board part of `grid` (level, cells, the opponent's state, the scores); the rest
     // keeps its defaults.
@@ -84,4 +102,6 @@ struct MatchState {
 
 std::string formatMatch(const MatchState& state);
 // Null (with the reason in *error when given) for a text that is not exactly a match.
-std::optional<MatchState> parseMatch(std::string_view text, std::string* error = nullptr);
+// A history that is not valid is left out, its reason in *historyError (empty when none).
+std::optional<MatchState> parseMatch(std::string_view text, std::string* error = nullptr,
+                                     std::string* historyError = nullptr);

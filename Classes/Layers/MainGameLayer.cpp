@@ -403,6 +403,9 @@ void MainGameLayer::secondPlayerTouch(int index) {
         // Black's first piece of a match that starts empty.
         if (grid->placeSecondPlayerFirstPiece(index) != GameGridController::Placement::Placed) return;
         keepUndoStep();
+        // Shown as the computer's first piece is: the marker stands over it, as a resumed
+        // or undone match draws it (MainScene::showMarkerAsPlayed).
+        if (events.hit) events.hit(index, grid->lastAIMove ? grid->lastAIMove->count : 1);
         if (dv::Sprite* sprite = getPieceSprite(index)) sprite->setSpriteFrame(kFrameBlack);
         finishSecondPlayerTurn();
         return;
@@ -455,6 +458,9 @@ void MainGameLayer::resetOptionsState() {
         playerMovesMade = resumeFrom->playerMovesMade;
     }
     undoSteps.clear();
+    // Its history only while undo is on: a match played on without it keeps none, so a
+    // history of a later launch would skip those moves.
+    if (resumeFrom && matchOptions.undo) undoSteps = resumeFrom->undoSteps;
     turnStart.reset();
     undoPending = false;
     hintSource = -1;
@@ -591,11 +597,14 @@ void MainGameLayer::AiDoRun() {
 
 std::optional<MatchState> MainGameLayer::undoStep() const {
     if (!matchOptions.undo) return std::nullopt;
-    return currentMatch();
+    return turnState();
 }
 
 void MainGameLayer::keepUndoStep() {
-    if (turnStart) undoSteps.push_back(std::move(*turnStart));
+    if (turnStart) {
+        if (undoSteps.size() >= static_cast<size_t>(MatchState::kMaxUndoSteps)) undoSteps.erase(undoSteps.begin());
+        undoSteps.push_back(std::move(*turnStart));
+    }
     turnStart.reset();
 }
 
@@ -678,6 +687,12 @@ PieceCounts MainGameLayer::reportScores() {
 void MainGameLayer::forceUpdateScores() { reportScores(); }
 
 MatchState MainGameLayer::currentMatch() const {
+    MatchState state = turnState();
+    state.undoSteps = undoSteps;
+    return state;
+}
+
+MatchState MainGameLayer::turnState() const {
     MatchState state = MatchState::of(*grid);
     state.turn = phase == MatchPhase::Computer && !answerApplied ? MatchState::Turn::Computer
                  : phase == MatchPhase::SecondPlayer             ? MatchState::Turn::Black

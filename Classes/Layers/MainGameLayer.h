@@ -8,8 +8,9 @@
 // taps (MatchPhase::SecondPlayer) and the computer never moves; a hint (showHint) lights
 // the move the standard search would make for the side to move; undo (undo) takes moves
 // back. A resumed match is played as it was saved (two players, opponent, help, white's
-// moves); undo and hint are the options of today, with nothing to undo from before the
-// resume. A match records its result (best
+// moves, undo's history); undo and hint are the options of today: with undo on, its moves
+// are taken back past the resume as far as the saved history goes (a file without one:
+// back to the resume), with undo off the history is dropped. A match records its result (best
 // score, unlock, leaderboard) only when it is played alone against the standard opponent
 // without help (recordsResult). The layer knows nothing of the scene
 // that hosts it: it reports through the MatchEvents it is created with, and skips an event
@@ -148,8 +149,9 @@ public:
     bool undo();
     bool canUndo() const { return !undoSteps.empty() && phase != MatchPhase::Over; }
     bool isUndoPending() const { return undoPending; }
-    // The match as a value (board, whose turn, guide, random state): what the store saves.
-    // The turn is the computer's from the player's move until its answer is applied.
+    // The match as a value (board, whose turn, guide, random state, undo's history): what
+    // the store saves. The turn is the computer's from the player's move until its answer
+    // is applied.
     MatchState currentMatch() const;
     // Saves currentMatch() unless the match is over (a page being hidden saves at once).
     void saveMatch();
@@ -244,7 +246,9 @@ private:
     int hintSource = -1;
     int hintTarget = -1;
 
-    // undo: the match as each undoable move's turn began, newest last
+    // undo: the match as each undoable move's turn began, newest last (at most
+    // MatchState::kMaxUndoSteps, the oldest dropped first)
+    MatchState turnState() const;                // currentMatch() without the history
     std::optional<MatchState> undoStep() const;  // the match now, when undo is on
     // A move is made: the match as its turn began becomes the newest step.
     void keepUndoStep();

@@ -7,7 +7,6 @@
 namespace dravolin::game {
 
 namespace {
-constexpr std::size_t kMaxFileSize = 64 * 1024;  // a level-4 match is under 1 KiB
 constexpr const char* kNoMatch = "none\n";
 }  // namespace
 
@@ -28,9 +27,18 @@ std::optional<MatchState> MatchFileStore::load() {
         mayHoldMatch = false;
         return std::nullopt;
     }
-    std::string why;
-    std::optional<MatchState> state = parseMatch(read.body, &why);
-    if (!state) setAside("holds no valid match (" + why + ")");
+    std::string why, historyWhy;
+    std::optional<MatchState> state = parseMatch(read.body, &why, &historyWhy);
+    if (!state) {
+        setAside("holds no valid match (" + why + ")");
+    } else if (!historyWhy.empty()) {
+        // The match is whole and goes on; only its undo history is left out. The file stays
+        // until the next save replaces it, with a copy of it aside.
+        const store::SetAsideResult aside = store::setAsideDamagedFile(filePath, store::AsideMode::KeepInPlace);
+        dravolinLog("match file '%s' has an undo history that is not valid (%s); the match goes on without it%s%s",
+                    filePath.c_str(), historyWhy.c_str(), aside.keptAside ? ", a copy kept as " : "; ",
+                    aside.keptAside ? aside.asidePath.c_str() : aside.problem.c_str());
+    }
     return state;
 }
 

@@ -9,12 +9,15 @@
 // load: a missing file or "none" is no match, silently. A file that cannot be read, is cut,
 // changed, of another format or holds no valid match is set aside (store/SetAside.h:
 // "match.txt.bad-<UTC time>", never overwriting a copy) with one log line, and gives no
-// match. refuse() sets a readable match aside the same way.
+// match. refuse() sets a readable match aside the same way. A valid match whose undo history
+// is not (MatchState.h) is loaded without its history, with one log line; the file stays
+// where it is, a copy of it kept aside (AsideMode::KeepInPlace), until the next save.
 // A failed save or clear leaves the last file and writes one log line.
 //
 //   GameManager::setMatchStore(std::make_shared<MatchFileStore>(writablePath));
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "MatchStore.h"
@@ -25,6 +28,9 @@ class MatchFileStore final : public MatchStore {
 public:
     static constexpr const char* kFileName = "match.txt";
     static constexpr const char* kMagic = "dravolin-match 1";
+    // The largest file read: a level-4 match is under 1 KiB, each undo step (at most
+    // MatchState::kMaxUndoSteps) a line of about 400 bytes.
+    static constexpr std::size_t kMaxFileSize = 512 * 1024;
 
     // `directory`: the writable directory (a trailing '/' is optional).
     explicit MatchFileStore(const std::string& directory);

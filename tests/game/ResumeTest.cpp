@@ -14,6 +14,7 @@
 #include "SealedFile.h"
 #include "SetAside.h"
 #include "TextBoard.h"
+#include "game/GameOptions.h"
 #include "game/MatchFileStore.h"
 
 namespace scenes_test {
@@ -54,7 +55,7 @@ protected:
     }
     std::optional<MatchState> savedMatch() const {
         const dravolin::store::SealedRead read =
-            dravolin::store::readSealedFile(matchPath(), MatchFileStore::kMagic, 1 << 16);
+            dravolin::store::readSealedFile(matchPath(), MatchFileStore::kMagic, MatchFileStore::kMaxFileSize);
         if (read.status != dravolin::store::SealedRead::Status::Read) return std::nullopt;
         return parseMatch(read.body);
     }
@@ -181,6 +182,207 @@ TEST_F(ResumeTest, ResumedMatchGoesOnLikeTheMatchPlayedThrough) {
         EXPECT_EQ(resumed.drawsAfter, through.drawsAfter);
         EXPECT_FALSE(savedMatch()) << "the finished match is still saved";
     }
+}
+
+// ---- undo past a resume ------------------------------------------------------------------
+
+// What a match shows on a turn: what an undo back to that turn must give back.
+struct Stood {
+    std::string board;
+    MatchState::RandomState random{};
+    int whiteMoves = 0;
+    MatchPhase phase = MatchPhase::Player;
+    bool markerShown = false;
+    dv::Vec2 markerAt;
+    bool drawnFromTheModel = false;  // every piece sprite shows its cell's value, at rest
+    bool operator==(const Stood&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stood& s) {
+    return out << "\n"
+               << s.board << "white's moves " << s.whiteMoves << ", phase " << static_cast<int>(s.phase) << ", marker "
+               << s.markerShown << " at " << s.markerAt.x << "," << s.markerAt.y << ", drawn " << s.drawnFromTheModel;
+}
+
+// A match with undo on, played some plies, undone back to its first move and played forward
+// again: what it stood as at each step.
+struct UndoRun {
+    std::vector<Stood> beforeEachPly;
+    std::vector<Stood> afterEachUndo;
+    std::vector<std::string> forwardBoards;
+    std::vector<std::optional<LWFindIndexItem>> forwardAnswers;
+};
+
+class UndoResumeTest : public ResumeTest {
+protected:
+    struct Case {
+        const char* name;
+        int level;
+        bool firstRun;
+        bool twoPlayers;
+        int plies;                // moves played before the undos
+        int resumeAt;             // the game is killed and relaunched after this many plies (0: never)
+        bool historyCut = false;  // match.txt of the earlier form: its undo lines removed
+    };
+
+    Stood stood() {
+        MainGameLayer* layer = board();
+        Stood s;
+        if (layer == nullptr) return s;
+        const GameGridController* grid = layer->getGrid();
+        s.board = textboard::render(*grid);
+        s.random = GameManager::randomState();
+        s.whiteMoves = layer->getPlayerMovesMade();
+        s.phase = layer->getPhase();
+        HexaDrawNode* marker = runningAs<MainScene>()->getChildByName<MiniMapLayer>("maplayer")->getHitMarker();
+        s.markerShown = marker->isVisible();
+        if (s.markerShown) s.markerAt = marker->getPosition();
+        s.drawnFromTheModel = true;
+        for (int i = 0; i < grid->getCellCount(); ++i) {
+            dv::Sprite* sprite = layer->getPieceSprite(i);
+            if (sprite == nullptr) continue;
+            s.drawnFromTheModel =
+                s.drawnFromTheModel &&
+                sprite->getSpriteFrameName() == MainGameLayer::frameForValue(grid->getValueAtIndex(i)) &&
+                sprite->getScale() == MainGameLayer::kPieceScale && sprite->getOpacity() == 255;
+        }
+        return s;
+    }
+
+    // One move by taps for the side to move: white's first piece in the middle, then the
+    // search's move; black's (two players) the standard opponent's choice. Then the
+    // computer's answer, if any, and the mini map's blink.
+    void ply() {
+        MainGameLayer* layer = board();
+        ASSERT_NE(layer, nullptr);
+        GameGridController* grid = layer->getGrid();
+        if (layer->getPhase() == MatchPhase::SecondPlayer) {
+            GameGridController copy = *grid;
+            ASSERT_TRUE(copy.findSolution());
+            tapCell(layer, copy.lastAIMove->fromIndex);
+            if (copy.lastAIMove->fromIndex != copy.lastAIMove->toIndex) tapCell(layer, copy.lastAIMove->toIndex);
+        } else if (grid->countItems()[cell::kPlayer] == 0) {
+            tapCell(layer, (grid->getRow() / 2) * grid->getColumn() + grid->getColumn() / 2);
+        } else {
+            const std::optional<testsupport::PlayerMove> move = testsupport::choosePlayerMove(true);
+            ASSERT_TRUE(move);
+            tapCell(layer, move->from);
+            tapCell(layer, move->to);
+        }
+        frames(kTurnFrames + kMarkerRestFrames);
+    }
+
+    void openWithUndo(const Case& c) {
+        restart();
+        storeProgress(4, 0, c.firstRun);
+        launch();
+        GameOptions o;
+        o.undo = true;
+        o.twoPlayers = c.twoPlayers;
+        ASSERT_TRUE(options::change(o));
+        GameManager::setRandomState(kStartRandom);
+        runningAs<LevelScene>()->openLevel(c.level);
+        frames(kFadeFrames + kMarkerRestFrames);
+        ASSERT_NE(board(), nullptr);
+    }
+
+    UndoRun run(const Case& c, bool killed) {
+        UndoRun out;
+        openWithUndo(c);
+        for (int p = 0; p < c.plies; ++p) {
+            if (killed && p == c.resumeAt) {
+                if (c.historyCut) cutHistory();
+                relaunch();
+                frames(kMarkerRestFrames);
+                EXPECT_NE(board(), nullptr) << "the launch did not open the saved match";
+                if (board() == nullptr) return out;
+            }
+            out.beforeEachPly.push_back(stood());
+            ply();
+            EXPECT_NE(board()->getPhase(), MatchPhase::Over) << "too short a match";
+        }
+        while (board()->undo()) out.afterEachUndo.push_back(stood());
+        for (int p = 0; p < static_cast<int>(out.afterEachUndo.size()); ++p) {
+            ply();
+            out.forwardBoards.push_back(textboard::render(*board()->getGrid()));
+            out.forwardAnswers.push_back(board()->getGrid()->lastAIMove);
+        }
+        return out;
+    }
+
+    // Takes the undo lines out of match.txt, resealed: a file of the earlier form.
+    void cutHistory() {
+        std::optional<MatchState> saved = savedMatch();
+        ASSERT_TRUE(saved);
+        EXPECT_FALSE(saved->undoSteps.empty());
+        saved->undoSteps.clear();
+        putFile(matchPath(), dravolin::store::sealText(MatchFileStore::kMagic, formatMatch(*saved)));
+    }
+};
+
+// Killed and relaunched after k plies, a match with undo on is taken back to its first move
+// as one played through: at every undo the same board, random state, white's moves, marker
+// and sprites as the turn stood when played; forward again, the same answers and boards. A
+// file without undo lines goes back to the resume only.
+TEST_F(UndoResumeTest, UndoGoesBackPastAResumeToTheFirstMove) {
+    const Case cases[] = {
+        {"level 1 with the guide, resumed after 1", 1, true, false, 5, 1},
+        {"level 1 with the guide, resumed after 4", 1, true, false, 5, 4},
+        {"level 2, resumed after its first piece", 2, false, false, 4, 1},
+        {"level 2, resumed after 3", 2, false, false, 4, 3},
+        {"two players, level 2, resumed on black's turn", 2, false, true, 6, 3},
+        {"two players, level 1, resumed on white's turn", 1, false, true, 6, 4},
+        {"level 2, a file without undo lines", 2, false, false, 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UndoRun through = run(c, false);
+        ASSERT_EQ(through.afterEachUndo.size(), static_cast<size_t>(c.plies));
+        for (size_t i = 0; i < through.afterEachUndo.size(); ++i) {
+            EXPECT_EQ(through.afterEachUndo[i], through.beforeEachPly[c.plies - 1 - i]) << "undo " << i + 1;
+        }
+
+        const UndoRun resumed = run(c, true);
+        EXPECT_EQ(resumed.beforeEachPly, through.beforeEachPly);
+        const size_t undone = static_cast<size_t>(c.historyCut ? c.plies - c.resumeAt : c.plies);
+        ASSERT_EQ(resumed.afterEachUndo.size(), undone);
+        EXPECT_EQ(resumed.afterEachUndo,
+                  std::vector<Stood>(through.afterEachUndo.begin(), through.afterEachUndo.begin() + undone));
+        EXPECT_EQ(resumed.forwardBoards,
+                  std::vector<std::string>(through.forwardBoards.end() - undone, through.forwardBoards.end()));
+        EXPECT_EQ(resumed.forwardAnswers, std::vector<std::optional<LWFindIndexItem>>(
+                                              through.forwardAnswers.end() - undone, through.forwardAnswers.end()));
+    }
+}
+
+// A match whose undo lines do not read goes on without them: one log line, the file kept in
+// place (a copy aside) until the next save, nothing to undo from before the launch.
+TEST_F(UndoResumeTest, ABadUndoHistoryLosesOnlyTheHistory) {
+    const Case c{"level 2", 2, false, false, 3, 0};
+    openWithUndo(c);
+    for (int p = 0; p < c.plies; ++p) ply();
+    const std::optional<MatchState> saved = savedMatch();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->undoSteps.size(), 3u);
+    std::string text = formatMatch(*saved);
+    const size_t undo = text.rfind("undo player ");
+    ASSERT_NE(undo, std::string::npos);
+    text.replace(undo, 12, "undo computer ");
+    const std::string bytes = dravolin::store::sealText(MatchFileStore::kMagic, text);
+    putFile(matchPath(), bytes);
+
+    relaunch();
+    ASSERT_NE(board(), nullptr) << "the match itself was lost";
+    EXPECT_EQ(board()->getGrid()->getCells(), saved->cells);
+    EXPECT_EQ(countPrefix("match file '" + matchPath() + "' has an undo history that is not valid"), 1);
+    EXPECT_EQ(fileText(matchPath()), bytes) << "the file stays until the next save";
+    const std::vector<std::string> aside = dravolin::store::damagedCopiesOf(matchPath());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fileText(aside[0]), bytes);
+    EXPECT_FALSE(board()->undo());
+    ply();
+    EXPECT_TRUE(board()->undo()) << "the moves after the launch are taken back";
+    EXPECT_FALSE(board()->undo());
 }
 
 // Quit, the back key and the end of the match clear the saved match; the next launch

@@ -40,6 +40,31 @@ MatchState twoPlayerMatch() {
     return state;
 }
 
+// An undo step of `match`: its board part and the rest of a turn's state, the rest the match's.
+MatchState stepOf(const GameGridController& board, const MatchState& match, MatchState::Turn turn) {
+    MatchState step = MatchState::of(board);
+    step.turn = turn;
+    step.guideActive = true;
+    step.guideShowCount = 1;
+    step.random = {0x0001, 0x0002, 0xbeef};
+    step.playerMovesMade = 1;
+    step.twoPlayers = match.twoPlayers;
+    step.strongOpponent = match.strongOpponent;
+    return step;
+}
+
+// playedMatch() with its undo history: the empty board, then the first piece placed.
+MatchState matchWithHistory(MatchState match, MatchState::Turn second) {
+    GameGridController board;
+    board.loadEmptyBoard(2);
+    match.undoSteps.push_back(stepOf(board, match, MatchState::Turn::Player));
+    match.undoSteps.back().playerMovesMade = 0;
+    board.placeFirstPiece(6 * 13 + 6);
+    match.undoSteps.push_back(stepOf(board, match, second));
+    match.undoSteps.back().helpUsed = true;
+    return match;
+}
+
 TEST(MatchText, RoundTripsEveryField) {
     struct Case {
         MatchState state;
@@ -49,6 +74,10 @@ TEST(MatchText, RoundTripsEveryField) {
         {playedMatch(),
          {"random 00efabcd1234\n", "turn computer\n", "players 1\nopponent strong\nwhitemoves 3\nhelp 1\n"}},
         {twoPlayerMatch(), {"turn black\n", "players 2\nopponent standard\nwhitemoves 3\nhelp 0\nrow "}},
+        {matchWithHistory(playedMatch(), MatchState::Turn::Player),
+         {"\nundo player 0 0 none none 1 1 beef00020001 0 0 .......",
+          "\nundo player 0 0 none 84 84 1 0 1000 0 1 1 beef00020001 1 1 ....."}},
+        {matchWithHistory(twoPlayerMatch(), MatchState::Turn::Black), {"\nundo black 0 0 none 84 84 1 0 1000 0 1 1 "}},
     };
     for (const Case& c : cases) {
         const std::string text = formatMatch(c.state);
@@ -139,6 +168,58 @@ TEST(MatchText, RefusesAnythingButAWholeValidMatch) {
         EXPECT_FALSE(parseMatch(c.text, &why)) << c.name << "\n" << c.text;
         EXPECT_FALSE(why.empty()) << c.name;
     }
+}
+
+// A bad undo line loses the history only: the match reads without it, and the reason is
+// given. A line after the board that is not an undo line still refuses the whole text.
+TEST(MatchText, ABadHistoryIsLeftOutAndTheMatchKept) {
+    const MatchState match = matchWithHistory(playedMatch(), MatchState::Turn::Player);
+    const std::string good = formatMatch(match);
+    const std::string lastUndo = good.substr(good.rfind("undo "));
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.rfind(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    std::string tooMany = formatMatch(playedMatch());
+    for (int i = 0; i <= MatchState::kMaxUndoSteps; ++i) tooMany += lastUndo;
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"the computer's turn", replaced("undo player", "undo computer")},
+        {"black's turn with one player", replaced("undo player", "undo black")},
+        {"unknown turn", replaced("undo player", "undo nobody")},
+        {"a move of five numbers", replaced("84 84 1 0 1000 0 1 1", "84 84 1 0 1000 1 1")},
+        {"a move off the board", replaced("none 84 84", "none 169 84")},
+        {"random of eleven digits", replaced("beef00020001 1 1", "eef00020001 1 1")},
+        {"help 2", replaced("beef00020001 1 1", "beef00020001 1 2")},
+        {"a cell too few", good.substr(0, good.size() - 2) + "\n"},
+        {"a cell too many", good.substr(0, good.size() - 1) + ".\n"},
+        {"a stray cell character", good.substr(0, good.size() - 2) + "#\n"},
+        {"a word more", replaced("beef00020001 1 1 ", "beef00020001 1 1 0 ")},
+        {"a line of another kind after it", good + "row .\n"},
+        {"no final line end", good.substr(0, good.size() - 1)},
+        {"more steps than kept", tooMany},
+    };
+    std::string why, historyWhy;
+    ASSERT_TRUE(parseMatch(good, &why, &historyWhy)) << why;
+    ASSERT_EQ(historyWhy, "");
+    for (const Case& c : cases) {
+        why.clear();
+        historyWhy.clear();
+        const std::optional<MatchState> back = parseMatch(c.text, &why, &historyWhy);
+        ASSERT_TRUE(back) << c.name << ": " << why;
+        EXPECT_TRUE(back->undoSteps.empty()) << c.name;
+        EXPECT_FALSE(historyWhy.empty()) << c.name;
+        MatchState without = match;
+        without.undoSteps.clear();
+        EXPECT_EQ(*back, without) << c.name;
+    }
+    // A line of another kind right after the board refuses the text, as before.
+    EXPECT_FALSE(parseMatch(formatMatch(playedMatch()) + "undone 1\n" + lastUndo));
 }
 
 // The board part goes into a board model whole: the opponent answers there as it would have

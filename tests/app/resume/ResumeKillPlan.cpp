@@ -150,7 +150,8 @@ int main(int argc, char** argv) {
         }
         plan.frames(kTurnBackFrames, turn);
         turns.push_back(turn);
-        const auto read = dravolin::store::readSealedFile(matchPath, dravolin::game::MatchFileStore::kMagic, 1 << 16);
+        const auto read = dravolin::store::readSealedFile(matchPath, dravolin::game::MatchFileStore::kMagic,
+                                                          dravolin::game::MatchFileStore::kMaxFileSize);
         if (read.status != dravolin::store::SealedRead::Status::Read) return fail("no match.txt after a turn");
         if (!writeText(out / ("state-" + std::to_string(t) + ".txt"), read.body)) return fail("cannot write a state");
         const fs::path data = out / ("data-" + std::to_string(t));
