@@ -80,9 +80,10 @@ struct MatchState {
     // kMaxUndoSteps (the oldest goes first). Each step's own history is empty.
     std::vector<MatchState> undoSteps;
 
-    // The longest match of the largest board: every move but a jump fills one of its 331
-    // cells, so a match without jumps has fewer steps than that; a match of many jumps
-    // keeps its last 512 moves. A step is a line of about 400 bytes on level 4.
+    // Enough for the longest matches of the largest board: on level 4 against the standard
+    // opponent, white played at most 208 moves by the hint's search and 246 by random moves
+    // (220 matches), so two players take some 500 steps at most; a longer match keeps its
+    // last 512 moves. A step is a line of about 400 bytes on level 4.
     static constexpr int kMaxUndoSteps = 512;
 
     // The board part of `grid` (level, cells, the opponent's state, the scores); the rest
