@@ -6,7 +6,7 @@
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { DESKTOP, FIRST_FRAME, launchBrowser, openPage, serveDist, waitForLine, waitForRest, waitPlanned } from './harness.mjs';
+import { DESKTOP, FIRST_FRAME, launchBrowser, openPage, serveDist, waitForLine, waitForRest } from './harness.mjs';
 
 let browser;
 let server;
@@ -19,7 +19,26 @@ after(async () => {
   await server?.close();
 });
 
-const AI_DO_RUN_FRAMES = 24;   // from the saved answer (0.8 s after the move) to its slide (1.2 s)
+// Every text the live region is given, in order: the end of each exchange (the computer's
+// answer drawn, the turn back with white) and of each undo is said there.
+async function recordLiveRegion(context) {
+  await context.addInitScript(() => {
+    window.dravolinSaid = [];
+    new MutationObserver((records) => {
+      const live = document.getElementById('a11y-live');
+      if (!live || !records.some((r) => live.contains(r.target))) return;
+      if (live.textContent) window.dravolinSaid.push(live.textContent);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+}
+
+const saidCount = (page) => page.evaluate(() => window.dravolinSaid.length);
+
+// Resolves once the live region says a text matching `pattern` after its first `from` texts.
+async function waitForSaid(page, pattern, from) {
+  await page.waitForFunction(({ source, n }) => window.dravolinSaid.slice(n).some((t) => new RegExp(source).test(t)),
+    { source: pattern.source, n: from }, { timeout: 30000, polling: 25 });
+}
 
 // The board as the mirror names its cells ("row R, column C: white"), in order.
 const boardCells = (page) => page.getByRole('gridcell').allTextContents();
@@ -38,11 +57,10 @@ async function waitForBoard(page, cells, what) {
 // White's move through the mirror: the cell named `from`, then `to` (names without their
 // state), then the computer's answer, saved and drawn.
 async function playMove(page, from, to) {
-  const mark = page.dravolinLog.lines.length;
+  const said = await saidCount(page);
   await page.getByRole('gridcell', { name: new RegExp(`^${from}: white$`) }).press('Enter');
   await page.getByRole('gridcell', { name: new RegExp(`^${to}: empty, (copy|jump) target$`) }).press('Enter');
-  await waitForLine(page, /^storage: saved match\.txt$/, { from: mark });
-  await waitPlanned(page, AI_DO_RUN_FRAMES);
+  await waitForSaid(page, /^You (copied|jumped) .* The computer /, said);
   await page.getByRole('gridcell', { name: /, selected$/ }).waitFor({ state: 'detached' });
 }
 
@@ -59,8 +77,11 @@ async function firstCopyOf(page, from) {
 
 async function pressUndo(page, whiteMove) {
   const mark = page.dravolinLog.lines.length;
+  const said = await saidCount(page);
   await page.getByRole('button', { name: 'Undo', exact: true }).press('Enter');
   await waitForLine(page, new RegExp(`^undo: back to white's move ${whiteMove}$`), { from: mark });
+  await waitForSaid(page, /^Move taken back\. /, said);
+  await waitForLine(page, /^storage: saved match\.txt$/, { from: mark });   // the undone match, stored
 }
 
 const whitePiece = async (page) =>
@@ -69,6 +90,7 @@ const whitePiece = async (page) =>
 describe('undo on the page', () => {
   test('the option on in the dialog; two moves taken back through the mirror, across a reload', async () => {
     const context = await browser.newContext({ ...DESKTOP });
+    await recordLiveRegion(context);
     try {
       const page = await openPage(context, server.url);
       const log = page.dravolinLog;
@@ -109,7 +131,9 @@ describe('undo on the page', () => {
       // A second move, then the page is reloaded: the match opens as it stood.
       const second = await whitePiece(page);
       const secondTarget = await firstCopyOf(page, second);
+      mark = log.lines.length;
       await playMove(page, second, secondTarget);
+      await waitForLine(page, /^storage: saved match\.txt$/, { from: mark });   // stored before the reload
       const afterSecond = await boardCells(page);
       mark = log.lines.length;
       await page.reload();
