@@ -2,7 +2,8 @@
 // (store::openSealedText) and the match's text form behind it (parseMatch). The first byte
 // chooses whether the rest is sealed with a correct magic line and checksum, so the fuzzer
 // reaches the match parser. A match that parses must format to a text that parses back to
-// the same value, and format the same again.
+// the same value, undo history and all, and format the same again; a history left out must
+// say why.
 #include "FuzzSupport.h"
 
 #include "MatchState.h"
@@ -19,15 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(!problem.empty(), "a refused file without a reason");
         return 0;
     }
-    std::string why;
-    const std::optional<MatchState> state = parseMatch(body, &why);
+    std::string why, historyWhy;
+    const std::optional<MatchState> state = parseMatch(body, &why, &historyWhy);
     if (!state) {
         require(!why.empty(), "a refused match without a reason");
         return 0;
     }
+    require(historyWhy.empty() || state->undoSteps.empty(), "a history refused but kept");
     const std::string again = formatMatch(*state);
-    const std::optional<MatchState> back = parseMatch(again);
+    std::string againWhy;
+    const std::optional<MatchState> back = parseMatch(again, nullptr, &againWhy);
     require(back.has_value(), "a formatted match does not parse");
+    require(againWhy.empty(), "a formatted undo history does not read");
     require(*back == *state, "a formatted match parses to another value");
     require(formatMatch(*back) == again, "a match formats two ways");
     return 0;
