@@ -269,7 +269,7 @@ protected:
             tapCell(layer, move->from);
             tapCell(layer, move->to);
         }
-        frames(kTurnFrames + kMarkerRestFrames);
+        frames(kTurnBackFrames + kMarkerRestFrames);
     }
 
     void openWithUndo(const Case& c) {
