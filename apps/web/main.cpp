@@ -7,7 +7,12 @@
 // - dv_web_progress_changed: another page stored progress that is now in /data: the game
 //   takes it up (takeUpStoredProgress);
 // - dv_web_storage_failed: the browser keeps nothing (IndexedDB blocked, failing or full):
-//   the game's own notice tells the player once; the game plays on.
+//   the game's own notice tells the player once; the game plays on;
+// - dv_web_leave_match: another page has taken over the match this page was playing (app.js
+//   holds a stored match for one page at a time): the match scene goes back to the level
+//   selection at once, as Quit does, and nothing that scene saves from then on (the clear of
+//   leaving, a last save while it is still in front) reaches the page's storage: the stored
+//   match is the other page's now. A match opened later is this page's again.
 //
 // The Runtime and the application live as long as the page: the browser calls the frame
 // loop after main has returned, so both are made once and never destroyed.
@@ -29,6 +34,7 @@
 #include "game/GameConfig.h"
 #include "game/GameDialogs.h"
 #include "game/GameServices.h"
+#include "game/MatchFileStore.h"
 
 extern "C" void dv_web_wake();  // the web backend's: draw the next frame
 
@@ -50,9 +56,19 @@ EM_JS(void, dravolin_persist, (const char* name), {
 });
 // clang-format on
 
+// The match scene handed over to another page (dv_web_leave_match). It is kept (one scene at
+// most) so that no later scene can have its address while the check below compares it.
+dv::Ptr<dv::Scene> g_handedOverMatch;
+
 void pushSavedFile(const std::string& path) {
     const size_t slash = path.rfind('/');
-    dravolin_persist((slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (g_handedOverMatch && dv::Director::getInstance()->getRunningScene() == g_handedOverMatch.get() &&
+        name == dravolin::game::MatchFileStore::kFileName) {
+        dv::log("storage: %s stays in this page: another page plays the match", name.c_str());
+        return;
+    }
+    dravolin_persist(name.c_str());
 }
 
 // The page shows its message in plain words ("webgl": no drawing; "stopped"); the detail
@@ -171,6 +187,15 @@ EMSCRIPTEN_KEEPALIVE void dv_web_storage_failed() {
     dravolin::game::showNotice("Progress not saved",
                                "This browser does not let the game keep your progress. You can play on, but "
                                "levels and scores are lost when the page closes.");
+    dv_web_wake();
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_web_leave_match() {
+    auto* scene = dynamic_cast<MainScene*>(dv::Director::getInstance()->getRunningScene());
+    if (!g_launched || scene == nullptr) return;
+    g_handedOverMatch = dv::Ptr<dv::Scene>(scene);
+    dv::log("page: another page plays the match now; back to the level selection");
+    scene->doNothingResetCallback(nullptr);  // Quit: its clear stays in this page (pushSavedFile)
     dv_web_wake();
 }
 

@@ -306,7 +306,7 @@
   function storeFiles(names) {
     return openDatabase().then((db) => new Promise((resolve, reject) => {
       const changed = [];
-      let failure = null;
+      let failure = null, matchPut = null;
       const tx = db.transaction(DB_STORE, 'readwrite');
       const store = tx.objectStore(DB_STORE);
       for (const name of names) {
@@ -315,7 +315,9 @@
           const mine = readMine(name);
           if (!mine) return;   // gone from the folder: nothing to store, and nothing is deleted
           const stored = request.result && bytesOf(request.result.contents);
+          if (name === MATCH_FILE && !mayStoreMatch(stored)) return;
           const merged = stored ? mergeProgress(name, stored, mine) : mine;
+          if (name === MATCH_FILE) matchPut = merged;
           try {
             store.put({ timestamp: new Date(), mode: FILE_MODE, contents: merged }, pathOf(name));
           } catch (e) {   // a write refused at once (the quota, say): nothing of this save is kept
@@ -329,12 +331,19 @@
           }
         };
       }
-      tx.oncomplete = () => resolve(changed);
+      tx.oncomplete = () => {
+        if (matchPut) matchStored(matchPut);
+        resolve(changed);
+      };
       tx.onabort = tx.onerror = () => reject(failure || tx.error || new Error('the save was cut short'));
     }));
   }
 
   function persist(name) {
+    if (name === MATCH_FILE && !match.held) {
+      saveUnheldMatch();
+      return;
+    }
     toSave.add(name);
     for (const n of unsaved) toSave.add(n);
     unsaved.clear();
@@ -387,7 +396,14 @@
       if (changed) progressChanged();
     }, (e) => console.log('storage: cannot read what other pages saved: ' + why(e)));
   }
-  if (channel) channel.onmessage = (e) => { if (e.data && Array.isArray(e.data.saved)) takeUp(e.data.saved); };
+  if (channel) {
+    channel.onmessage = (e) => {
+      if (!e.data) return;
+      if (Array.isArray(e.data.saved)) takeUp(e.data.saved);
+      if (e.data.takeMatch) handOverMatch();
+      if (e.data.leftMatch && match.answered) match.answered();
+    };
+  }
 
   function storageFailed() {
     storageBroken = true;
@@ -410,6 +426,166 @@
     navigator.storage.persist().then(
       (granted) => console.log('storage: persistent storage ' + (granted ? 'granted' : 'not granted')),
       (e) => console.log('storage: persistent storage not granted: ' + why(e)));
+  }
+
+  // --- the match in progress: one page plays it at a time ---------------------------------
+  // Every page shares one stored match (match.txt). The page that plays it holds it: the Web
+  // Lock "dravolin-match" (all three engines have Web Locks; without them, an answer on the
+  // channel). A page that opens the stored match (at its start) or starts a match of its own
+  // first asks the holder to let go ("takeMatch" on the channel) and waits for the lock; the
+  // holder stores its last save of the match, leaves the match for the level selection
+  // (dv_web_leave_match: the game stores nothing more of it) and lets go; only then does the
+  // new page read the match, as it now stands. A holder that does not let go within
+  // MATCH_WAIT_MS (a frozen tab) has the lock taken from it, and hands over when it runs
+  // again. Whatever the browser supports, a save of match.txt is stored only by the page that
+  // holds the match, and only while the stored copy is still the one this page last stored or
+  // read (checked in the save's own transaction): a page that lost the match never writes
+  // over the other page's moves. A page that plays no stored match stores no cleared match.txt
+  // (it would clear the other page's); and the page that let go stores no save of match.txt
+  // until it starts a match of its own again. The file's format is the game's, as before.
+  const MATCH_FILE = 'match.txt', MATCH_LOCK = 'dravolin-match', MATCH_WAIT_MS = 2000;
+  const match = {
+    held: false,     // this page plays the stored match
+    base: null,      // match.txt as this page last stored or read it (null: none stored)
+    letGo: null,     // ends this page's hold of the lock
+    taking: null,    // while this page takes the match: resolves with the stored match.txt
+    answered: null,  // (without Web Locks) the holder's answer that it has let go
+  };
+  const lockOk = () => !!(navigator.locks && typeof navigator.locks.request === 'function');
+
+  // A match.txt that holds a match in progress (not "none").
+  function holdsMatch(bytes) {
+    const lines = new TextDecoder().decode(bytes).split('\n').filter((l) => l !== '');
+    return lines.length > 2 && !(lines.length === 3 && lines[1] === 'none');
+  }
+
+  // Resolves with the stored match.txt (or null) once this page holds the match.
+  function takeMatch() {
+    if (match.held) return Promise.resolve(match.base);
+    if (match.taking) return match.taking;
+    if (channel) channel.postMessage({ takeMatch: true });
+    const taking = (lockOk() ? lockMatch() : answerOfHolder())
+      .then(() => readStored([MATCH_FILE]))
+      .then((found) => {
+        match.held = true;
+        match.base = found.get(MATCH_FILE) || null;
+        console.log('storage: this page plays the match');
+        return match.base;
+      });
+    match.taking = taking;
+    const done = () => { if (match.taking === taking) match.taking = null; };
+    taking.then(done, done);
+    return taking;
+  }
+
+  // Resolves once this page has the lock: at once when no page holds it, once the holder lets
+  // go, or taken from a holder that does not let go in time.
+  function lockMatch() {
+    return new Promise((granted) => {
+      let timer = null;
+      const ask = (options) => {
+        let mine = false;
+        return navigator.locks.request(MATCH_LOCK, options, () => {
+          mine = true;
+          clearTimeout(timer);
+          granted();
+          return new Promise((letGo) => { match.letGo = letGo; });
+        }).then(() => {}, (e) => {
+          if (!mine) throw e;
+          handOverMatch();   // taken from this page: another page plays the match now
+        });
+      };
+      const controller = typeof AbortController === 'function' ? new AbortController() : null;
+      if (controller) timer = setTimeout(() => controller.abort(), MATCH_WAIT_MS);
+      ask(controller ? { signal: controller.signal } : {}).catch(() => {
+        console.log('storage: the page playing the match does not let go of it; this page takes it');
+        return ask({ steal: true });
+      }).catch((e) => {
+        console.log('storage: no lock for the match (' + why(e) + ')');
+        granted();
+      });
+    });
+  }
+  function answerOfHolder() {
+    if (!channel) return Promise.resolve();
+    return new Promise((resolve) => {
+      const done = () => { clearTimeout(timer); match.answered = null; resolve(); };
+      const timer = setTimeout(done, MATCH_WAIT_MS / 2);
+      match.answered = done;
+    });
+  }
+  function letGoOfMatch() {
+    match.held = false;
+    if (match.letGo) match.letGo();
+    match.letGo = null;
+  }
+
+  // The stored copy is this page's own (what it last stored or read).
+  function storedIsMine(stored) {
+    return stored ? !!match.base && sameBytes(stored, match.base) : !match.base;
+  }
+  // In a save's transaction: whether this page may store its match.txt over `stored`.
+  function mayStoreMatch(stored) {
+    if (!match.held) return false;   // let go while the save waited: its last save is stored already
+    if (storedIsMine(stored)) return true;
+    console.log('storage: match.txt not saved: another page has stored its match since');
+    handOverMatch();
+    return false;
+  }
+  function matchStored(bytes) {
+    match.base = bytes;
+    if (!holdsMatch(bytes)) letGoOfMatch();   // the match has ended or was left: no page plays it
+  }
+
+  // A save of match.txt from a page that does not hold the match: a match of its own starts
+  // (the game saves a match after its first settled turn) and takes the stored match's place
+  // once the page that played that one has let go; a clear is this page's alone.
+  function saveUnheldMatch() {
+    const mine = readMine(MATCH_FILE);
+    if (!mine || !holdsMatch(mine)) {
+      console.log('storage: match.txt stays in this page: it plays no stored match');
+      return;
+    }
+    takeMatch().then(() => persist(MATCH_FILE), (e) => console.log('storage: cannot take the match: ' + why(e)));
+  }
+
+  // Another page takes the match: the game leaves it for the level selection (before the game
+  // has started, it will not open it), this page's last save of it is stored unless the stored
+  // copy is no longer this page's, and then this page lets go.
+  function handOverMatch() {
+    if (!match.held) return;
+    const last = readMine(MATCH_FILE);
+    match.held = false;
+    try { FS.unlink(pathOf(MATCH_FILE)); } catch (e) { /* not in this page's folder */ }
+    if (started && typeof Module._dv_web_leave_match === 'function') Module._dv_web_leave_match();
+    console.log('storage: another page plays the match now; this page has left it');
+    storeLastMatch(last).catch((e) => console.log('storage: cannot save match.txt: ' + why(e))).then(() => {
+      letGoOfMatch();
+      if (channel) channel.postMessage({ leftMatch: true });
+    });
+  }
+  function storeLastMatch(last) {
+    if (!last) return Promise.resolve();
+    return openDatabase().then((db) => new Promise((resolve, reject) => {
+      const tx = db.transaction(DB_STORE, 'readwrite');
+      const store = tx.objectStore(DB_STORE);
+      const request = store.get(pathOf(MATCH_FILE));
+      let put = false;
+      request.onsuccess = () => {
+        const stored = request.result && bytesOf(request.result.contents);
+        if (!storedIsMine(stored) || (stored && sameBytes(stored, last))) return;
+        store.put({ timestamp: new Date(), mode: FILE_MODE, contents: last }, pathOf(MATCH_FILE));
+        put = true;
+      };
+      tx.oncomplete = () => {
+        if (put) {
+          match.base = last;
+          console.log('storage: saved match.txt');
+        }
+        resolve();
+      };
+      tx.onabort = tx.onerror = () => reject(tx.error || new Error('the save was cut short'));
+    }));
   }
 
   // --- host services that need the browser -----------------------------------------------
@@ -814,10 +990,6 @@
       mark('dravolin-prerun');
       // A stored match in progress opens at once, without the level selection: the game then
       // starts only once the match's pictures and font are in too (the rest, below).
-      const holdsMatch = (bytes) => {
-        const lines = new TextDecoder().decode(bytes).split('\n').filter((l) => l !== '');
-        return lines.length > 2 && !(lines.length === 3 && lines[1] === 'none');
-      };
       const waitForTheRest = () => {
         addRunDependency('dravolin-match-pictures');
         first.total += later.total;
@@ -854,9 +1026,22 @@
       let reading;
       try { reading = readStored(null); } catch (e) { reading = Promise.reject(e); }
       reading.then((found) => {
-        if (done) return;
-        for (const [name, bytes] of found) FS.writeFile(pathOf(name), bytes);
-        if (found.has('match.txt') && holdsMatch(found.get('match.txt'))) waitForTheRest();
+        if (done) return undefined;
+        for (const [name, bytes] of found) if (name !== MATCH_FILE) FS.writeFile(pathOf(name), bytes);
+        if (!found.has(MATCH_FILE) || !holdsMatch(found.get(MATCH_FILE))) {
+          if (found.has(MATCH_FILE)) FS.writeFile(pathOf(MATCH_FILE), found.get(MATCH_FILE));
+          return undefined;
+        }
+        // The stored match is taken from the page playing it, and opened as it now stands.
+        return takeMatch().then((now) => {
+          if (done || !now || !holdsMatch(now)) {   // (ended meanwhile; or the game started without it)
+            if (!done && now) FS.writeFile(pathOf(MATCH_FILE), now);
+            letGoOfMatch();
+            return;
+          }
+          FS.writeFile(pathOf(MATCH_FILE), now);
+          waitForTheRest();
+        }, (e) => console.log('storage: cannot take the match: ' + why(e)));
       }, (e) => {
         console.log('storage: cannot read saved progress: ' + why(e));
         storageFailed();
