@@ -12,7 +12,7 @@ import path from 'node:path';
 import { crc32 } from 'node:zlib';
 import {
   DESKTOP, FIRST_FRAME, PHONE, canvasCss, distDir, gameLines, launchBrowser, levelItem, makePlan, openPage, playPlan,
-  serveDist, tap, waitForLine, waitForRest, writeProgressFile,
+  serveDist, setTabHidden, tap, waitForLine, waitForRest, writeProgressFile,
 } from './harness.mjs';
 
 let browser;
@@ -170,6 +170,89 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       await waitForLine(c, /^host showAd$/, { from: back });
       await waitForRest(c, 3000);
       await opensLevel(c, DESKTOP, 2);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // A second page (or an installed app's window) opened during a match opens into it: the
+  // first page leaves it for the level selection and stores nothing more of it, the second
+  // plays on from where it stood, and what is stored is the second page's match and all the
+  // progress both had.
+  test('a page opened during a match takes it over: the first leaves it, stores nothing more, and shows the ' +
+       'level selection; the match goes on to its end in the second', async () => {
+    const context = await browser.newContext({ ...DESKTOP });
+    try {
+      const a = await openPage(context, server.url);
+      await waitForLine(a, FIRST_FRAME);
+      await writeProgressFile(a, 'UserDefault.dat', settingsFile({ level: 3, score: 12, firstRun: true }));
+      await writeProgressFile(a, 'leaderboard.txt', Buffer.from('12 2026-12-20\n'));
+      const css = canvasCss(DESKTOP.viewport);
+      const plan = makePlan('win1', css.width, css.height);
+      const turns = plan.steps.flatMap((step, i) => (step.why === 'turn' ? [i] : []));
+      assert.ok(turns.length > 3, 'the plan has turns to hand over');
+
+      // A plays two turns; each is saved.
+      await a.bringToFront();
+      let mark = a.dravolinLog.lines.length;
+      await playPlan(a, plan, { touch: false, until: turns[1] + 1 });
+      await waitForLine(a, /^storage: saved match\.txt$/, { from: mark });
+      const matchOfA = await pageFile(a, 'match.txt');
+      for (let i = 0; i < 100 && (await storedFiles(a))['match.txt'] !== matchOfA; ++i) await a.waitForTimeout(30);
+      assert.equal((await storedFiles(a))['match.txt'], matchOfA);
+
+      // A goes to the background (it saves its match when hidden); B opens straight into A's
+      // match, as it stood, and A leaves it for the level selection.
+      mark = a.dravolinLog.lines.length;
+      await setTabHidden(a, true);
+      await waitForLine(a, /^storage: saved match\.txt$/, { from: mark });
+      const handed = a.dravolinLog.lines.length;
+      const b = await openPage(context, server.url);
+      await waitForLine(b, FIRST_FRAME, { timeout: 60000 });
+      const opened = await waitForLine(b, /^host hideAd$/, { timeout: 60000 });
+      assert.ok(!b.dravolinLog.lines.some((l) => /^On menu button/.test(l)), 'no level was tapped');
+      assert.equal(await pageFile(b, 'match.txt'), matchOfA);
+      await waitForLine(a, /^storage: another page plays the match now; this page has left it$/, { from: handed });
+      await waitForLine(a, /^host showAd$/, { from: handed });   // the level selection's banner
+
+      // B plays the next turn; A, hidden once more (its match would be saved again) and then
+      // shown, stores nothing and shows the level selection.
+      await b.bringToFront();
+      mark = b.dravolinLog.lines.length;
+      await playPlan(b, { ...plan, steps: plan.steps.slice(turns[1] + 1, turns[2] + 1) }, { touch: false });
+      await waitForLine(b, /^storage: saved match\.txt$/, { from: mark });
+      await setTabHidden(a, true);
+      // (A's saves go one after another: once this one is stored, one of the match would be too.)
+      await writeProgressFile(a, 'UserDefault.dat', await a.evaluate(() => Array.from(FS.readFile('/data/UserDefault.dat'))));
+      await setTabHidden(a, false);
+      if (process.env.DV_DEBUG) console.error(a.dravolinLog.lines.slice(handed).join('\n'));
+      await a.bringToFront();
+      await waitForRest(a, 5000);
+      assert.equal(await a.getByRole('grid', { name: 'Board' }).count(), 0, 'no board in A');
+      assert.equal(await a.getByRole('button', { name: /^Level 1(, best score \d+)?$/ }).count(), 1, 'A\'s level selection');
+      const stored = await storedFiles(b);
+      assert.equal(stored['match.txt'], await pageFile(b, 'match.txt'), 'the stored match is B\'s');
+      assert.notEqual(stored['match.txt'], matchOfA);
+      assert.deepEqual(a.dravolinLog.lines.slice(handed).filter((l) => /^storage: (saved|cannot save) match\.txt/.test(l)), [],
+        'A stores nothing of the match after the handover');
+      assert.match(stored['UserDefault.dat'], /^int bestlevel 3$/m);
+      assert.match(stored['UserDefault.dat'], /^int bestscore 12$/m);
+      assert.equal(stored['leaderboard.txt'], '12 2026-12-20\n');
+
+      // The rest of the match in B, with the lines of the same match played headless; the win
+      // is stored with A's progress.
+      await b.bringToFront();
+      await playPlan(b, { ...plan, steps: plan.steps.slice(turns[2] + 1) }, { touch: false });
+      await waitForLine(b, /^user win$/);
+      await waitForLine(b, /^storage: saved leaderboard\.txt$/, { timeout: 30000 });
+      assert.deepEqual(matchLines(b.dravolinLog.lines.slice(opened.index + 1)),
+        matchLines(plan.log.slice(plan.steps[turns[1]].lines)));
+      const score = Number(/^host submitScore (\d+)$/.exec((await waitForLine(b, /^host submitScore \d+$/)).line)[1]);
+      const end = await storedFiles(b);
+      assert.match(end['leaderboard.txt'], new RegExp(`^${score} \\d{4}-\\d\\d-\\d\\d\\n`, 'm'));
+      assert.match(end['leaderboard.txt'], /^12 2026-12-20$/m);
+      assert.match(end['UserDefault.dat'], /^int bestlevel 3$/m);
+      assert.deepEqual([...a.dravolinLog.errors, ...b.dravolinLog.errors], []);
     } finally {
       await context.close();
     }
