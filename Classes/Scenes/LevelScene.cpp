@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "AdmobHelper.h"
@@ -345,9 +346,13 @@ void LevelScene::Menu_Handler(dv::Ref* sender) {
 
 void LevelScene::openLevel(int level) {
     GameManager::getInstance()->selectCurrentLevel(level);
+    // A stored match of this level (left by another page of the game sharing the store) goes
+    // on as it stands; leaving a match clears the store, so otherwise a new match starts.
+    std::optional<MatchState> stored = GameManager::matchStore().load();
+    if (stored && stored->level != level) stored.reset();
     // The match holds this scene until it pops back to it.
     dv::Ptr<LevelScene> self(this);
-    if (auto match = MainScene::create([self] { self->reloadLevelList(); })) moveToNewScene(match);
+    if (auto match = MainScene::create([self] { self->reloadLevelList(); }, std::move(stored))) moveToNewScene(match);
 }
 
 MainScene* LevelScene::resumeSavedMatch() {

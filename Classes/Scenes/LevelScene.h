@@ -48,7 +48,10 @@ public:
 
     void Menu_Handler(dv::Ref* sender);
     // Opens a match of `level` over this scene behind the fade (Menu_Handler, for an
-    // unlocked level); the match comes back here through reloadLevelList.
+    // unlocked level); the match comes back here through reloadLevelList. A match of that
+    // level in the match store (GameManager::matchStore), which another page of the web game
+    // left there, goes on as it stands; otherwise (the store is cleared whenever a match is
+    // left or ends) a new match starts.
     void openLevel(int level);
     // Opens the saved match (GameManager::matchStore) over this scene at once, drawn as it
     // stood, when there is one of an unlocked level; a match of a locked level is refused

@@ -14,6 +14,10 @@
 //   leaving, a last save while it is still in front) reaches the page's storage: the stored
 //   match is the other page's now. A match opened later is this page's again.
 //
+// What this calls in the page: Module.dvPersist(name) for each saved file, and
+// Module.dvMatchOpened() when the level selection opens the stored match (LevelScene::
+// openLevel): the page then takes it over from the page playing it.
+//
 // The Runtime and the application live as long as the page: the browser calls the frame
 // loop after main has returned, so both are made once and never destroyed.
 #include <emscripten.h>
@@ -22,12 +26,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AppDelegate.h"
 #include "AtomicFile.h"
+#include "GameManager.h"
 #include "ProgressMerge.h"
 #include "Scenes/MainScene.h"
 #include "dv/dv.h"
@@ -70,6 +77,29 @@ void pushSavedFile(const std::string& path) {
     }
     dravolin_persist(name.c_str());
 }
+
+// The game's match store (match.txt in /data) that tells the page of each stored match the
+// level selection opens. (The start's own resume has been taken over by the page already.)
+// clang-format off
+EM_JS(void, dravolin_match_opened, (), {
+    if (typeof Module.dvMatchOpened === 'function') Module.dvMatchOpened();
+});
+// clang-format on
+
+class PageMatchStore final : public MatchStore {
+public:
+    std::optional<MatchState> load() override {
+        std::optional<MatchState> state = file.load();
+        if (state) dravolin_match_opened();
+        return state;
+    }
+    bool save(const MatchState& state) override { return file.save(state); }
+    bool clear() override { return file.clear(); }
+    void refuse(const std::string& why) override { file.refuse(why); }
+
+private:
+    dravolin::game::MatchFileStore file{"/data"};
+};
 
 // The page shows its message in plain words ("webgl": no drawing; "stopped"); the detail
 // is in the log line before.
@@ -154,6 +184,7 @@ void launch(dv::Runtime& runtime) {
         dravolin_page_failed("stopped");
         return;
     }
+    GameManager::setMatchStore(std::make_shared<PageMatchStore>());
     g_launched = true;
     dravolin_mark("launched");
     runtime.runWindowLoop();
@@ -190,13 +221,22 @@ EMSCRIPTEN_KEEPALIVE void dv_web_storage_failed() {
     dv_web_wake();
 }
 
-EMSCRIPTEN_KEEPALIVE void dv_web_leave_match() {
-    auto* scene = dynamic_cast<MainScene*>(dv::Director::getInstance()->getRunningScene());
-    if (!g_launched || scene == nullptr) return;
+// 1: the match scene has left; 0: no match scene is in front; -1: a scene is fading in (the
+// page asks again at its next frame).
+EMSCRIPTEN_KEEPALIVE int dv_web_leave_match() {
+    dv::Director* director = dv::Director::getInstance();
+    if (!g_launched) return 0;
+    if (director->isInTransition()) {
+        dv_web_wake();
+        return -1;
+    }
+    auto* scene = dynamic_cast<MainScene*>(director->getRunningScene());
+    if (scene == nullptr) return 0;
     g_handedOverMatch = dv::Ptr<dv::Scene>(scene);
     dv::log("page: another page plays the match now; back to the level selection");
     scene->doNothingResetCallback(nullptr);  // Quit: its clear stays in this page (pushSavedFile)
     dv_web_wake();
+    return 1;
 }
 
 // The page calls this when it is hidden or left (app.js: visibilitychange, pagehide): the

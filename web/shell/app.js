@@ -341,7 +341,8 @@
 
   function persist(name) {
     if (name === MATCH_FILE && !match.held) {
-      saveUnheldMatch();
+      if (match.leaving) console.log('storage: match.txt stays in this page: another page plays the match');
+      else saveUnheldMatch();
       return;
     }
     toSave.add(name);
@@ -381,6 +382,7 @@
   // What other pages stored: merged into this page's copy, which the game takes up.
   function takeUp(names) {
     if (!started) return;
+    if (!names || names.includes(MATCH_FILE)) mirrorMatch();
     const wanted = (names || PROGRESS_FILES).filter((n) => PROGRESS_FILES.includes(n));
     if (!wanted.length) return;
     readStored(wanted).then((found) => {
@@ -449,6 +451,7 @@
     base: null,      // match.txt as this page last stored or read it (null: none stored)
     letGo: null,     // ends this page's hold of the lock
     taking: null,    // while this page takes the match: resolves with the stored match.txt
+    leaving: false,  // the game is leaving a match this page does not play: its saves are dropped
     answered: null,  // (without Web Locks) the holder's answer that it has let go
   };
   const lockOk = () => !!(navigator.locks && typeof navigator.locks.request === 'function');
@@ -546,7 +549,36 @@
       console.log('storage: match.txt stays in this page: it plays no stored match');
       return;
     }
-    takeMatch().then(() => persist(MATCH_FILE), (e) => console.log('storage: cannot take the match: ' + why(e)));
+    takeMatch().then(() => { if (match.held) persist(MATCH_FILE); },
+      (e) => console.log('storage: cannot take the match: ' + why(e)));
+  }
+
+  // While another page plays the stored match (or none does), this page's copy of match.txt
+  // follows the stored one, so that the level selection opens it as it now stands.
+  function mirrorMatch() {
+    if (match.held || match.taking) return;
+    readStored([MATCH_FILE]).then((found) => {
+      const stored = found.get(MATCH_FILE);
+      if (!stored || match.held || match.taking) return;
+      const mine = readMine(MATCH_FILE);
+      if (!mine || !sameBytes(mine, stored)) FS.writeFile(pathOf(MATCH_FILE), stored);
+    }, (e) => console.log('storage: cannot read the stored match: ' + why(e)));
+  }
+
+  // The level selection has opened the stored match (the game calls this as it reads
+  // match.txt): this page takes it over. Had the other page moved on meanwhile, what was
+  // opened is not the match as it stands: the game leaves it (nothing of it is stored) and
+  // the next tap opens the stored one.
+  function matchOpened() {
+    if (match.held) return;
+    const opened = readMine(MATCH_FILE);
+    takeMatch().then((now) => {
+      if (now && opened && sameBytes(now, opened)) return;
+      console.log('storage: the match went on in another page meanwhile; this page leaves what it opened');
+      letGoOfMatch();
+      leaveGameMatch();
+      if (now) FS.writeFile(pathOf(MATCH_FILE), now);
+    }, (e) => console.log('storage: cannot take the match: ' + why(e)));
   }
 
   // Another page takes the match: the game leaves it for the level selection (before the game
@@ -557,12 +589,26 @@
     const last = readMine(MATCH_FILE);
     match.held = false;
     try { FS.unlink(pathOf(MATCH_FILE)); } catch (e) { /* not in this page's folder */ }
-    if (started && typeof Module._dv_web_leave_match === 'function') Module._dv_web_leave_match();
+    leaveGameMatch();
     console.log('storage: another page plays the match now; this page has left it');
     storeLastMatch(last).catch((e) => console.log('storage: cannot save match.txt: ' + why(e))).then(() => {
       letGoOfMatch();
       if (channel) channel.postMessage({ leftMatch: true });
     });
+  }
+  // The game leaves its match scene for the level selection (dv_web_leave_match); a scene
+  // still fading in is left once it is in front. Until then its saves of match.txt are dropped.
+  function leaveGameMatch() {
+    if (!started || typeof Module._dv_web_leave_match !== 'function') return;
+    match.leaving = true;
+    const until = Date.now() + 5000;
+    const attempt = () => {
+      if (match.held) match.leaving = false;   // a match of this page's own since
+      if (!match.leaving) return;
+      if (Module._dv_web_leave_match() >= 0 || Date.now() > until) match.leaving = false;
+      else setTimeout(attempt, 16);
+    };
+    attempt();
   }
   function storeLastMatch(last) {
     if (!last) return Promise.resolve();
@@ -1067,6 +1113,7 @@
     // every package is in (Module.dvAudioFiles, below).
     dvAudioFiles: null,
     dvPersist: persist,
+    dvMatchOpened: matchOpened,
     dvSharePicture: sharePicture,
     dvOpenPage: openPage,
   };

@@ -178,9 +178,9 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
   // A second page (or an installed app's window) opened during a match opens into it: the
   // first page leaves it for the level selection and stores nothing more of it, the second
   // plays on from where it stood, and what is stored is the second page's match and all the
-  // progress both had.
+  // progress both had. The level's tap on the first page takes the match back the same way.
   test('a page opened during a match takes it over: the first leaves it, stores nothing more, and shows the ' +
-       'level selection; the match goes on to its end in the second', async () => {
+       'level selection; opening the level there takes the match back as it stands, to its end', async () => {
     const context = await browser.newContext({ ...DESKTOP });
     try {
       const a = await openPage(context, server.url);
@@ -225,7 +225,6 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       // (A's saves go one after another: once this one is stored, one of the match would be too.)
       await writeProgressFile(a, 'UserDefault.dat', await a.evaluate(() => Array.from(FS.readFile('/data/UserDefault.dat'))));
       await setTabHidden(a, false);
-      if (process.env.DV_DEBUG) console.error(a.dravolinLog.lines.slice(handed).join('\n'));
       await a.bringToFront();
       await waitForRest(a, 5000);
       assert.equal(await a.getByRole('grid', { name: 'Board' }).count(), 0, 'no board in A');
@@ -239,19 +238,31 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       assert.match(stored['UserDefault.dat'], /^int bestscore 12$/m);
       assert.equal(stored['leaderboard.txt'], '12 2026-12-20\n');
 
-      // The rest of the match in B, with the lines of the same match played headless; the win
-      // is stored with A's progress.
-      await b.bringToFront();
-      await playPlan(b, { ...plan, steps: plan.steps.slice(turns[2] + 1) }, { touch: false });
-      await waitForLine(b, /^user win$/);
-      await waitForLine(b, /^storage: saved leaderboard\.txt$/, { timeout: 30000 });
-      assert.deepEqual(matchLines(b.dravolinLog.lines.slice(opened.index + 1)),
-        matchLines(plan.log.slice(plan.steps[turns[1]].lines)));
-      const score = Number(/^host submitScore (\d+)$/.exec((await waitForLine(b, /^host submitScore \d+$/)).line)[1]);
-      const end = await storedFiles(b);
-      assert.match(end['leaderboard.txt'], new RegExp(`^${score} \\d{4}-\\d\\d-\\d\\d\\n`, 'm'));
+      // The player opens level 1 in A again: the match as B left it, taken back from B, which
+      // leaves it in turn; the rest of the match in A, with the lines of the same match played
+      // headless. The win is stored with the progress of both.
+      const matchOfB = stored['match.txt'];
+      const takenBack = b.dravolinLog.lines.length;
+      mark = a.dravolinLog.lines.length;
+      await opensLevel(a, DESKTOP, 1);
+      const reopened = await waitForLine(a, /^host hideAd$/, { from: mark });
+      await waitForLine(b, /^storage: another page plays the match now; this page has left it$/, { from: takenBack });
+      await waitForLine(a, /^storage: this page plays the match$/, { from: mark });
+      assert.equal(await pageFile(a, 'match.txt'), matchOfB, 'A opened the match as B left it');
+      await waitForRest(a, 2000);
+      await playPlan(a, { ...plan, steps: plan.steps.slice(turns[2] + 1) }, { touch: false });
+      await waitForLine(a, /^user win$/, { from: mark });
+      await waitForLine(a, /^storage: saved leaderboard\.txt$/, { from: mark, timeout: 30000 });
+      assert.deepEqual(matchLines(a.dravolinLog.lines.slice(reopened.index + 1)),
+        matchLines(plan.log.slice(plan.steps[turns[2]].lines)));
+      assert.deepEqual(b.dravolinLog.lines.slice(takenBack).filter((l) => /^storage: (saved|cannot save) match\.txt/.test(l)), [],
+        'B stores nothing of the match once A has it');
+      const score = Number(/^host submitScore (\d+)$/.exec((await waitForLine(a, /^host submitScore \d+$/, { from: mark })).line)[1]);
+      const end = await storedFiles(a);
+      assert.match(end['leaderboard.txt'], new RegExp(`^${score} \\d{4}-\\d\\d-\\d\\d$`, 'm'));
       assert.match(end['leaderboard.txt'], /^12 2026-12-20$/m);
       assert.match(end['UserDefault.dat'], /^int bestlevel 3$/m);
+      assert.equal(end['match.txt'], await pageFile(a, 'match.txt'), 'the ended match, cleared by A');
       assert.deepEqual([...a.dravolinLog.errors, ...b.dravolinLog.errors], []);
     } finally {
       await context.close();
