@@ -457,5 +457,40 @@ TEST_F(ResumeTest, ABadSavedMatchIsSetAside) {
     EXPECT_EQ(textboard::render(*board()->getGrid()), textboard::render(level3));
 }
 
+// A match stored while the level selection is in front (another page of the web game left it
+// there): a tap on its level goes on with it as it stands; a tap on another level starts a
+// new match, and the stored one stays until that match's first save.
+TEST_F(ResumeTest, ATapOnTheLevelOfAStoredMatchGoesOnWithIt) {
+    GameGridController level3;
+    level3.loadEmptyBoard(3);
+    level3.setValueAtIndex(8 * 17 + 8, cell::kPlayer);
+    level3.setValueAtIndex(8 * 17 + 10, cell::kComputer);
+    level3.countStep = 1;
+    const std::string stored = dravolin::store::sealText(MatchFileStore::kMagic, formatMatch(MatchState::of(level3)));
+    struct Case {
+        int tapped;
+        bool goesOn;
+    };
+    for (const Case c : {Case{3, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.tapped);
+        restart();
+        storeProgress(3, 0, false);
+        launch();
+        auto* levels = runningAs<LevelScene>();
+        ASSERT_NE(levels, nullptr);
+        putFile(matchPath(), stored);  // saved by the other page after this one started
+        levels->openLevel(c.tapped);
+        frames(kFadeFrames);
+        ASSERT_NE(board(), nullptr);
+        EXPECT_EQ(GameManager::getInstance()->getLevel(), c.tapped);
+        if (c.goesOn) {
+            EXPECT_EQ(textboard::render(*board()->getGrid()), textboard::render(level3));
+        } else {
+            EXPECT_EQ(board()->getGrid()->getCountStep(), 0) << "a new match";
+            EXPECT_EQ(fileText(matchPath()), stored);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace scenes_test
