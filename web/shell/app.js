@@ -467,8 +467,12 @@
     if (match.held) return Promise.resolve(match.base);
     if (match.taking) return match.taking;
     if (channel) channel.postMessage({ takeMatch: true });
+    // (A store that cannot be read holds nothing of this page's: no save then writes over it.)
     const taking = (lockOk() ? lockMatch() : answerOfHolder())
-      .then(() => readStored([MATCH_FILE]))
+      .then(() => readStored([MATCH_FILE]).catch((e) => {
+        console.log('storage: cannot read the stored match: ' + why(e));
+        return new Map();
+      }))
       .then((found) => {
         match.held = true;
         match.base = found.get(MATCH_FILE) || null;
@@ -591,8 +595,10 @@
     try { FS.unlink(pathOf(MATCH_FILE)); } catch (e) { /* not in this page's folder */ }
     leaveGameMatch();
     console.log('storage: another page plays the match now; this page has left it');
+    const release = match.letGo;   // (this hold's: the page may hold the match again meanwhile)
+    match.letGo = null;
     storeLastMatch(last).catch((e) => console.log('storage: cannot save match.txt: ' + why(e))).then(() => {
-      letGoOfMatch();
+      if (release) release();
       if (channel) channel.postMessage({ leftMatch: true });
     });
   }
