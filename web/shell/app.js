@@ -1084,7 +1084,9 @@
           if (found.has(MATCH_FILE)) FS.writeFile(pathOf(MATCH_FILE), found.get(MATCH_FILE));
           return undefined;
         }
-        // The stored match is taken from the page playing it, and opened as it now stands.
+        // The stored match is taken from the page playing it, and opened as it now stands (its
+        // pictures come meanwhile).
+        waitForTheRest();
         return takeMatch().then((now) => {
           if (done || !now || !holdsMatch(now)) {   // (ended meanwhile; or the game started without it)
             if (!done && now) FS.writeFile(pathOf(MATCH_FILE), now);
@@ -1092,7 +1094,6 @@
             return;
           }
           FS.writeFile(pathOf(MATCH_FILE), now);
-          waitForTheRest();
         }, (e) => console.log('storage: cannot take the match: ' + why(e)));
       }, (e) => {
         console.log('storage: cannot read saved progress: ' + why(e));
