@@ -402,7 +402,7 @@
     channel.onmessage = (e) => {
       if (!e.data) return;
       if (Array.isArray(e.data.saved)) takeUp(e.data.saved);
-      if (e.data.takeMatch) handOverMatch();
+      if (e.data.takeMatch) handOverMatch(true);
       if (e.data.leftMatch && match.answered) match.answered();
     };
   }
@@ -499,7 +499,9 @@
           return new Promise((letGo) => { match.letGo = letGo; });
         }).then(() => {}, (e) => {
           if (!mine) throw e;
-          handOverMatch();   // taken from this page: another page plays the match now
+          // Taken from this page: the other page has read the match already, so this page's
+          // last save (if any was left to store) is not stored after it.
+          handOverMatch(false);
         });
       };
       const controller = typeof AbortController === 'function' ? new AbortController() : null;
@@ -536,7 +538,7 @@
     if (!match.held) return false;   // let go while the save waited: its last save is stored already
     if (storedIsMine(stored)) return true;
     console.log('storage: match.txt not saved: another page has stored its match since');
-    handOverMatch();
+    handOverMatch(false);
     return false;
   }
   function matchStored(bytes) {
@@ -586,11 +588,12 @@
   }
 
   // Another page takes the match: the game leaves it for the level selection (before the game
-  // has started, it will not open it), this page's last save of it is stored unless the stored
-  // copy is no longer this page's, and then this page lets go.
-  function handOverMatch() {
+  // has started, it will not open it), this page's last save of it is stored (when asked to let
+  // go: the other page reads once this page has) unless the stored copy is no longer this
+  // page's, and then this page lets go.
+  function handOverMatch(storeLast = true) {
     if (!match.held) return;
-    const last = readMine(MATCH_FILE);
+    const last = storeLast ? readMine(MATCH_FILE) : null;
     match.held = false;
     try { FS.unlink(pathOf(MATCH_FILE)); } catch (e) { /* not in this page's folder */ }
     leaveGameMatch();

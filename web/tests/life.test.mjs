@@ -269,6 +269,60 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
     }
   });
 
+  // A page that does not answer (a tab the phone has frozen) cannot let go: the new page takes
+  // the match from it after a while; the page it was taken from leaves the match and stores
+  // nothing of it, not even a save it had not stored yet.
+  test('a page that does not let go of the match: a new page takes it over; the old page leaves it and ' +
+       'stores nothing', async () => {
+    const context = await browser.newContext({ ...DESKTOP });
+    try {
+      // A hears no "take the match" while window.dvDeaf is set.
+      const a = await context.newPage();
+      await a.addInitScript(() => {
+        const Channel = window.BroadcastChannel;
+        window.BroadcastChannel = class extends Channel {
+          set onmessage(handler) {
+            super.onmessage = (e) => { if (!(window.dvDeaf && e.data && e.data.takeMatch)) handler(e); };
+          }
+          get onmessage() { return super.onmessage; }
+        };
+      });
+      a.dravolinLog = { lines: [], errors: [] };
+      a.on('console', (m) => { if (m.type() === 'log') a.dravolinLog.lines.push(m.text()); });
+      a.on('pageerror', (e) => a.dravolinLog.errors.push(String(e)));
+      await a.goto(server.url);
+      await waitForLine(a, FIRST_FRAME);
+      const css = canvasCss(DESKTOP.viewport);
+      const plan = makePlan('win1', css.width, css.height);
+      const turns = plan.steps.flatMap((step, i) => (step.why === 'turn' ? [i] : []));
+      await a.bringToFront();
+      let mark = a.dravolinLog.lines.length;
+      await playPlan(a, plan, { touch: false, until: turns[1] + 1 });
+      await waitForLine(a, /^storage: saved match\.txt$/, { from: mark });
+      const matchOfA = await pageFile(a, 'match.txt');
+      await a.evaluate(() => { window.dvDeaf = true; });
+
+      const taken = a.dravolinLog.lines.length;
+      const b = await openPage(context, server.url);
+      await waitForLine(b, /^storage: the page playing the match does not let go of it; this page takes it$/, { timeout: 30000 });
+      await waitForLine(b, /^host hideAd$/, { timeout: 60000 });
+      assert.equal(await pageFile(b, 'match.txt'), matchOfA);
+      await waitForLine(a, /^storage: another page plays the match now; this page has left it$/, { from: taken });
+      await b.bringToFront();
+      mark = b.dravolinLog.lines.length;
+      await playPlan(b, { ...plan, steps: plan.steps.slice(turns[1] + 1, turns[2] + 1) }, { touch: false });
+      await waitForLine(b, /^storage: saved match\.txt$/, { from: mark });
+      await setTabHidden(a, true);   // A's save on hide
+      await writeProgressFile(a, 'UserDefault.dat', await a.evaluate(() => Array.from(FS.readFile('/data/UserDefault.dat'))));
+      await setTabHidden(a, false);
+      assert.deepEqual(a.dravolinLog.lines.slice(taken).filter((l) => /^storage: (saved|cannot save) match\.txt/.test(l)), []);
+      assert.equal((await storedFiles(b))['match.txt'], await pageFile(b, 'match.txt'), 'the stored match is B\'s');
+      assert.deepEqual([...a.dravolinLog.errors, ...b.dravolinLog.errors], []);
+    } finally {
+      await context.close();
+    }
+  });
+
   // --- 2. storage that fails is told, once -------------------------------------------------
   const STORAGE = [
     { name: 'IndexedDB blocked', told: true, script: () => {
