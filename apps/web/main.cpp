@@ -98,7 +98,7 @@ public:
     void refuse(const std::string& why) override { file.refuse(why); }
 
 private:
-    dravolin::game::MatchFileStore file{"/data"};
+    dravolin::game::MatchFileStore file{dv::FileUtils::getInstance()->getWritablePath()};
 };
 
 // The page shows its message in plain words ("webgl": no drawing; "stopped"); the detail
