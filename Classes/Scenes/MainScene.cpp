@@ -379,6 +379,10 @@ bool MainScene::beginLeaving() {
 void MainScene::doNothingResetCallback(dv::Ref*) {
     if (leaving) return;
     SoundManager::getInstance()->tabSound();
+    leaveWithoutSound();
+}
+
+void MainScene::leaveWithoutSound() {
     if (!wayBack || !beginLeaving()) return;
     GameManager::matchStore().clear();  // a failure is logged by the store
     wayBack();

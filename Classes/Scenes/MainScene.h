@@ -65,6 +65,10 @@ public:
     // Quit (the button, and the back key through the board layer): tap sound, run the way
     // back and pop. `sender` is ignored and may be null. Without a way back nothing leaves.
     void doNothingResetCallback(dv::Ref* sender);
+    // Quit without its tap sound: the match is left the way Quit leaves it, for a reason
+    // that is not the player's tap here (the web page hands the match to another page of the
+    // game, which may be hidden).
+    void leaveWithoutSound();
     // Replaces this scene by a new match scene of the current level, with the same way
     // back, behind the scene frame's fade (replaceToNewScene; the overlay's replay and next
     // level).

@@ -234,7 +234,7 @@ EMSCRIPTEN_KEEPALIVE int dv_web_leave_match() {
     if (scene == nullptr) return 0;
     g_handedOverMatch = dv::Ptr<dv::Scene>(scene);
     dv::log("page: another page plays the match now; back to the level selection");
-    scene->doNothingResetCallback(nullptr);  // Quit: its clear stays in this page (pushSavedFile)
+    scene->leaveWithoutSound();  // as Quit, with no tap: its clear stays in this page (pushSavedFile)
     dv_web_wake();
     return 1;
 }

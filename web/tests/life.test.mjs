@@ -214,6 +214,8 @@ describe('the page through a phone\'s day', { concurrency: 3 }, () => {
       assert.equal(await pageFile(b, 'match.txt'), matchOfA);
       await waitForLine(a, /^storage: another page plays the match now; this page has left it$/, { from: handed });
       await waitForLine(a, /^host showAd$/, { from: handed });   // the level selection's banner
+      assert.deepEqual(a.dravolinLog.lines.slice(handed).filter((l) => /^sound /.test(l)), [],
+        'A, in the background, leaves the match without a sound');
 
       // B plays the next turn; A, hidden once more (its match would be saved again) and then
       // shown, stores nothing and shows the level selection.
