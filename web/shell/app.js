@@ -790,7 +790,14 @@
     // A pointer merely passing over the page is no input to keep.
     if (e.type === 'mousemove' && !gate.held.some((h) => h.type === 'mousedown')) return;
     e.stopImmediatePropagation();
-    if (e.cancelable && e.type !== 'keydown' && e.type !== 'keyup') e.preventDefault();
+    // A held key keeps its default (a key on the page's own message, say), but not on the
+    // accessible mirror: there Enter and Space are the game's alone (a11y.js), and the
+    // stop above keeps a11y.js from hearing them now. The browser would click the focused
+    // mirror button at once, and the replayed key would then act on what that click opened.
+    const key = e.type === 'keydown' || e.type === 'keyup';
+    const mirrorKey = key && (e.key === 'Enter' || e.key === ' ') && e.target instanceof Element &&
+      e.target.closest('#a11y');
+    if (e.cancelable && (!key || mirrorKey)) e.preventDefault();
     gate.hold(e);
   };
   for (const type of heldTypes) window.addEventListener(type, holdEvent, { capture: true, passive: false });

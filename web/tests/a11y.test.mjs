@@ -166,3 +166,78 @@ describe('the page by keyboard and screen reader', { concurrency: 2 }, () => {
     }
   });
 });
+
+// The mirror's buttons that open a dialog, with the dialog each opens.
+const DIALOG_BUTTONS = [
+  { button: 'Options', dialog: 'Options' },
+  { button: 'How to play', dialog: 'How to play' },
+  { button: 'Leaderboard', dialog: 'Leaderboard' },
+];
+
+// Opens the dialog of `button` by `how` (a key pressed on the mirror's button, or a screen
+// reader's click on it) and checks that it stays open, its controls in the mirror and
+// nothing beneath it; then closes it by `close` ('Escape', or the mirror's OK clicked).
+async function openAndClose(page, { button, dialog }, how, close) {
+  const what = `${button} by ${how}`;
+  const mark = page.dravolinLog.lines.length;
+  const element = page.getByRole('button', { name: button, exact: true });
+  if (how === 'click') await element.dispatchEvent('click');
+  else await element.press(how);
+  await page.getByRole('dialog', { name: dialog }).waitFor({ state: 'attached' });
+  await waitForRest(page, 3000);
+  await page.waitForTimeout(300);
+  assert.equal(await page.getByRole('dialog', { name: dialog }).count(), 1, `${what}: the dialog stays`);
+  assert.equal(await page.getByRole('button', { name: 'OK', exact: true }).count(), 1, `${what}: its OK`);
+  assert.equal(await page.getByRole('button', { name: button, exact: true }).count(), 0, `${what}: beneath it`);
+  assert.ok(!page.dravolinLog.lines.slice(mark).some((l) => / answered /.test(l)), `${what}: not answered`);
+  if (close === 'Escape') await page.keyboard.press('Escape');
+  else await page.getByRole('button', { name: 'OK', exact: true }).dispatchEvent('click');
+  await page.getByRole('dialog').waitFor({ state: 'detached' });
+  await waitForLine(page, new RegExp(`^dialog: "${escapeRegExp(dialog)}" answered (yes|no)$`), { from: mark });
+}
+
+describe('the mirror\'s buttons that open a dialog', { concurrency: 2 }, () => {
+  // While the page still loads, its input gate holds the keys and hands them to the game
+  // later; the key on the mirror's button must not click it meanwhile (the dialog would open
+  // at once and the key's replay answer it). The sounds' package is held back to keep the
+  // gate closed until the key is pressed.
+  for (const target of DIALOG_BUTTONS) {
+    test(`${target.button}: Enter and Space, while the page loads and after, open the dialog and it stays; ` +
+         'Escape and OK close it; a screen reader\'s click opens it too', async () => {
+      for (const key of ['Enter', ' ']) {
+        const context = await browser.newContext({ ...DESKTOP });
+        try {
+          let release;
+          const held = new Promise((resolve) => { release = resolve; });
+          await context.route(/\/sounds\.pack$/, async (route) => { await held; await route.continue(); });
+          const page = await openPage(context, server.url);
+          await waitForLine(page, FIRST_FRAME);
+          const element = page.getByRole('button', { name: target.button, exact: true });
+          await element.waitFor({ state: 'attached' });
+          const loaded = () => page.evaluate(() => performance.getEntriesByName('dravolin-all-loaded').length > 0);
+          assert.equal(await loaded(), false, 'the page is still loading');
+          await element.press(key);
+          await page.waitForTimeout(200);
+          release();
+          await page.waitForFunction(() => performance.getEntriesByName('dravolin-all-loaded').length > 0);
+          await page.getByRole('dialog', { name: target.dialog }).waitFor({ state: 'attached' });
+          await waitForRest(page, 3000);
+          await page.waitForTimeout(300);
+          const what = `${JSON.stringify(key)} while the page loads`;
+          assert.equal(await page.getByRole('dialog', { name: target.dialog }).count(), 1, `${what}: the dialog stays`);
+          assert.ok(!page.dravolinLog.lines.some((l) => / answered /.test(l)), `${what}: not answered`);
+          await page.keyboard.press('Escape');
+          await page.getByRole('dialog').waitFor({ state: 'detached' });
+
+          if (key !== ' ') continue;
+          // Loaded: the keys and a screen reader's click, each closed one way or the other.
+          for (const [how, close] of [['Enter', 'OK'], [' ', 'Escape'], ['click', 'OK']]) {
+            await openAndClose(page, target, how, close);
+          }
+        } finally {
+          await context.close();
+        }
+      }
+    });
+  }
+});
