@@ -58,10 +58,19 @@
     el.style.height = (h * sy).toFixed(1) + 'px';
   }
 
-  function elementFor(node) {
+  // The element of `node`: its id's, or for a node without an id `spare`, the element without
+  // an id that stands where it goes, when it is of the same kind. A new one for each update
+  // would be put in before its siblings and move them, and moving the focused element blurs
+  // it: a screen reader would hear its focus again with every frame of an animation.
+  function elementFor(node, spare) {
     const focusable = node.role === 'button' || node.role === 'gridcell';
-    let el = node.id ? byId.get(node.id) : null;
     const tag = node.role === 'button' ? 'button' : node.role === 'text' ? 'p' : 'div';
+    const role = tag === 'div' ? node.role : null;
+    let el = node.id ? byId.get(node.id) : null;
+    if (!node.id && spare && !spare.dataset.id && spare.tagName.toLowerCase() === tag &&
+        spare.getAttribute('role') === role) {
+      el = spare;
+    }
     if (!el || el.tagName.toLowerCase() !== tag) {
       el = document.createElement(tag);
       if (tag === 'button') el.type = 'button';
@@ -78,6 +87,8 @@
         if (el.textContent !== node.name) el.textContent = node.name;
       } else if (node.name) {
         el.setAttribute('aria-label', node.name);
+      } else {
+        el.removeAttribute('aria-label');
       }
       if (node.role === 'dialog') el.setAttribute('aria-modal', 'true');
     }
@@ -94,7 +105,7 @@
   // The children of `parent` become `nodes`' elements, in order, moving as little as it can
   // (moving the focused element would blur it).
   function fill(parent, nodes) {
-    const wanted = nodes.map(elementFor);
+    const wanted = nodes.map((node, i) => elementFor(node, parent.children[i]));
     wanted.forEach((el, i) => {
       if (parent.children[i] !== el) parent.insertBefore(el, parent.children[i] || null);
     });

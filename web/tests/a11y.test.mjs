@@ -176,10 +176,18 @@ const DIALOG_BUTTONS = [
 
 // Opens the dialog of `button` by `how` (a key pressed on the mirror's button, or a screen
 // reader's click on it) and checks that it stays open, its controls in the mirror and
-// nothing beneath it; then closes it by `close` ('Escape', or the mirror's OK clicked).
+// nothing beneath it, and that the focused OK is never blurred while the dialog comes in
+// (a screen reader would hear it again each time); then closes it by `close` ('Escape', or
+// the mirror's OK clicked).
 async function openAndClose(page, { button, dialog }, how, close) {
   const what = `${button} by ${how}`;
   const mark = page.dravolinLog.lines.length;
+  await page.evaluate(() => {
+    window.dravolinBlurred = [];
+    window.dravolinBlurs ||= document.addEventListener('focusout', (e) => {
+      window.dravolinBlurred.push((e.target.dataset && e.target.dataset.id) || e.target.tagName);
+    }, true) || true;
+  });
   const element = page.getByRole('button', { name: button, exact: true });
   if (how === 'click') await element.dispatchEvent('click');
   else await element.press(how);
@@ -190,6 +198,8 @@ async function openAndClose(page, { button, dialog }, how, close) {
   assert.equal(await page.getByRole('button', { name: 'OK', exact: true }).count(), 1, `${what}: its OK`);
   assert.equal(await page.getByRole('button', { name: button, exact: true }).count(), 0, `${what}: beneath it`);
   assert.ok(!page.dravolinLog.lines.slice(mark).some((l) => / answered /.test(l)), `${what}: not answered`);
+  assert.deepEqual((await page.evaluate(() => window.dravolinBlurred)).filter((id) => id === 'dialog-yes'), [],
+    `${what}: OK keeps the focus`);
   if (close === 'Escape') await page.keyboard.press('Escape');
   else await page.getByRole('button', { name: 'OK', exact: true }).dispatchEvent('click');
   await page.getByRole('dialog').waitFor({ state: 'detached' });
