@@ -253,7 +253,14 @@ describe('the page in Chromium', { concurrency: 2 }, () => {
       const turn = plan.steps.findIndex((step, i) => step.why === 'turn' && step.lines > plan.steps[i - 1].lines);
       assert.ok(turn > 0, 'the plan has a turn with a line of the computer\'s');
       await playPlan(page, plan, { touch: true, until: turn });
-      await setTabHidden(page, true);   // before the computer's answer
+      // The player's move is taken at the next frame, which a loaded machine may bring after
+      // the tap's own short wait: the tab hides once its lines are in (before the computer's
+      // answer, due 0.8 s of game time later).
+      const played = gameLines(plan.log.slice(0, plan.steps[turn - 1].lines)).length;
+      for (const start = Date.now(); gameLines(page.dravolinLog.lines).length < played && Date.now() - start < 15000;) {
+        await page.waitForTimeout(10);
+      }
+      await setTabHidden(page, true);
       const frames = await page.evaluate(() => Module.dvFramesPresented);
       const lines = page.dravolinLog.lines.length;
       await page.waitForTimeout(2500);   // the computer moves within 2 s of a visible tab
