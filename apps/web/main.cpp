@@ -12,7 +12,9 @@
 //   holds a stored match for one page at a time): the match scene goes back to the level
 //   selection at once, as Quit does, and nothing that scene saves from then on (the clear of
 //   leaving, a last save while it is still in front) reaches the page's storage: the stored
-//   match is the other page's now. A match opened later is this page's again.
+//   match is the other page's now. A match opened later is this page's again;
+// - dv_web_picture_replaced: a later package brought the whole of a picture the page first had
+//   a part of (the font page's glyphs of the level selection): the texture reads it again.
 //
 // What this calls in the page: Module.dvPersist(name) for each saved file, and
 // Module.dvMatchOpened() when the level selection opens the stored match (LevelScene::
@@ -237,6 +239,11 @@ EMSCRIPTEN_KEEPALIVE int dv_web_leave_match() {
     scene->leaveWithoutSound();  // as Quit, with no tap: its clear stays in this page (pushSavedFile)
     dv_web_wake();
     return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_web_picture_replaced(const char* name) {
+    if (!name || !dv::TextureCache::getInstance()->reloadImage(name)) return;  // not drawn yet: read when it is
+    dv_web_wake();
 }
 
 // The page calls this when it is hidden or left (app.js: visibilitychange, pagehide): the
