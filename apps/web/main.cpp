@@ -23,6 +23,7 @@
 // The Runtime and the application live as long as the page: the browser calls the frame
 // loop after main has returned, so both are made once and never destroyed.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <dirent.h>
 
@@ -154,12 +155,18 @@ std::vector<std::string> firstAssets() {
     return pictures;
 }
 
+void startUpStep(void* arg);
+
+// The next step in a task of its own, at once: a posted message (a zero timeout waits 4 ms
+// once timeouts nest, some 70 ms over the steps of the start).
+void nextStep(StartUp* step) { emscripten_set_immediate(startUpStep, step); }
+
 void startUpStep(void* arg) {
     auto* step = static_cast<StartUp*>(arg);
     if (step->toUpload) {
         (void)step->toUpload->prepare();
         step->toUpload = nullptr;
-        emscripten_async_call(startUpStep, step, 0);
+        nextStep(step);
         return;
     }
     if (step->next < step->files.size()) {
@@ -168,7 +175,7 @@ void startUpStep(void* arg) {
             (void)dv::Label::createWithBMFont(file, "");  // its font and pages stay cached
         else
             step->toUpload = dv::TextureCache::getInstance()->addImage(file);  // the cache holds it
-        emscripten_async_call(startUpStep, step, 0);
+        nextStep(step);
         return;
     }
     dravolin_mark("warmed");
@@ -270,6 +277,6 @@ int main() {
     dravolin_mark("engine");
     // The first scene's files, then the game's launch, each in a task of its own after the
     // engine's start.
-    emscripten_async_call(startUpStep, new StartUp{runtime, firstAssets()}, 0);
+    nextStep(new StartUp{runtime, firstAssets()});
     return 0;
 }
