@@ -162,7 +162,8 @@
     }
     return gl;
   }
-  (window.dravolinPictures ? window.dravolinPictures.ready : Promise.resolve()).then(pageGl);
+  // (In a task of its own, after the pictures that waited for the worker have gone to it.)
+  (window.dravolinPictures ? window.dravolinPictures.ready : Promise.resolve()).then(() => setTimeout(pageGl, 0));
   // A lost context is kept restorable (before the engine runs; the engine does it after),
   // and one that never comes back while the page is seen is said in plain words.
   let contextLost = false, losses = 0;
