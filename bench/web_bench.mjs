@@ -202,7 +202,12 @@ try {
       for (const [name, start, end] of timeline.files) say(`  ${name.padEnd(24)} ${start.toFixed(0).padStart(5)} .. ${end.toFixed(0).padStart(5)}`);
       for (const [name, at] of timeline.marks) say(`  ${name.padEnd(24)} ${at.toFixed(0).padStart(5)}`);
     }
-    if (!fetched) fetched = [...files.entries()];
+    // Only what was asked for before the first frame (the match's package follows at once,
+    // and may be in before the wait above has seen the frame).
+    if (!fetched) {
+      const before = new Set(timeline.files.filter(([, start]) => start < timeline.first).map(([name]) => name));
+      fetched = [...files.entries()].filter(([name]) => name === '/' || before.has(name));
+    }
     await context.close();
   }
   let total = 0;

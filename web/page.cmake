@@ -54,7 +54,7 @@ target_link_options(dravolin_page PRIVATE
   -sINITIAL_MEMORY=67108864
   -sMIN_WEBGL_VERSION=1
   -sMAX_WEBGL_VERSION=1
-  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_dv_web_resized,_dv_web_back,_dv_web_wake,_dv_web_merge_progress,_dv_web_progress_changed,_dv_web_storage_failed,_dv_web_leave_match,_dv_web_a11y_focus,_dv_web_a11y_press,_dravolin_save_match]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_dv_web_resized,_dv_web_back,_dv_web_wake,_dv_web_merge_progress,_dv_web_progress_changed,_dv_web_storage_failed,_dv_web_leave_match,_dv_web_picture_replaced,_dv_web_a11y_focus,_dv_web_a11y_press,_dravolin_save_match]
   -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall]
   -lhtml5
   -sFORCE_FILESYSTEM=1)

@@ -12,7 +12,9 @@
 //   holds a stored match for one page at a time): the match scene goes back to the level
 //   selection at once, as Quit does, and nothing that scene saves from then on (the clear of
 //   leaving, a last save while it is still in front) reaches the page's storage: the stored
-//   match is the other page's now. A match opened later is this page's again.
+//   match is the other page's now. A match opened later is this page's again;
+// - dv_web_picture_replaced: a later package brought the whole of a picture the page first had
+//   a part of (the font page's glyphs of the level selection): the texture reads it again.
 //
 // What this calls in the page: Module.dvPersist(name) for each saved file, and
 // Module.dvMatchOpened() when the level selection opens the stored match (LevelScene::
@@ -21,6 +23,7 @@
 // The Runtime and the application live as long as the page: the browser calls the frame
 // loop after main has returned, so both are made once and never destroyed.
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <dirent.h>
 
@@ -152,12 +155,18 @@ std::vector<std::string> firstAssets() {
     return pictures;
 }
 
+void startUpStep(void* arg);
+
+// The next step in a task of its own, at once: a posted message (a zero timeout waits 4 ms
+// once timeouts nest, some 70 ms over the steps of the start).
+void nextStep(StartUp* step) { emscripten_set_immediate(startUpStep, step); }
+
 void startUpStep(void* arg) {
     auto* step = static_cast<StartUp*>(arg);
     if (step->toUpload) {
         (void)step->toUpload->prepare();
         step->toUpload = nullptr;
-        emscripten_async_call(startUpStep, step, 0);
+        nextStep(step);
         return;
     }
     if (step->next < step->files.size()) {
@@ -166,7 +175,7 @@ void startUpStep(void* arg) {
             (void)dv::Label::createWithBMFont(file, "");  // its font and pages stay cached
         else
             step->toUpload = dv::TextureCache::getInstance()->addImage(file);  // the cache holds it
-        emscripten_async_call(startUpStep, step, 0);
+        nextStep(step);
         return;
     }
     dravolin_mark("warmed");
@@ -239,6 +248,11 @@ EMSCRIPTEN_KEEPALIVE int dv_web_leave_match() {
     return 1;
 }
 
+EMSCRIPTEN_KEEPALIVE void dv_web_picture_replaced(const char* name) {
+    if (!name || !dv::TextureCache::getInstance()->reloadImage(name)) return;  // not drawn yet: read when it is
+    dv_web_wake();
+}
+
 // The page calls this when it is hidden or left (app.js: visibilitychange, pagehide): the
 // match being played is saved at once, and the saved-file hook pushes it to storage, so a
 // tab the browser drops comes back to it.
@@ -263,6 +277,6 @@ int main() {
     dravolin_mark("engine");
     // The first scene's files, then the game's launch, each in a task of its own after the
     // engine's start.
-    emscripten_async_call(startUpStep, new StartUp{runtime, firstAssets()}, 0);
+    nextStep(new StartUp{runtime, firstAssets()});
     return 0;
 }

@@ -110,6 +110,25 @@ TextureHandle Texture2D::handleFor(RenderBackend* backend) {
     return handle_;
 }
 
+bool Texture2D::readFileAgain() {
+    if (file_.empty()) return false;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!decodeFile(file_, w, h, rgba)) return false;
+    if (w != width_ || h != height_) {
+        log("Texture2D: picture \"%s\" is now %dx%d, not %dx%d; it stays as it was", file_.c_str(), w, h, width_,
+            height_);
+        return false;
+    }
+    // The backend gets the new pixels at the next draw (handleFor), as after a restart.
+    if (handle_ && handleGeneration_ == backend_state::generation() && backend_state::current())
+        backend_state::current()->destroyTexture(handle_);
+    handle_ = 0;
+    pixels_ = std::move(rgba);
+    markFrameDirty();
+    return true;
+}
+
 Texture2D::~Texture2D() {
     if (handle_ && handleGeneration_ == backend_state::generation() && backend_state::current())
         backend_state::current()->destroyTexture(handle_);
@@ -151,6 +170,10 @@ Texture2D* TextureCache::addImageFromPixels(const std::string& key, int w, int h
     textures_[key] = t;
     failed_.erase(key);
     return t.get();
+}
+bool TextureCache::reloadImage(const std::string& file) {
+    Texture2D* t = getTextureForKey(file);
+    return t && t->readFileAgain();
 }
 void TextureCache::removeAllTextures() {
     textures_.clear();

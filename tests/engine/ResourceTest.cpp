@@ -444,6 +444,69 @@ TEST_F(Resources, TexturesAreMadeAgainAfterTheRendererRestarted) {
     EXPECT_EQ(squareAfter.r, 0);
 }
 
+// A picture file that changed under a cached texture (a page first has a part of a font page,
+// then all of it): reloadImage reads it again into the same texture, which every sprite
+// drawing it shows from the next frame. A file of another size, or one no texture was made
+// from, changes nothing.
+TEST_F(Resources, CachedPicturesReadTheirChangedFileAgain) {
+    struct Case {
+        const char* name;
+        const char* reload;  // the name given to reloadImage
+        int width, height;   // of the new file
+        bool read;           // reloadImage's answer, and the new colour shows
+        const char* line;    // the log line, if any
+    };
+    const Case cases[] = {
+        {"SameSize", "sheet.png", 64, 32, true, nullptr},
+        {"OtherSize", "sheet.png", 32, 32, false, "is now 32x32, not 64x32"},
+        {"NotCached", "old.png", 64, 32, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureCache::getInstance()->removeAllTextures();
+        std::vector<uint8_t> red(64 * 32 * 4, 0);
+        for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+        dvtest::writePng(assets + "/sheet.png", 64, 32, red);
+        Texture2D* picture = TextureCache::getInstance()->addImage("sheet.png");
+        ASSERT_NE(picture, nullptr);
+        auto scene = Scene::create();
+        auto sprite = Sprite::createWithTexture(picture);
+        sprite->setScale(4);
+        sprite->setPosition(320, 568);
+        scene->addChild(sprite);
+        Director::getInstance()->replaceScene(scene);
+        auto centre = [&] {
+            frames(1);
+            EXPECT_TRUE(rt->saveScreenshot(writable + "/reload.png"));
+            int w, h, n;
+            unsigned char* p = stbi_load((writable + "/reload.png").c_str(), &w, &h, &n, 4);
+            Color4B colour = p ? dvtest::pixel(std::vector<uint8_t>(p, p + w * h * 4), w, w / 2, h / 2) : Color4B{};
+            stbi_image_free(p);
+            return colour;
+        };
+        EXPECT_EQ(centre().r, 255);
+        EXPECT_TRUE(picture->getPixels().empty());  // uploaded and let go
+
+        std::vector<uint8_t> blue(static_cast<size_t>(c.width) * c.height * 4, 0);
+        for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+        dvtest::writePng(assets + "/sheet.png", c.width, c.height, blue);
+        const size_t linesBefore = dvtest::logLines().size();
+        EXPECT_EQ(TextureCache::getInstance()->reloadImage(c.reload), c.read);
+        EXPECT_EQ(TextureCache::getInstance()->addImage("sheet.png"), picture);  // the same texture
+        const Color4B after = centre();
+        EXPECT_EQ(after.b, c.read ? 255 : 0);
+        EXPECT_EQ(after.r, c.read ? 0 : 255);
+        const std::vector<std::string> lines(dvtest::logLines().begin() + static_cast<long>(linesBefore),
+                                             dvtest::logLines().end());
+        if (c.line) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
 TEST_F(Resources, HeadlessPlatformQuits) {
     EXPECT_TRUE(platform::isHeadless());
     platform::requestQuit();

@@ -162,7 +162,8 @@
     }
     return gl;
   }
-  (window.dravolinPictures ? window.dravolinPictures.ready : Promise.resolve()).then(pageGl);
+  // (In a task of its own, after the pictures that waited for the worker have gone to it.)
+  (window.dravolinPictures ? window.dravolinPictures.ready : Promise.resolve()).then(() => setTimeout(pageGl, 0));
   // A lost context is kept restorable (before the engine runs; the engine does it after),
   // and one that never comes back while the page is seen is said in plain words.
   let contextLost = false, losses = 0;
@@ -980,9 +981,21 @@
       return files;
     });
   }
-  // (The file system keeps the arrays themselves: no copy of the decoded megabytes.)
-  function install(files) {
-    for (const [name, bytes] of files) FS.writeFile('/assets/' + name, bytes, { canOwn: true });
+  // (The file system keeps the arrays themselves: no copy of the decoded megabytes.) A picture
+  // that was there already (the level selection's package has a part of the font page, the
+  // match's all of it) is read again by the texture the game made of it, once every package of
+  // the batch is in.
+  function install(...sets) {
+    const replaced = new Set();
+    for (const files of sets) {
+      for (const [name, bytes] of files) {
+        const path = '/assets/' + name;
+        if (isPicture(name) && FS.analyzePath(path).exists) replaced.add(name);
+        FS.writeFile(path, bytes, { canOwn: true });
+      }
+    }
+    if (!started || !Module._dv_web_picture_replaced) return;
+    for (const name of replaced) Module.ccall('dv_web_picture_replaced', null, ['string'], [name]);
   }
   // Packages the page already has (or is fetching), by name.
   const packs = new Map();
@@ -995,7 +1008,7 @@
   function loadScale(scale) {
     pictureScale = scale;
     Promise.all(['levels-', 'match-'].map((p) => pack(p + scale + 'x', () => {})))
-      .then((sets) => { sets.forEach(install); tellOfflineCopy(); })
+      .then((sets) => { install(...sets); tellOfflineCopy(); })
       .catch((e) => console.log('page: cannot load the pictures at scale ' + scale + ': ' + e.message));
   }
 
@@ -1020,7 +1033,7 @@
   const laterNames = ['match-' + pictureScale + 'x', 'common', 'sounds'];
   for (const n of laterNames) later.total += loading.packs[n].bytes;
   const onLater = (n) => { later.loaded += n; if (!splash.classList.contains('gone')) progress.add(n); };
-  let firstFrameSeen;
+  let firstFrameSeen, restInstalled = false;   // (the rest installed before the start: a stored match)
   const firstFrameDrawn = new Promise((resolve) => { firstFrameSeen = resolve; });
   const laterFiles = firstFrameDrawn.then(async () => {
     const sets = [];
@@ -1052,12 +1065,15 @@
       mark('dravolin-prerun');
       // A stored match in progress opens at once, without the level selection: the game then
       // starts only once the match's pictures and font are in too (the rest, below).
+      // (After the level selection's package: the match's whole font page replaces its part.
+      // Installed once: the first frame's then finds them in.)
       const waitForTheRest = () => {
         addRunDependency('dravolin-match-pictures');
         first.total += later.total;
         progress.expect(first.total);
-        Promise.all(laterNames.map((n) => pack(n, onFirst))).then((sets) => {
-          sets.forEach(install);
+        Promise.all([levels, ...laterNames.map((n) => pack(n, onFirst))]).then(([, ...sets]) => {
+          install(...sets);
+          restInstalled = true;
           setTimeout(() => removeRunDependency('dravolin-match-pictures'), 0);
         }).catch((e) => failed('cannot load the game\'s packages', e));
       };
@@ -1135,7 +1151,7 @@
     dvOpenPage: openPage,
   };
   Module.dvAudioFiles = laterFiles.then((sets) => {
-    sets.forEach(install);
+    if (!restInstalled) install(...sets);
     mark('dravolin-all-loaded');
     gate.release();
     // The game's notice needs the dialog's pictures and font, which have just come.

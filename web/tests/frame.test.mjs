@@ -114,6 +114,36 @@ describe('the page\'s frame in Chromium', { concurrency: 2 }, () => {
     }
   });
 
+  // The level selection's package has the font page's glyphs of its own text alone; the whole
+  // page comes with the match's pictures and replaces it. The level selection looks the same
+  // drawn with either (a glyph missing from the part would show), at each picture scale.
+  test('the level selection drawn with its part of the font page is the same once the whole page is in, ' +
+       'at picture scales 1, 2 and 3', async () => {
+    for (const [ratio, scale] of [[1, 1], [3, 2], [4, 3]]) {
+      const context = await browser.newContext({ ...PHONE, deviceScaleFactor: ratio });
+      try {
+        let release;
+        const held = new Promise((resolve) => { release = resolve; });
+        await context.route(`**/match-${scale}x.pack`, async (route) => { await held; await route.continue(); });
+        const page = await openPage(context, server.url);
+        await waitForLine(page, FIRST_FRAME);
+        assert.ok(await waitForRest(page, 10000), 'the level selection rests');
+        const part = await page.locator('#game').screenshot();
+        const framesBefore = await page.evaluate(() => Module.dvFramesPresented);
+        release();
+        await page.waitForFunction(() => performance.getEntriesByName('dravolin-all-loaded').length > 0, null,
+          { timeout: 20000 });
+        await page.waitForFunction((n) => Module.dvFramesPresented > n, framesBefore, { timeout: 5000 });
+        assert.ok(await waitForRest(page, 10000));
+        const whole = await page.locator('#game').screenshot();
+        assert.ok(part.equals(whole), `ratio ${ratio}: the level selection changed when the whole font page came`);
+        assert.ok(!page.dravolinLog.lines.some((l) => /^(Texture2D|Label): /.test(l)), page.dravolinLog.lines.join(' | '));
+      } finally {
+        await context.close();
+      }
+    }
+  });
+
   test('a notched phone (insets 59 px top, 34 px bottom): the canvas and its taps lie inside the safe area, ' +
        'the page\'s colour under the notch', async () => {
     const context = await browser.newContext({ ...PHONE });

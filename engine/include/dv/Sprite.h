@@ -67,6 +67,12 @@ public:
     // Makes the backend texture now rather than at its first draw (a page spreads its
     // start-up over several tasks). False without a renderer or when the backend refused it.
     bool prepare();
+    // Reads its picture file again (the file changed: a page that had only a part of the
+    // picture at first and now has all of it): the new pixels show from the next frame, in
+    // every sprite and font that draws this texture. False (the old pixels stay) for a texture
+    // made from pixels, or when the file cannot be read, does not decode or has another size
+    // (one log line).
+    bool readFileAgain();
     ~Texture2D() override;
 
 private:
@@ -92,6 +98,9 @@ public:
     Texture2D* getTextureForKey(const std::string& file) const;
     // Registers a texture made from pixels under a key (replacing an older one).
     Texture2D* addImageFromPixels(const std::string& key, int width, int height, const uint8_t* rgba);
+    // The cached picture of this file (as addImage names it, or its variant's own name) reads
+    // its file again (Texture2D::readFileAgain). False when none is cached or it failed.
+    bool reloadImage(const std::string& file);
     void removeAllTextures();
 
 private:
