@@ -8,8 +8,8 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import {
-  DESKTOP, FIRST_FRAME, canvasCss, gameLines, launchBrowser, makePlan, openPage, serveDist, waitForLine, waitForRest,
-  waitPlanned,
+  DESKTOP, FIRST_FRAME, canvasCss, gameLines, launchBrowser, makePlan, openPage, recordLiveRegion, serveDist, waitForLine,
+  waitForRest, waitPlanned,
 } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
@@ -25,18 +25,6 @@ after(async () => {
   await browser?.close();
   await server?.close();
 });
-
-// Every text the live region is given, in order (its emptying between two texts aside).
-async function recordLiveRegion(context) {
-  await context.addInitScript(() => {
-    window.dravolinSaid = [];
-    new MutationObserver((records) => {
-      const live = document.getElementById('a11y-live');
-      if (!live || !records.some((r) => live.contains(r.target))) return;
-      if (live.textContent) window.dravolinSaid.push(live.textContent);
-    }).observe(document, { subtree: true, childList: true, characterData: true });
-  });
-}
 
 const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 

@@ -182,3 +182,16 @@ export async function writeProgressFile(page, name, bytes) {
   const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
   await waitForLine(page, new RegExp('^storage: (saved|cannot save) ' + escaped + '\\b'), { from: mark });
 }
+
+// Every text the page's live region is given, in order (its emptying between two texts aside),
+// in window.dravolinSaid of each page of the context opened after this call.
+export async function recordLiveRegion(context) {
+  await context.addInitScript(() => {
+    window.dravolinSaid = [];
+    new MutationObserver((records) => {
+      const live = document.getElementById('a11y-live');
+      if (!live || !records.some((r) => live.contains(r.target))) return;
+      if (live.textContent) window.dravolinSaid.push(live.textContent);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+}

@@ -6,7 +6,9 @@
 //   node --test web/tests/    (after scripts/build-web; scripts/test runs it)
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { DESKTOP, FIRST_FRAME, launchBrowser, openPage, serveDist, waitForLine, waitForRest } from './harness.mjs';
+import {
+  DESKTOP, FIRST_FRAME, launchBrowser, openPage, recordLiveRegion, serveDist, waitForLine, waitForRest,
+} from './harness.mjs';
 
 let browser;
 let server;
@@ -19,18 +21,8 @@ after(async () => {
   await server?.close();
 });
 
-// Every text the live region is given, in order: the end of each exchange (the computer's
-// answer drawn, the turn back with white) and of each undo is said there.
-async function recordLiveRegion(context) {
-  await context.addInitScript(() => {
-    window.dravolinSaid = [];
-    new MutationObserver((records) => {
-      const live = document.getElementById('a11y-live');
-      if (!live || !records.some((r) => live.contains(r.target))) return;
-      if (live.textContent) window.dravolinSaid.push(live.textContent);
-    }).observe(document, { subtree: true, childList: true, characterData: true });
-  });
-}
+// (The end of each exchange, the computer's answer drawn and the turn back with white, and of
+// each undo is said in the live region: recordLiveRegion.)
 
 const saidCount = (page) => page.evaluate(() => window.dravolinSaid.length);
 
