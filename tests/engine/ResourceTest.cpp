@@ -379,11 +379,9 @@ TEST_F(Resources, PicturesLetTheirPixelsGoOnceUploaded) {
         Director::getInstance()->replaceScene(scene);
         frames(1);
         EXPECT_TRUE(rt->saveScreenshot(writable + "/sprite.png"));
-        int w, h, n;
-        unsigned char* p = stbi_load((writable + "/sprite.png").c_str(), &w, &h, &n, 4);
-        Color4B c = p ? dvtest::pixel(std::vector<uint8_t>(p, p + w * h * 4), w, w / 4, h / 2) : Color4B{};
-        stbi_image_free(p);
-        return c;
+        int w, h;
+        const std::vector<uint8_t> px = dvtest::readPng(writable + "/sprite.png", w, h);
+        return px.empty() ? Color4B{} : dvtest::pixel(px, w, w / 4, h / 2);
     };
     EXPECT_EQ(tex->getPixels().size(), 64u * 32 * 4);
     EXPECT_EQ(leftOfCentre(tex.get()).r, 255);
@@ -420,10 +418,8 @@ TEST_F(Resources, TexturesAreMadeAgainAfterTheRendererRestarted) {
     auto colours = [&] {
         frames(1);
         EXPECT_TRUE(rt->saveScreenshot(writable + "/restart.png"));
-        int w, h, n;
-        unsigned char* p = stbi_load((writable + "/restart.png").c_str(), &w, &h, &n, 4);
-        std::vector<uint8_t> px = p ? std::vector<uint8_t>(p, p + w * h * 4) : std::vector<uint8_t>();
-        stbi_image_free(p);
+        int w, h;
+        const std::vector<uint8_t> px = dvtest::readPng(writable + "/restart.png", w, h);
         // The picture's red half (left of the sprite's centre) and the green square.
         return std::pair{dvtest::pixel(px, w, w * 180 / 640, h / 2), dvtest::pixel(px, w, w * 500 / 640, h / 2)};
     };
@@ -478,11 +474,9 @@ TEST_F(Resources, CachedPicturesReadTheirChangedFileAgain) {
         auto centre = [&] {
             frames(1);
             EXPECT_TRUE(rt->saveScreenshot(writable + "/reload.png"));
-            int w, h, n;
-            unsigned char* p = stbi_load((writable + "/reload.png").c_str(), &w, &h, &n, 4);
-            Color4B colour = p ? dvtest::pixel(std::vector<uint8_t>(p, p + w * h * 4), w, w / 2, h / 2) : Color4B{};
-            stbi_image_free(p);
-            return colour;
+            int w, h;
+            const std::vector<uint8_t> px = dvtest::readPng(writable + "/reload.png", w, h);
+            return px.empty() ? Color4B{} : dvtest::pixel(px, w, w / 2, h / 2);
         };
         EXPECT_EQ(centre().r, 255);
         EXPECT_TRUE(picture->getPixels().empty());  // uploaded and let go

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <fstream>
@@ -23,6 +24,17 @@ void writeSolidPng(const std::string& path, int w, int h, dv::Color4B c) {
         px[i + 3] = c.a;
     }
     writePng(path, w, h, px);
+}
+std::vector<uint8_t> readPng(const std::string& path, int& w, int& h) {
+    int n = 0;
+    unsigned char* p = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (p == nullptr) {
+        w = h = 0;
+        return {};
+    }
+    std::vector<uint8_t> px(p, p + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(p);
+    return px;
 }
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary);

@@ -21,6 +21,9 @@ bool logContains(const std::string& piece);
 void writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
 void writeSolidPng(const std::string& path, int w, int h, dv::Color4B c);
 void writeFile(const std::string& path, const std::string& text);
+// The RGBA8 pixels of a PNG (a screenshot), top row first, with its size; none (and 0 x 0)
+// when the file does not read.
+std::vector<uint8_t> readPng(const std::string& path, int& w, int& h);
 
 // A test with its own asset and writable folders and a fresh headless Runtime.
 class EngineTest : public ::testing::Test {
