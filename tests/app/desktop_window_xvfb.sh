@@ -66,6 +66,11 @@ start_game() {
   [ -n "$win" ] || fail "no game window appeared"
   wait_for 50 logged "host showAd" || fail "the level selection did not come up"
   sleep 0.5
+  # SDL may drop a window it made while starting and make the game's anew (a start in
+  # fullscreen, on a slow machine): the game's window is the one there once the level
+  # selection is up.
+  win="$(find_window 20 --name '^Dravolin$')"
+  [ -n "$win" ] || fail "the game window went away after the start"
 }
 # Closes the window as a user does (the window manager's Alt+F4) and checks the exit.
 close_game() {
