@@ -67,17 +67,16 @@ bool FileUtils::readFile(const std::string& file, std::vector<unsigned char>& ou
     FILE* f = std::fopen(p.c_str(), "rb");
     if (!f) return fail(std::strerror(errno));
     // No asset comes near the limit; a larger file is damaged and would only cost memory.
-    struct stat st;
+    struct stat st {};
     if (::fstat(::fileno(f), &st) == 0 && st.st_size > static_cast<off_t>(kMaxAssetBytes)) {
         std::fclose(f);
         return fail("larger than " + std::to_string(kMaxAssetBytes >> 20) + " MiB");
     }
-    // The size it has, read straight into one allocation (a page's decoded pictures are
-    // megabytes); then whatever it grew by meanwhile.
-    if (st.st_size > 0) {
-        out.resize(static_cast<size_t>(st.st_size));
-        out.resize(std::fread(out.data(), 1, out.size(), f));
-    }
+    // One allocation of the size it has (a page's decoded pictures are megabytes), filled by
+    // whole-block copies. (Not resize() and a read into it: that first sets every byte, and in
+    // the page's size-optimised build it does so one call per byte, tens of milliseconds for a
+    // picture.)
+    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
     unsigned char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {

@@ -811,6 +811,18 @@
   // before anything of the game is lost (a reload alone would keep the old worker).
   // It is registered once the page has every package it uses, so that it finds them all in
   // the HTTP cache, and it is told which picture packages those are.
+  // The manifest (the page as an app: its name, icons, screenshots) is linked once the start is
+  // over. Linked from the first byte, it set the browser's install offer up in the middle of
+  // the start, and the browser drew that offer's own animation then: on a slow or software GPU
+  // every one of those frames held up the page's WebGL calls (the context, the shaders, the
+  // pictures' uploads) by tens of milliseconds each.
+  function linkManifest() {
+    if (document.querySelector('link[rel="manifest"]')) return;
+    const link = document.createElement('link');
+    link.rel = 'manifest';
+    link.href = 'manifest.webmanifest';
+    document.head.appendChild(link);
+  }
   function startOfflineCopy() {
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     let controlled = !!navigator.serviceWorker.controller;
@@ -949,7 +961,12 @@
         const [file, offset, size] = index.files[next];
         const bytes = whole.subarray(offset, offset + size);
         decoded.push(!isPicture(file) ? Promise.resolve(bytes)
-          : workerDecodes.then((inWorker) => (inWorker ? decodeInWorker(bytes) : decodeBitmap(bytes))));
+          : workerDecodes.then((inWorker) => (inWorker
+            ? decodeInWorker(bytes).catch((e) => {   // (the worker could not: the page decodes it)
+              console.log('page: the pictures\' worker cannot decode ' + file + ': ' + e.message);
+              return decodeBitmap(bytes);
+            })
+            : decodeBitmap(bytes))));
       }
     };
     const take = (chunk) => {
@@ -1158,6 +1175,7 @@
     firstFrame = true;
     tellStorageFailure();
     startOfflineCopy();
+    linkManifest();
   });
   Module.dvAudioFiles.catch((e) => failed('cannot load the game\'s packages', e));
   if (history.state === null || !history.state.dravolinBack) armBack();

@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchFirefox, launchWebKit, startXvfb } from './engines.mjs';
 import {
-  FIRST_FRAME, gameLines, levelItem, makePlan, playPlan, serveDist, tap, waitForLine, waitForRest,
+  FIRST_FRAME, decodeBothWays, gameLines, levelItem, makePlan, playPlan, serveDist, tap, waitForLine, waitForRest,
 } from './harness.mjs';
 
 // A window a little smaller than a desktop's: the software renderer draws every frame.
@@ -90,6 +90,24 @@ for (const engine of engines) {
       await started(page, mark);
       await opensLevelTwo(page, plan.design, mark);
       assert.deepEqual(log.errors, []);
+      await page.close();
+    });
+
+    test('the pictures\' worker decodes every picture of every package; by ImageDecoder only where it gives ' +
+         'the very pixels of its WebGL readback', async (t) => {
+      const page = await browser.newPage(VIEWPORT);
+      await page.goto(server.url);
+      await started(page, 0);
+      const both = await decodeBothWays(page);
+      if (!both.worker) {
+        await page.close();
+        t.skip('no pictures\' worker here (WebKitGTK gives workers no WebGL): the page decodes on its own thread');
+        return;
+      }
+      assert.ok(both.pictures.length > 0, 'the packages have pictures');
+      // (Firefox ESR has an ImageDecoder that clears the colour of transparent pixels: its
+      // worker reads every picture through WebGL.)
+      assert.deepEqual(both.pictures.filter((p) => !/: (0 bytes differ|codecs: no exact ImageDecoder here)$/.test(p)), []);
       await page.close();
     });
   });

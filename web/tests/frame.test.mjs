@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { DESKTOP, PHONE, distDir, launchBrowser, openPage, serveDist, tap, waitForLine, waitForRest } from './harness.mjs';
+import { DESKTOP, PHONE, decodeBothWays, distDir, launchBrowser, openPage, serveDist, tap, waitForLine, waitForRest } from './harness.mjs';
 
 let browser;
 let server;
@@ -210,6 +210,21 @@ describe('the page\'s frame in Chromium', { concurrency: 2 }, () => {
     }
   });
 
+  test('the pictures\' worker decodes every picture of every package by ImageDecoder to the very pixels of ' +
+       'its WebGL readback', async () => {
+    const context = await browser.newContext({ ...PHONE });
+    try {
+      const page = await openPage(context, server.url);
+      await waitForLine(page, FIRST_FRAME);
+      const both = await decodeBothWays(page);
+      assert.ok(both.codecs, 'Debian\'s Chromium has ImageDecoder');
+      assert.ok(both.pictures.length > 0, 'the packages have pictures');
+      assert.deepEqual(both.pictures.filter((p) => !p.endsWith(': 0 bytes differ')), []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the manifest has its id, category, screenshots and maskable icons with the art inside the safe circle; ' +
        'the page may be zoomed, the canvas keeps its own pinch', async () => {
     const manifest = JSON.parse(readFileSync(path.join(distDir, 'manifest.webmanifest'), 'utf8'));
@@ -254,6 +269,10 @@ describe('the page\'s frame in Chromium', { concurrency: 2 }, () => {
         assert.equal(outside.art, 0, `${icon.src}: art outside the safe circle`);
         assert.ok(outside.inside > 0, `${icon.src} has its art`);
       }
+      // The page links its manifest once its start is over (app.js's linkManifest).
+      const link = await page.waitForFunction(() => document.querySelector('link[rel="manifest"]')?.href, null,
+                                              { timeout: 30000 });
+      assert.equal(await link.jsonValue(), server.url + 'manifest.webmanifest');
       const viewport = await page.evaluate(() => document.querySelector('meta[name=viewport]').content);
       assert.doesNotMatch(viewport, /maximum-scale|user-scalable/);
       assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('game')).touchAction), 'none');

@@ -195,3 +195,38 @@ export async function recordLiveRegion(context) {
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
 }
+
+// Every picture of every package decoded by the page's pictures' worker (index.html) both ways:
+// by WebCodecs' ImageDecoder and by the WebGL readback. Resolves with whether the browser has
+// ImageDecoder and, per picture, "package/name: N bytes differ" or the way that failed and why.
+export async function decodeBothWays(page) {
+  return page.evaluate(async () => {
+    const pictures = window.dravolinPictures;
+    if (!pictures || !(await pictures.ready)) return { codecs: false, worker: false, pictures: [] };
+    const run = (bytes, via) => new Promise((resolve, reject) => {
+      const id = pictures.next++;
+      pictures.jobs[id] = { resolve, reject };
+      const copy = bytes.slice().buffer;
+      pictures.worker.postMessage({ id, bytes: copy, via }, [copy]);
+    });
+    const found = [];
+    for (const [name, index] of Object.entries(window.dravolinLoading.packs)) {
+      const whole = new Uint8Array(await (await fetch(name + '.pack')).arrayBuffer());
+      for (const [file, offset, size] of index.files) {
+        if (!/\.png$/.test(file)) continue;
+        const bytes = whole.subarray(offset, offset + size);
+        const [viaCodecs, viaWebGl] = await Promise.all(['codecs', 'webgl'].map((via) => run(bytes, via)
+          .then((pixels) => ({ pixels }), (e) => ({ error: via + ': ' + e.message }))));
+        let said = viaWebGl.error || viaCodecs.error;
+        if (!said) {
+          let differ = Math.abs(viaCodecs.pixels.length - viaWebGl.pixels.length);
+          for (let i = 0; i < Math.min(viaCodecs.pixels.length, viaWebGl.pixels.length); ++i)
+            if (viaCodecs.pixels[i] !== viaWebGl.pixels[i]) ++differ;
+          said = differ + ' bytes differ';
+        }
+        found.push(name + '/' + file + ': ' + said);
+      }
+    }
+    return { codecs: typeof ImageDecoder === 'function', worker: true, pictures: found };
+  });
+}

@@ -48,8 +48,10 @@ bool readPicturePixels(const std::vector<unsigned char>& bytes, int w, int h, st
         error = "the pixels do not match the header's size";
         return false;
     }
-    rgba.resize(bytes.size() - kHeader);  // (megabytes: one copy, not element by element)
-    std::memcpy(rgba.data(), bytes.data() + kHeader, rgba.size());
+    // Megabytes: one block copy, which a range of plain pointers gets. (Not resize() and a copy:
+    // resize() first sets every byte; nor vector iterators: in the page's size-optimised build
+    // either costs a call per byte, tens of milliseconds for a picture.)
+    rgba.assign(bytes.data() + kHeader, bytes.data() + bytes.size());
     return true;
 }
 
