@@ -142,9 +142,9 @@
     query.addEventListener('change', onChange);
   })();
   layout();
-  // The canvas's WebGL context. The pictures' worker (index.html) sets the browser's GPU side
-  // up first, off the page's thread (made first here, that setting-up would hold the page as
-  // long); then this is quick. The page decodes pictures with it where there is no worker; the
+  // The canvas's WebGL context. The GPU's warm-up worker (index.html) sets the browser's GPU
+  // side up first, off the page's thread (made first here, that setting-up would hold the page
+  // as long); then this is quick. The page decodes pictures with it where there is no worker; the
   // engine's request for it (same attributes) gets this one. No WebGL is said in plain words.
   let gl = null, glTried = false;
   function pageGl() {
@@ -162,8 +162,9 @@
     }
     return gl;
   }
-  // (In a task of its own, after the pictures that waited for the worker have gone to it.)
-  (window.dravolinPictures ? window.dravolinPictures.ready : Promise.resolve()).then(() => setTimeout(pageGl, 0));
+  // (In a task of its own, once the GPU's warm-up worker has made its context. That worker is
+  // left as it is: ended, it took its context down in a task of the page's of some 40 ms.)
+  (window.dravolinPictures ? window.dravolinPictures.warm : Promise.resolve()).then(() => setTimeout(pageGl, 0));
   // A lost context is kept restorable (before the engine runs; the engine does it after),
   // and one that never comes back while the page is seen is said in plain words.
   let contextLost = false, losses = 0;
