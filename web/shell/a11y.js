@@ -112,7 +112,22 @@
     while (parent.children.length > wanted.length) parent.removeChild(parent.lastElementChild);
   }
 
+  // A frame's tree is put in place in a task of its own, just after the frame's (the latest
+  // one, where frames come faster): the elements' layout, read and written here, stays out of
+  // the frame's task.
+  let pending = null;
+  const later = new MessageChannel();
+  later.port1.onmessage = () => {
+    const tree = pending;
+    pending = null;
+    if (tree) apply(tree);
+  };
   function update(tree) {
+    if (!pending) later.port2.postMessage(0);
+    pending = tree;
+  }
+
+  function apply(tree) {
     if (canvas) {
       const r = canvas.getBoundingClientRect();
       root.style.left = r.left + window.scrollX + 'px';

@@ -28,15 +28,27 @@
     statusLine.textContent = text || '';
     statusLine.className = isError ? 'error' : '';
   }
+  // The bar steps at most every BAR_STEP_MS (and at once to its end): each step is a frame the
+  // browser draws and composites, and on a slow or software GPU every such frame held up the
+  // page's own WebGL calls of the start (its context, the shaders) by tens of milliseconds.
+  const BAR_STEP_MS = 200;
   const progress = {
-    loaded: 0, total: 1, shown: -1,
+    loaded: 0, total: 1, shown: -1, at: -Infinity, timer: 0,
     // Bytes as they arrive (uncompressed: what the streams give), against the total of the
     // files being waited for.
     add(n) { this.loaded += n; this.draw(); },
     expect(total) { this.loaded = 0; this.total = Math.max(1, total); this.shown = -1; this.draw(); },
     draw() {
       const percent = Math.min(100, Math.floor((100 * this.loaded) / this.total));
-      if (percent === this.shown) return;
+      if (percent === this.shown || (this.timer && percent < 100)) return;
+      clearTimeout(this.timer);
+      this.timer = 0;
+      const wait = this.at + BAR_STEP_MS - performance.now();
+      if (percent < 100 && this.shown >= 0 && wait > 0) {
+        this.timer = setTimeout(() => { this.timer = 0; this.draw(); }, wait);
+        return;
+      }
+      this.at = performance.now();
       this.shown = percent;
       barFill.style.width = percent + '%';
       splash.setAttribute('aria-valuenow', String(percent));
@@ -162,9 +174,16 @@
     }
     return gl;
   }
-  // (In a task of its own, once the GPU's warm-up worker has made its context. That worker is
-  // left as it is: ended, it took its context down in a task of the page's of some 40 ms.)
-  (window.dravolinPictures ? window.dravolinPictures.warm : Promise.resolve()).then(() => setTimeout(pageGl, 0));
+  // In a task of its own, once the GPU's warm-up worker has made its context (or after 1.5 s
+  // without its word); the program starts in a later task (instantiateWasm, below), so that
+  // the engine finds it made. (That worker is left as it is: ended, it took its context down in
+  // a task of the page's of some 40 ms.)
+  const warm = window.dravolinPictures ? window.dravolinPictures.warm : Promise.resolve();
+  const contextMade = Promise.race([warm, new Promise((resolve) => setTimeout(resolve, 1500))])
+    .then(() => new Promise((resolve) => setTimeout(() => {
+      pageGl();
+      setTimeout(resolve, 0);
+    }, 0)));
   // A lost context is kept restorable (before the engine runs; the engine does it after),
   // and one that never comes back while the page is seen is said in plain words.
   let contextLost = false, losses = 0;
@@ -1071,9 +1090,9 @@
     print: (text) => console.log(text),
     printErr: (text) => console.log(text),
     // The program compiles while it streams in, from its first bytes on (the loader script
-    // comes later); here it is only instantiated.
+    // comes later); here it is only instantiated, once the page's WebGL context is made.
     instantiateWasm: (imports, receive) => {
-      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+      Promise.all([compiled, contextMade]).then(([module]) => WebAssembly.instantiate(module, imports).then((instance) => {
         mark('dravolin-compiled');
         receive(instance, module);
       })).catch((e) => failed('cannot start dravolin.wasm', e));
