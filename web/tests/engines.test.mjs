@@ -56,6 +56,25 @@ for (const engine of engines) {
       await xvfb?.stop();
     });
 
+    // (Before the test below, which takes the server away.)
+    test('the pictures\' worker decodes every picture of every package; by ImageDecoder only where it gives ' +
+         'the very pixels of its WebGL readback', async (t) => {
+      const page = await browser.newPage(VIEWPORT);
+      await page.goto(server.url);
+      await started(page, 0);
+      const both = await decodeBothWays(page);
+      if (!both.worker) {
+        await page.close();
+        t.skip('no pictures\' worker here (WebKitGTK gives workers no WebGL): the page decodes on its own thread');
+        return;
+      }
+      assert.ok(both.pictures.length > 0, 'the packages have pictures');
+      // (Firefox ESR has an ImageDecoder that clears the colour of transparent pixels: its
+      // worker reads every picture through WebGL.)
+      assert.deepEqual(both.pictures.filter((p) => !/: (0 bytes differ|codecs: no exact ImageDecoder here)$/.test(p)), []);
+      await page.close();
+    });
+
     test('level 1 won by mouse with the headless run\'s lines; a reload keeps the progress; ' +
          'with the server gone the page starts from its offline copy', async () => {
       const page = await browser.newPage(VIEWPORT);
@@ -90,24 +109,6 @@ for (const engine of engines) {
       await started(page, mark);
       await opensLevelTwo(page, plan.design, mark);
       assert.deepEqual(log.errors, []);
-      await page.close();
-    });
-
-    test('the pictures\' worker decodes every picture of every package; by ImageDecoder only where it gives ' +
-         'the very pixels of its WebGL readback', async (t) => {
-      const page = await browser.newPage(VIEWPORT);
-      await page.goto(server.url);
-      await started(page, 0);
-      const both = await decodeBothWays(page);
-      if (!both.worker) {
-        await page.close();
-        t.skip('no pictures\' worker here (WebKitGTK gives workers no WebGL): the page decodes on its own thread');
-        return;
-      }
-      assert.ok(both.pictures.length > 0, 'the packages have pictures');
-      // (Firefox ESR has an ImageDecoder that clears the colour of transparent pixels: its
-      // worker reads every picture through WebGL.)
-      assert.deepEqual(both.pictures.filter((p) => !/: (0 bytes differ|codecs: no exact ImageDecoder here)$/.test(p)), []);
       await page.close();
     });
   });
