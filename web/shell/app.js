@@ -823,14 +823,6 @@
   };
   for (const type of heldTypes) window.addEventListener(type, holdEvent, { capture: true, passive: false });
 
-  // --- the service worker (offline; a new build replaces the cached one) -----------------
-  // Each build's worker keeps the files of that build under its own content version, and a
-  // page runs wholly on one version. A new build's worker installs in the background and
-  // waits: the page in use has every file it runs on, and a match in progress is not cut
-  // short. The next start of the page hands over to the waiting worker and reloads at once,
-  // before anything of the game is lost (a reload alone would keep the old worker).
-  // It is registered once the page has every package it uses, so that it finds them all in
-  // the HTTP cache, and it is told which picture packages those are.
   // The manifest (the page as an app: its name, icons, screenshots) is linked once the start is
   // over. Linked from the first byte, it set the browser's install offer up in the middle of
   // the start, and the browser drew that offer's own animation then: on a slow or software GPU
@@ -843,6 +835,15 @@
     link.href = 'manifest.webmanifest';
     document.head.appendChild(link);
   }
+
+  // --- the service worker (offline; a new build replaces the cached one) -----------------
+  // Each build's worker keeps the files of that build under its own content version, and a
+  // page runs wholly on one version. A new build's worker installs in the background and
+  // waits: the page in use has every file it runs on, and a match in progress is not cut
+  // short. The next start of the page hands over to the waiting worker and reloads at once,
+  // before anything of the game is lost (a reload alone would keep the old worker).
+  // It is registered once the page has every package it uses, so that it finds them all in
+  // the HTTP cache, and it is told which picture packages those are.
   function startOfflineCopy() {
     if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
     let controlled = !!navigator.serviceWorker.controller;
