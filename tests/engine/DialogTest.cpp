@@ -285,11 +285,9 @@ TEST_F(Dialogs, PanelGrowsWithItsContentAndHoldsIt) {
 TEST_F(Dialogs, DrawsTheLookItIsGiven) {
     Dialog* d = open(question());
     ASSERT_TRUE(rt->saveScreenshot(writable + "/question.png"));
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load((writable + "/question.png").c_str(), &w, &h, &n, 4);
-    ASSERT_NE(px, nullptr);
-    std::vector<uint8_t> pixels(px, px + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(px);
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = dvtest::readPng(writable + "/question.png", w, h);
+    ASSERT_FALSE(pixels.empty());
     // Design units to screenshot pixels, top row first.
     const float s = static_cast<float>(w) / 640.0f;
     auto at = [&](Vec2 p) {

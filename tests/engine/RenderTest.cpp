@@ -126,10 +126,9 @@ TEST_F(Rendering, FilledPolygonTilesItsTextureUprightFromTheLowerLeft) {
     Director::getInstance()->runWithScene(scene);
     frames(1);
     ASSERT_TRUE(rt->saveScreenshot(writable + "/tiles.png"));
-    int w, h, n;
-    unsigned char* p = stbi_load((writable + "/tiles.png").c_str(), &w, &h, &n, 4);
-    std::vector<uint8_t> shot(p, p + w * h * 4);
-    stbi_image_free(p);
+    int w, h;
+    std::vector<uint8_t> shot = dvtest::readPng(writable + "/tiles.png", w, h);
+    ASSERT_FALSE(shot.empty());
     auto designAt = [&](int x, int y) { return pixel(shot, w, x, h - 1 - y); };
     Color4B green{0, 255, 0, 255}, magenta{255, 0, 255, 255};
     for (int tile : {0, 1, 17, 39}) {
@@ -152,11 +151,9 @@ TEST_F(Rendering, FilledPolygonLeavesNoSeamsWhenTilesEndBetweenPixels) {
     Director::getInstance()->runWithScene(scene);
     frames(1);
     ASSERT_TRUE(rt->saveScreenshot(writable + "/seams.png"));
-    int w, h, n;
-    unsigned char* p = stbi_load((writable + "/seams.png").c_str(), &w, &h, &n, 4);
-    ASSERT_NE(p, nullptr);
-    std::vector<uint8_t> shot(p, p + w * h * 4);
-    stbi_image_free(p);
+    int w, h;
+    std::vector<uint8_t> shot = dvtest::readPng(writable + "/seams.png", w, h);
+    ASSERT_FALSE(shot.empty());
     int uncovered = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -172,13 +169,11 @@ TEST_F(Rendering, ScreenshotShowsColourAndOpacityOfLayers) {
     scene->addChild(half);
     frames(1);
     ASSERT_TRUE(rt->saveScreenshot(writable + "/layers.png"));
-    int w, h, n;
-    unsigned char* p = stbi_load((writable + "/layers.png").c_str(), &w, &h, &n, 4);
-    ASSERT_NE(p, nullptr);
+    int w, h;
+    std::vector<uint8_t> shot = dvtest::readPng(writable + "/layers.png", w, h);
+    ASSERT_FALSE(shot.empty());
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 568);
-    std::vector<uint8_t> shot(p, p + w * h * 4);
-    stbi_image_free(p);
     Color4B mix = pixel(shot, w, 20, h - 20), blue = pixel(shot, w, 300, 20);
     EXPECT_NEAR(mix.r, 128, 3);
     EXPECT_NEAR(mix.b, 255, 3);

@@ -59,12 +59,12 @@ TEST_F(Resources, SpriteSheetsGiveFramesAndSprites) {
     Director::getInstance()->runWithScene(scene);
     frames(1);
     ASSERT_TRUE(rt->saveScreenshot(writable + "/s.png"));
-    int w, h, n;
-    unsigned char* p = stbi_load((writable + "/s.png").c_str(), &w, &h, &n, 4);
-    int cx = 50, cy = h - 50;  // design (100, 100) at half scale
-    EXPECT_EQ(p[(cy * w + cx) * 4 + 2], 255);
-    EXPECT_EQ(p[(cy * w + cx) * 4 + 0], 0);
-    stbi_image_free(p);
+    int w, h;
+    std::vector<uint8_t> shot = dvtest::readPng(writable + "/s.png", w, h);
+    ASSERT_FALSE(shot.empty());
+    Color4B c = dvtest::pixel(shot, w, 50, h - 50);  // design (100, 100) at half scale
+    EXPECT_EQ(c.b, 255);
+    EXPECT_EQ(c.r, 0);
 }
 
 TEST_F(Resources, MalformedSheetsAreRejectedWithOneClearLine) {
@@ -351,15 +351,14 @@ TEST_F(Resources, BitmapLabelsDrawTheirGlyphsInTheirColour) {
     Director::getInstance()->runWithScene(scene);
     frames(1);
     ASSERT_TRUE(rt->saveScreenshot(writable + "/label.png"));
-    int w, h, n;
-    unsigned char* p = stbi_load((writable + "/label.png").c_str(), &w, &h, &n, 4);
+    int w, h;
+    std::vector<uint8_t> shot = dvtest::readPng(writable + "/label.png", w, h);
+    ASSERT_FALSE(shot.empty());
     // The centre of the label lies inside a glyph (the page is white): red on black.
-    unsigned char* c = p + (h / 2 * w + w / 2) * 4;
-    EXPECT_EQ(c[0], 255);
-    EXPECT_EQ(c[1], 0);
-    unsigned char* off = p + (10 * w + 10) * 4;
-    EXPECT_EQ(off[0], 0);
-    stbi_image_free(p);
+    Color4B c = dvtest::pixel(shot, w, w / 2, h / 2);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(dvtest::pixel(shot, w, 10, 10).r, 0);
 }
 
 // The decoded pixels of a picture go once the backend holds it; a later backend (a new

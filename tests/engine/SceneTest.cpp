@@ -94,10 +94,14 @@ TEST_F(SceneStack, FadeGoesThroughBlack) {
     d->replaceScene(TransitionFade::create(0.5f, b));
     auto centre = [&] {
         EXPECT_TRUE(rt->saveScreenshot(writable + "/f.png"));
-        int w, h, n;
-        unsigned char* p = stbi_load((writable + "/f.png").c_str(), &w, &h, &n, 4);
-        Color4B c{p[(h / 2 * w + w / 2) * 4], p[(h / 2 * w + w / 2) * 4 + 1], p[(h / 2 * w + w / 2) * 4 + 2], 255};
-        stbi_image_free(p);
+        int w, h;
+        std::vector<uint8_t> shot = dvtest::readPng(writable + "/f.png", w, h);
+        if (shot.empty()) {
+            ADD_FAILURE() << "f.png does not read";
+            return Color4B{};
+        }
+        Color4B c = dvtest::pixel(shot, w, w / 2, h / 2);
+        c.a = 255;
         return c;
     };
     frames(7);  // a quarter: white half covered
@@ -187,15 +191,16 @@ TEST_F(Graph, NegativeZDrawsUnderTheParent) {
     d->runWithScene(s);
     frames(1);
     ASSERT_TRUE(rt->saveScreenshot(writable + "/z.png"));
-    int w, h, n;
-    unsigned char* p = stbi_load((writable + "/z.png").c_str(), &w, &h, &n, 4);
+    int w, h;
+    std::vector<uint8_t> shot = dvtest::readPng(writable + "/z.png", w, h);
+    ASSERT_FALSE(shot.empty());
     auto at = [&](float x, float y) {  // design units -> pixels (0.5 px per unit)
-        int px = static_cast<int>(x / 2), py = h - 1 - static_cast<int>(y / 2);
-        return Color4B{p[(py * w + px) * 4], p[(py * w + px) * 4 + 1], p[(py * w + px) * 4 + 2], 255};
+        Color4B c = dvtest::pixel(shot, w, static_cast<int>(x / 2), h - 1 - static_cast<int>(y / 2));
+        c.a = 255;
+        return c;
     };
     EXPECT_EQ(at(75, 75), (Color4B{255, 0, 0, 255}));  // the parent over its z -1 child
     EXPECT_EQ(at(20, 20), (Color4B{0, 0, 255, 255}));  // the z 1 child over the parent
-    stbi_image_free(p);
 }
 
 TEST_F(Graph, PositionPlacesTheAnchorAndLayersScaleAboutTheirCentre) {
